@@ -1,0 +1,82 @@
+// The message catalogue: the container a translated program carries at the
+// end of its own file, and the run-time reader that loads one language of it.
+//
+// A container is: language blocks back to back, a directory of nls_entry,
+// and an nls_trailer as the last 20 bytes of the file. A block is a run of
+// message records (nls_record, the text, a NUL) ended by a zero record.
+// Stored positions are file offsets at the moment of writing; a reader adds
+// delta = actual file length - trailer.total to each one it uses, so a
+// container moved unchanged behind another host stays readable.
+#pragma once
+
+#include <stdint.h>
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are read as little-endian integers");
+
+struct nls_record {
+    uint16_t length;  // 4 + text bytes + 1; 0 ends the block
+    uint16_t id;      // set number * 256 + message number
+};
+static_assert(sizeof(nls_record) == 4, "a record header is 4 bytes on disk");
+
+struct nls_entry {
+    char code[3];       // two code characters and a NUL
+    uint8_t spare;      // written as 0, read by nobody
+    uint32_t start;     // stored position of the block's first byte
+    uint32_t end;       // stored position one past its last byte
+    uint32_t reserved;  // written as 0, never read
+};
+static_assert(sizeof(nls_entry) == 16, "a language entry is 16 bytes on disk");
+
+struct nls_trailer {
+    uint32_t directory;  // stored position of the directory
+    uint32_t count;      // number of language entries
+    uint32_t total;      // file length when the trailer was written
+    char signature[8];   // "MORVELC" and a NUL
+};
+static_assert(sizeof(nls_trailer) == 20, "the trailer is 20 bytes on disk");
+
+enum { NLS_MAX_LANGUAGES = 100 };
+extern const char nls_signature[8];
+
+// What nls_locate found, in the file's own widths: positions and delta are
+// signed 32-bit, as on the system the format was made for.
+struct nls_container {
+    int32_t delta;      // actual length - total
+    uint32_t count;     // entries read into the directory, 0 to 100
+    int32_t directory;  // file offset of the directory (stored position + delta)
+};
+
+// The loaded block, null and 0 until nls_load succeeds.
+extern const unsigned char *nls_messages;
+extern uint32_t nls_messages_length;
+
+// Finds the container at the end of the open file fd and reads its directory
+// (count entries) into directory. Returns 0, or 1 after printing one of
+// "no MORVELC record found\n", "resource > 100\n", "can't seek 1\n" or
+// "can't read directory of %s\n" (name). The caller opens and closes fd.
+int nls_locate(int fd, const char *name, nls_container *container, nls_entry directory[NLS_MAX_LANGUAGES]);
+
+// Loads the block of the language that LANG names from the file at path
+// (or path + ".exe") into buffer. Returns 0 when it was loaded or when the
+// built-in texts stay in force (after printing "can't open %s\n" or a message
+// of nls_locate, or silently), and 1 after printing
+// "nls_buffer too small(%d). we need at least %lu\n" when the block does not fit.
+int nls_load(const char *path, void *buffer, unsigned size);
+
+// The text of the first record with this id in the loaded block, or
+// the default itself.
+const char *nls_text(unsigned id, const char *text) __attribute__((format_arg(2)));
+
+// As nls_text, but a translation is returned only when its printf conversions
+// consume the same arguments, of the same types, in the same order as the
+// default's, and it holds no %n; else the default.
+const char *nls_format(unsigned id, const char *text) __attribute__((format_arg(2)));
+
+// Writes one letter per argument that format consumes into types (at most
+// size - 1 of them, then a NUL): i int (char and short promoted), l long,
+// q long long, j intmax_t, z size_t, t ptrdiff_t, d double, D long double,
+// s string, S wide string, w wint_t, p pointer. Returns the number of
+// arguments, or -1 when the format holds %n, a conversion it cannot read
+// (a stray '%' included), or more arguments than fit.
+int nls_conversions(const char *format, char *types, int size);

@@ -1,0 +1,96 @@
+// Loading the block of the user's language, and looking messages up in it.
+#include "nls.h"
+
+#include "../host/host.h"
+
+#include <stdio.h>
+#include <string.h>
+
+const unsigned char *nls_messages = NULL;
+uint32_t nls_messages_length = 0;
+
+static unsigned read16(const unsigned char *p) { return (unsigned)p[0] | (unsigned)p[1] << 8; }
+
+// The entry LANG picks, or -1 for none (the built-in texts stay).
+static int choose_entry(const nls_entry *directory, uint32_t count)
+{
+    const char *lang = host_env("LANG");
+    // Only the first two bytes count; a byte behind the end of a short value counts as 0.
+    unsigned char first = lang ? (unsigned char)lang[0] : 0;
+    unsigned char second = first ? (unsigned char)lang[1] : 0;
+    if (count == 1) {
+        // A lone language is everybody's, except for those who asked for English.
+        if (lang && (first & 0xDF) == 'E' && (second & 0xDF) == 'N')
+            return -1;
+        return 0;
+    }
+    if (!lang)
+        return -1;
+    for (uint32_t i = 0; i < count; i++) {
+        // & 0xDF folds case: 'd' and 'D' pick the same entry.
+        if ((((unsigned char)directory[i].code[0] ^ first) & 0xDF) == 0 &&
+            (((unsigned char)directory[i].code[1] ^ second) & 0xDF) == 0)
+            return (int)i;
+    }
+    return -1;
+}
+
+int nls_load(const char *path, void *buffer, unsigned size)
+{
+    int fd = host_open(path, HOST_READ);
+    if (fd < 0) {
+        char exe[HOST_PATH_MAX];
+        if ((size_t)snprintf(exe, sizeof exe, "%s.exe", path) < sizeof exe)
+            fd = host_open(exe, HOST_READ);
+    }
+    if (fd < 0) {
+        printf("can't open %s\n", path);
+        return 0;
+    }
+    nls_container container;
+    nls_entry directory[NLS_MAX_LANGUAGES];
+    int result = 0;
+    if (nls_locate(fd, path, &container, directory) == 0) {
+        int chosen = choose_entry(directory, container.count);
+        if (chosen >= 0) {
+            const nls_entry *entry = &directory[chosen];
+            int32_t start = (int32_t)(entry->start + (uint32_t)container.delta);
+            uint32_t bytes = entry->end - entry->start;
+            if (bytes > size) {
+                printf("nls_buffer too small(%d). we need at least %lu\n", (int)size, (unsigned long)bytes);
+                result = 1;
+            } else if (start >= 0 && host_seek(fd, start, HOST_SEEK_SET) == start) {
+                long got = host_read(fd, buffer, bytes);
+                if (got >= 0) {
+                    nls_messages = (const unsigned char *)buffer;
+                    nls_messages_length = (uint32_t)got;
+                }
+            }
+        }
+    }
+    host_close(fd);
+    return result;
+}
+
+const char *nls_text(unsigned id, const char *text)
+{
+    if (!nls_messages)
+        return text;
+    uint32_t at = 0;
+    while (nls_messages_length - at >= sizeof(nls_record)) {
+        const unsigned char *record = nls_messages + at;
+        unsigned length = read16(record);
+        // A record too short for its header and a NUL, or one running past the
+        // loaded bytes, ends the walk as a zero record does.
+        if (length <= sizeof(nls_record) || length > nls_messages_length - at)
+            break;
+        if (read16(record + 2) == id) {
+            const unsigned char *body = record + sizeof(nls_record);
+            if (!memchr(body, 0, length - sizeof(nls_record)))
+                break;
+            return (const char *)body;
+        }
+        at += length;
+    }
+    return text;
+}

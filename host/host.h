@@ -1,0 +1,120 @@
+// The DOS services the catalogue and the tool use, and nothing more.
+//
+// Names are taken as DOS sees them: '\' and '/' both separate directories, a
+// leading drive ("C:") names the one file system this host has, and a name
+// that does not exist as written is looked up without regard to case, one
+// component at a time. Functions here never print: they return -1 (or NULL)
+// with errno set, and the caller prints the system's own words. They keep no
+// state between calls.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+enum { HOST_PATH_MAX = 4096 };
+enum { HOST_READ = 0, HOST_READ_WRITE = 1 };
+enum { HOST_SEEK_SET = 0, HOST_SEEK_CUR = 1, HOST_SEEK_END = 2 };
+enum { HOST_STREAM_BUFFER = 32768 };
+
+// Directory search attributes, as DOS numbers them.
+enum {
+    HOST_READ_ONLY = 0x01, HOST_HIDDEN = 0x02, HOST_SYSTEM = 0x04,
+    HOST_DIRECTORY = 0x10, HOST_ARCHIVE = 0x20, HOST_ALL = 0x37
+};
+
+// --- names (host_names.cpp: pure string rules) -----------------------------
+
+// Lengths of the four parts of a DOS path: the drive ("C:", a colon in second
+// place), the directory (up to and including the last '\' or '/'), the base
+// name, and the extension (from the last '.' of the file name on, the dot
+// included). The four lengths add up to the length of the path.
+struct host_path_parts { size_t drive, directory, base, extension; };
+host_path_parts host_split_path(const char *path);
+
+// 1 when name matches pattern by the DOS wildcard rules, else 0. Both are
+// split at their last dot into a name and an extension field, matched apart:
+// '*' stands for the rest of its field, '?' for one character or for nothing
+// at the end of its field; letters compare without regard to case.
+int host_wildcard_match(const char *pattern, const char *name);
+
+// --- system services (host_posix.cpp) ---------------------------------------
+
+// The full path of the running executable as the system knows it.
+// Returns 0, or -1 when it cannot be had or does not fit.
+int host_program_path(char *path, size_t size);
+
+// Turns a DOS name into the path of the existing file it names. Returns 0,
+// or -1 with errno ENOENT (no such file), ENAMETOOLONG, or what the system said.
+int host_resolve(const char *name, char *path, size_t size);
+
+// Turns a DOS name into the path of a file about to be created: the name as
+// written, unless a file of that name in another case exists, which is then
+// the one used. The directory part must exist. Returns 0 or -1.
+int host_resolve_new(const char *name, char *path, size_t size);
+
+// 1 when the name resolves to an existing file or directory, else 0.
+int host_exists(const char *name);
+
+// The value of an environment variable whose name matches without regard to
+// case, or NULL when there is none. An empty value is not NULL.
+const char *host_env(const char *name);
+
+// The system's standard text for an error number.
+const char *host_error_text(int error);
+
+// Handles, always binary. host_open: HOST_READ or HOST_READ_WRITE, the file
+// must exist. host_create: create or empty, for writing.
+int host_open(const char *name, int mode);
+int host_create(const char *name);
+int64_t host_seek(int fd, int64_t offset, int whence);  // new position or -1
+long host_read(int fd, void *data, unsigned long size); // bytes read, fewer only at the end, or -1
+long host_write(int fd, const void *data, unsigned long size); // bytes written, or -1
+int host_set_length(int fd, int64_t length);
+int host_remove(const char *name);
+int host_close(int fd);
+
+// Buffered input. In text mode every CR is dropped and a Ctrl-Z (0x1A) reads
+// as an end of file: at the start of a line it ends the input, inside a line
+// it ends that line and reading goes on behind it.
+struct host_input {
+    int fd, text, at_end;
+    unsigned next, fill;
+    unsigned char buffer[HOST_STREAM_BUFFER];
+};
+void host_input_init(host_input *in, int fd, int text);
+// Reads at most size - 1 characters, up to and including a newline, and ends
+// them with a NUL. Returns the number of characters, or -1 at the end.
+int host_read_line(host_input *in, char *line, int size);
+// The next byte, or -1 at the end (or on a read error).
+int host_read_byte(host_input *in);
+
+// Buffered output at a known position. In text mode each newline is written as
+// CR LF. The first failed write is kept in error (an errno value); once set,
+// nothing more is written.
+struct host_output {
+    int fd, text, error;
+    unsigned fill;
+    int64_t position;  // file offset of buffer[0]
+    unsigned char buffer[HOST_STREAM_BUFFER];
+};
+void host_output_init(host_output *out, int fd, int text, int64_t position);
+void host_put(host_output *out, const void *data, unsigned size);
+int64_t host_tell(const host_output *out);
+int host_flush(host_output *out);  // 0, or -1 with out->error set
+// Forgets what is buffered and not yet written.
+void host_discard(host_output *out);
+
+// Directory search. The pattern is a DOS name whose last component may hold
+// '*' and '?'. Entries come in the sorted order of their upper-case names,
+// which is how name is returned; '.' and '..' never come. Directories come
+// only when HOST_DIRECTORY is in the attributes, names beginning with a dot
+// only when HOST_HIDDEN is. host_find_first and host_find_next return 0 with
+// name filled, or -1 with errno ENOENT when there is no (further) match.
+struct host_find {
+    char directory[HOST_PATH_MAX];
+    char pattern[256];
+    unsigned attributes;
+    char name[256];
+};
+int host_find_first(const char *pattern, unsigned attributes, host_find *find);
+int host_find_next(host_find *find);

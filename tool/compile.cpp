@@ -1,0 +1,163 @@
+// Message source format: one message per line, "set,number:text".
+#include "compile.h"
+
+#include "../catalogue/nls.h"
+
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+const char escape_letters[10] = "\\nrtvbafx";
+const char escape_bytes[10] = "\x5C\n\r\t\v\b\a\fx";
+
+enum { LINE_SIZE = 512, TEXT_LIMIT = 250 };
+
+static int is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+static const char *skip_space(const char *p)
+{
+    while (is_space(*p))
+        p++;
+    return p;
+}
+
+// A decimal number with an optional sign, after optional white space, taken
+// modulo 65536 however many digits it has. NULL when there is no digit.
+static const char *scan_number(const char *p, unsigned *value)
+{
+    p = skip_space(p);
+    int negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        p++;
+    if (*p < '0' || *p > '9')
+        return NULL;
+    uint16_t v = 0;
+    for (; *p >= '0' && *p <= '9'; p++)
+        v = (uint16_t)(v * 10 + (*p - '0'));
+    *value = negative ? (uint16_t)-v : v;
+    return p;
+}
+
+// "set , number :" then at least one character that is not white space.
+static int scan_message(const char *line, unsigned *set, unsigned *number)
+{
+    const char *p = scan_number(line, set);
+    if (!p)
+        return 0;
+    p = skip_space(p);
+    if (*p++ != ',')
+        return 0;
+    p = scan_number(p, number);
+    if (!p)
+        return 0;
+    p = skip_space(p);
+    if (*p++ != ':')
+        return 0;
+    return *skip_space(p) != 0;
+}
+
+int parse_digits(const char *text, int base, int width)
+{
+    uint16_t value = 0;
+    for (int i = 0; i < width; i++) {
+        char c = text[i];
+        int digit = c >= '0' && c <= '9' ? c - '0'
+                  : c >= 'A' && c <= 'Z' ? c - 'A' + 10
+                  : c >= 'a' && c <= 'z' ? c - 'a' + 10
+                  : -1;
+        if (digit < 0 || digit >= base)
+            return -1;
+        value = (uint16_t)(value * base + digit);
+    }
+    return value;
+}
+
+char *unescape_text(char *text)
+{
+    const char *r = text;
+    char *w = text;
+    while (*r) {
+        if (*r != '\\') {
+            *w++ = *r++;
+            continue;
+        }
+        char c = r[1];
+        if (c == 0)  // a lone backslash at the end is dropped
+            break;
+        const char *letter = strchr(escape_letters, c);
+        if (c == 'x') {
+            int value = parse_digits(r + 2, 16, 2);
+            if (value == 0)
+                break;
+            if (value > 0) {
+                *w++ = (char)value;
+                r += 4;
+            } else {
+                // No two hex digits: the backslash and x go, the rest is plain text.
+                r += 2;
+            }
+        } else if (letter) {
+            *w++ = escape_bytes[letter - escape_letters];
+            r += 2;
+        } else {
+            *w++ = c;
+            r += 2;
+        }
+    }
+    *w = 0;
+    return text;
+}
+
+static void put_record(host_output *out, unsigned id, const char *text, size_t length)
+{
+    unsigned char header[sizeof(nls_record)];
+    unsigned size = (unsigned)length + sizeof(nls_record) + 1;
+    header[0] = (unsigned char)size;
+    header[1] = (unsigned char)(size >> 8);
+    header[2] = (unsigned char)id;
+    header[3] = (unsigned char)(id >> 8);
+    host_put(out, header, sizeof header);
+    host_put(out, text, (unsigned)length + 1);
+}
+
+unsigned compile_source(host_output *out, const char *path)
+{
+    int fd = host_open(path, HOST_READ);
+    if (fd < 0) {
+        printf("can't open %s\n", path);
+        return 0;
+    }
+    host_input in;
+    host_input_init(&in, fd, 1);
+    char line[LINE_SIZE];
+    unsigned number = 0, count = 0;
+    while (host_read_line(&in, line, LINE_SIZE) >= 0) {
+        number++;
+        size_t length = strlen(line);
+        while (length && (line[length - 1] == ' ' || line[length - 1] == '\t' || line[length - 1] == '\r' ||
+                          line[length - 1] == '\n'))
+            length--;
+        line[length] = 0;
+        if (length <= 1)
+            continue;
+        unsigned set, message;
+        if (scan_message(line, &set, &message)) {
+            char *text = unescape_text(strchr(line, ':') + 1);
+            size_t decoded = strlen(text);
+            if (decoded > TEXT_LIMIT) {
+                printf("%10.10s: lines must not be longer then 250 characters, is %u\n", line, (unsigned)decoded);
+                text[TEXT_LIMIT] = 0;
+                decoded = TEXT_LIMIT;
+            }
+            // No range check: a number of 256 or more runs into the set byte.
+            put_record(out, (((set & 0xFF) << 8) + message) & 0xFFFF, text, decoded);
+            count++;
+        } else if (line[strspn(line, " \t")] != '#') {
+            printf("%3u:%10.10s: missing 'num, num :' \n", number, line);
+        }
+    }
+    static const unsigned char zero[sizeof(nls_record)] = {0, 0, 0, 0};
+    host_put(out, zero, sizeof zero);
+    host_close(fd);
+    return count;
+}
