@@ -1,0 +1,178 @@
+#include "fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+void TempDir::SetUp()
+{
+    char cwd[4096];
+    previous = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    char templ[] = "/tmp/morvelc-test-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir = templ;
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+}
+
+void TempDir::TearDown()
+{
+    if (chdir(previous.c_str()) != 0)
+        return;
+    if (HasFailure())
+        printf("kept %s for inspection\n", dir.c_str());
+    else
+        std::filesystem::remove_all(dir);
+}
+
+Bytes hex(const std::string &text)
+{
+    Bytes out;
+    for (size_t i = 0; i < text.size();) {
+        if (isspace((unsigned char)text[i])) {
+            i++;
+            continue;
+        }
+        out += (char)std::stoi(text.substr(i, 2), nullptr, 16);
+        i += 2;
+    }
+    return out;
+}
+
+std::string to_hex(const Bytes &bytes)
+{
+    std::string out;
+    char two[4];
+    for (unsigned char c : bytes) {
+        snprintf(two, sizeof two, "%02x ", c);
+        out += two;
+    }
+    return out;
+}
+
+void write_file(const std::string &path, const Bytes &bytes)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+Bytes read_file(const std::string &path)
+{
+    Bytes out;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        out.append(buffer, n);
+    fclose(f);
+    return out;
+}
+
+bool file_exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+
+Bytes le16(unsigned v) { return Bytes{(char)(v & 0xFF), (char)((v >> 8) & 0xFF)}; }
+
+Bytes le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+
+Bytes record(unsigned id, const std::string &text) { return le16((unsigned)text.size() + 5) + le16(id) + text + '\0'; }
+
+Bytes block(const std::vector<std::pair<unsigned, std::string>> &messages)
+{
+    Bytes out;
+    for (const auto &m : messages)
+        out += record(m.first, m.second);
+    return out + hex("00 00 00 00");
+}
+
+Bytes container_file(const Bytes &host, const std::vector<Language> &languages, int32_t shift)
+{
+    Bytes blocks, directory;
+    uint32_t at = (uint32_t)host.size();
+    for (const auto &l : languages) {
+        uint32_t start = at - (uint32_t)shift;
+        at += (uint32_t)l.block.size();
+        directory += l.code.substr(0, 2) + Bytes(2, '\0') + le32(start) + le32(at - (uint32_t)shift) + le32(0);
+        blocks += l.block;
+    }
+    uint32_t directory_at = at - (uint32_t)shift;
+    uint32_t total = at + (uint32_t)directory.size() + 20 - (uint32_t)shift;
+    return host + blocks + directory + le32(directory_at) + le32((uint32_t)languages.size()) + le32(total) +
+           Bytes("MORVELC", 8);
+}
+
+std::vector<std::pair<unsigned, std::string>> tool_messages(const std::string &greeting, bool final_newline)
+{
+    return {
+        {0x0000, greeting},
+        {0x0100, "MORVELC - MORVEL compiler\n"},
+        {0x0101, "usage\n"},
+        {0x0102, "MORVELC program.exe ATTACH NLS\\program.??\n"},
+        {0x0103, "MORVELC program.exe ATTACH NLS\\program.DE\n"},
+        {0x0104, "MORVELC program.exe ATTACH NLS\\program.DE NLS\\program.fr\n"},
+        {0x0105, "MORVELC program.exe INFO     : show info about language resources\n"},
+        {0x0106, "MORVELC program.exe DUMP     : recreate language resources\n"},
+        {0x0107, "MORVELC program.exe TRUNCATE : delete attached resources\n"},
+        {0x0201, final_newline ? "filename <%s> can't be opened. because <%s>\n" : "filename <%s> can't be opened. because <%s>"},
+        {0x0202, "%s: no such file\n"},
+    };
+}
+
+Bytes worked_example()
+{
+    Bytes host(0x7380, 'H');
+    return container_file(host,
+                          {{"DE", block(tool_messages(" Hallo Welt\n"))},
+                           {"EN", block(tool_messages(" hello everybody\n"))},
+                           {"ES", block(tool_messages(" saluto charicudo\n", false))}},
+                          0x2345);
+}
+
+std::string tool_path() { return MORVELC_PATH; }
+
+Run run_tool(const std::vector<std::string> &args, const std::vector<std::string> &env)
+{
+    std::vector<std::string> argv_strings = {tool_path()};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char *> argv, envp;
+    for (auto &a : argv_strings)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env_strings = env;
+    for (auto &e : env_strings)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        return {-1, ""};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    pid_t pid;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    Run run{-1, ""};
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+        run.out.append(buffer, (size_t)n);
+    close(pipe_fds[0]);
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}

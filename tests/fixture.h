@@ -1,0 +1,59 @@
+// Test helpers: a fresh temporary directory per test, files written with
+// plain stdio, catalogue bytes built by hand, and a way to run the built tool.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+using Bytes = std::string;
+
+// Every test that touches files runs in a fresh directory of its own,
+// removed afterwards unless the test failed.
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string dir;
+
+private:
+    std::string previous;
+};
+
+Bytes hex(const std::string &text);  // "11 00 ff" -> bytes
+std::string to_hex(const Bytes &bytes);
+void write_file(const std::string &path, const Bytes &bytes);
+Bytes read_file(const std::string &path);
+bool file_exists(const std::string &path);
+
+Bytes le16(unsigned v);
+Bytes le32(uint32_t v);
+
+// A message record and a block (records and a zero record).
+Bytes record(unsigned id, const std::string &text);
+Bytes block(const std::vector<std::pair<unsigned, std::string>> &messages);
+
+struct Language {
+    std::string code;
+    Bytes block;
+};
+// The file: host bytes, the blocks, the directory and the trailer, with every
+// stored position shifted by -shift (so the reader's delta comes out as shift).
+Bytes container_file(const Bytes &host, const std::vector<Language> &languages, int32_t shift = 0);
+
+// The tool's own messages, in the order its catalogue holds them.
+std::vector<std::pair<unsigned, std::string>> tool_messages(const std::string &greeting, bool final_newline = true);
+// The file of the worked example: 31,107 bytes, delta 9,029, DE EN ES.
+Bytes worked_example();
+
+// Runs the built tool with args in the current directory, under an
+// environment holding only env (no LANG unless given). Returns the exit status.
+struct Run {
+    int status;
+    std::string out;
+};
+Run run_tool(const std::vector<std::string> &args, const std::vector<std::string> &env = {});
+std::string tool_path();

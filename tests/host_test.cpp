@@ -1,0 +1,173 @@
+// The host layer on real files in a temporary directory.
+#include "fixture.h"
+
+#include "host.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+
+TEST(Wildcard, DosRules)
+{
+    struct Case {
+        const char *pattern, *name;
+        int match;
+    } cases[] = {
+        {"PROG.??", "PROG.DE", 1},  {"PROG.??", "PROG.D", 1},   {"PROG.??", "PROG", 1},
+        {"PROG.??", "PROG.DEU", 0}, {"prog.??", "PROG.DE", 1},  {"PROG.*", "PROG.DEU", 1},
+        {"*.*", "ANY.THING", 1},    {"*.*", "NOEXT", 1},        {"*", "FOO.TXT", 0},
+        {"*", "FOO", 1},            {"*.DE", "A.B.DE", 1},      {"A.B.DE", "A.B.DE", 1},
+        {"P?OG.DE", "PROG.DE", 1},  {"PR?G", "PRG", 0},         {"PROG?", "PROG", 1},
+        {"PROG", "PROG.DE", 0},     {"P*Z.DE", "PROG.DE", 1},   {"PROG.DE", "PROGX.DE", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(host_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
+}
+
+TEST(SplitPath, DriveDirectoryBaseExtension)
+{
+    struct Case {
+        const char *path;
+        size_t drive, directory, base, extension;
+    } cases[] = {
+        {"C:\\TOOLS\\PROG.EXE", 2, 7, 4, 4}, {"PROG", 0, 0, 4, 0},      {"A.B/PROG", 0, 4, 4, 0},
+        {"A.B.DE", 0, 0, 3, 3},              {"C:PROG.DE", 2, 0, 4, 3}, {"/tmp/x/MORVELC", 0, 7, 7, 0},
+    };
+    for (const auto &c : cases) {
+        host_path_parts p = host_split_path(c.path);
+        EXPECT_EQ(p.drive, c.drive) << c.path;
+        EXPECT_EQ(p.directory, c.directory) << c.path;
+        EXPECT_EQ(p.base, c.base) << c.path;
+        EXPECT_EQ(p.extension, c.extension) << c.path;
+    }
+}
+
+using HostFiles = TempDir;
+
+TEST_F(HostFiles, NamesResolveWithoutRegardToCase)
+{
+    mkdir("Sub", 0777);
+    write_file("Sub/prog.exe", "x");
+    char path[HOST_PATH_MAX];
+    ASSERT_EQ(host_resolve("SUB\\PROG.EXE", path, sizeof path), 0);
+    EXPECT_STREQ(path, "Sub/prog.exe");
+    ASSERT_EQ(host_resolve((dir + "/SUB/PROG.EXE").c_str(), path, sizeof path), 0);
+    EXPECT_EQ(std::string(path), dir + "/Sub/prog.exe");
+    ASSERT_EQ(host_resolve("C:sub/Prog.Exe", path, sizeof path), 0);
+    EXPECT_STREQ(path, "Sub/prog.exe");
+    EXPECT_EQ(host_resolve("SUB\\MISSING.EXE", path, sizeof path), -1);
+    EXPECT_EQ(errno, ENOENT);
+
+    int fd = host_open("sub/PROG.exe", HOST_READ);
+    ASSERT_GE(fd, 0);
+    host_close(fd);
+    EXPECT_EQ(host_open("Sub", HOST_READ), -1) << "a directory is no file";
+    EXPECT_EQ(errno, EISDIR);
+}
+
+TEST_F(HostFiles, CreatedFileTakesTheExistingNameInAnotherCase)
+{
+    char path[HOST_PATH_MAX];
+    ASSERT_EQ(host_resolve_new("MORVELC.DE", path, sizeof path), 0);
+    EXPECT_STREQ(path, "MORVELC.DE");
+    write_file("morvelc.de", "old");
+    ASSERT_EQ(host_resolve_new("MORVELC.DE", path, sizeof path), 0);
+    EXPECT_STREQ(path, "morvelc.de");
+    int fd = host_create("MORVELC.DE");
+    ASSERT_GE(fd, 0);
+    host_close(fd);
+    EXPECT_EQ(read_file("morvelc.de"), "");
+    EXPECT_FALSE(file_exists("MORVELC.DE"));
+}
+
+TEST_F(HostFiles, FindReturnsUpperCaseNamesInSortedOrder)
+{
+    for (const char *name : {"prog.de", "prog.d", "prog", "prog.deu", "Prog.es", ".prog", "other.de"})
+        write_file(name, "");
+    mkdir("prog.fr", 0777);
+    auto all = [](const char *pattern, unsigned attributes) {
+        std::vector<std::string> names;
+        host_find find;
+        for (int r = host_find_first(pattern, attributes, &find); r == 0; r = host_find_next(&find))
+            names.push_back(find.name);
+        return names;
+    };
+    EXPECT_EQ(all("PROG.??", HOST_ALL), (std::vector<std::string>{"PROG", "PROG.D", "PROG.DE", "PROG.ES", "PROG.FR"}));
+    EXPECT_EQ(all("prog.??", 0), (std::vector<std::string>{"PROG", "PROG.D", "PROG.DE", "PROG.ES"}));
+    EXPECT_EQ(all("*.DE", HOST_ALL), (std::vector<std::string>{"OTHER.DE", "PROG.DE"}));
+    EXPECT_EQ(all("*.PROG", HOST_ALL), (std::vector<std::string>{".PROG"}));
+    EXPECT_EQ(all("*.PROG", 0), (std::vector<std::string>{}));
+    mkdir("nls", 0777);
+    write_file("nls/x.en", "");
+    EXPECT_EQ(all("NLS\\*.*", HOST_ALL), (std::vector<std::string>{"X.EN"}));
+    host_find find;
+    EXPECT_EQ(host_find_first("NOTHING.*", HOST_ALL, &find), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(host_find_first("NODIR/*.*", HOST_ALL, &find), -1);
+}
+
+// Reads every line of bytes as the message compiler does, in text mode.
+static std::vector<std::string> text_lines(const Bytes &bytes, int size = 512)
+{
+    write_file("in.txt", bytes);
+    int fd = host_open("in.txt", HOST_READ);
+    static host_input in;
+    host_input_init(&in, fd, 1);
+    std::vector<std::string> lines;
+    std::vector<char> line(size);
+    while (host_read_line(&in, line.data(), size) >= 0)
+        lines.push_back(line.data());
+    host_close(fd);
+    return lines;
+}
+
+TEST_F(HostFiles, TextReadingDropsCrAndStopsAtCtrlZ)
+{
+    using L = std::vector<std::string>;
+    EXPECT_EQ(text_lines("a\r\nb\r\n"), (L{"a\n", "b\n"}));
+    EXPECT_EQ(text_lines("a\rb\nc"), (L{"ab\n", "c"}));
+    EXPECT_EQ(text_lines("ab\x1a" "cd\nef\n"), (L{"ab", "cd\n", "ef\n"})) << "Ctrl-Z inside a line ends that line";
+    EXPECT_EQ(text_lines("ab\n\x1a" "cd\nef\n"), (L{"ab\n"})) << "Ctrl-Z at the start of a line ends the input";
+    EXPECT_EQ(text_lines(std::string(600, 'x') + "\n"), (L{std::string(511, 'x'), std::string(89, 'x') + "\n"}));
+    EXPECT_EQ(text_lines(std::string(510, 'x') + "\n"), (L{std::string(510, 'x') + "\n"}));
+}
+
+TEST_F(HostFiles, TextWritingEndsLinesInCrLf)
+{
+    int fd = host_create("out.txt");
+    static host_output out;
+    host_output_init(&out, fd, 1, 0);
+    host_put(&out, "a\nb\n", 4);
+    std::string many(40000, '\n');
+    host_put(&out, many.data(), (unsigned)many.size());
+    EXPECT_EQ(host_flush(&out), 0);
+    EXPECT_EQ(host_tell(&out), 6 + 80000);
+    host_close(fd);
+    Bytes expected = "a\r\nb\r\n";
+    for (int i = 0; i < 40000; i++)
+        expected += "\r\n";
+    EXPECT_EQ(read_file("out.txt"), expected);
+}
+
+TEST(HostEnv, NameWithoutRegardToCaseAndEmptyIsNotAbsent)
+{
+    setenv("MoRvElC_TeSt", "", 1);
+    ASSERT_NE(host_env("MORVELC_TEST"), nullptr);
+    EXPECT_STREQ(host_env("morvelc_test"), "");
+    unsetenv("MoRvElC_TeSt");
+    EXPECT_EQ(host_env("MORVELC_TEST"), nullptr);
+}
+
+TEST(HostErrors, StandardTexts)
+{
+    EXPECT_STREQ(host_error_text(ENOENT), "No such file or directory");
+    EXPECT_STREQ(host_error_text(EACCES), "Permission denied");
+}
+
+TEST(HostProgram, PathOfTheRunningExecutable)
+{
+    char path[HOST_PATH_MAX];
+    ASSERT_EQ(host_program_path(path, sizeof path), 0);
+    EXPECT_EQ(path[0], '/');
+    EXPECT_NE(std::string(path).find("morvelc_tests"), std::string::npos);
+}

@@ -1,0 +1,319 @@
+// The container format, nls_locate, nls_load, nls_text and the checked lookup.
+#include "fixture.h"
+
+#include "host.h"
+#include "nls.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct Located {
+    int result;
+    std::string out;
+    nls_container container;
+    nls_entry directory[NLS_MAX_LANGUAGES];
+};
+
+Located locate(const std::string &path)
+{
+    Located l{};
+    int fd = host_open(path.c_str(), HOST_READ);
+    EXPECT_GE(fd, 0);
+    testing::internal::CaptureStdout();
+    l.result = nls_locate(fd, path.c_str(), &l.container, l.directory);
+    fflush(stdout);
+    l.out = testing::internal::GetCapturedStdout();
+    host_close(fd);
+    return l;
+}
+
+class Catalogue : public TempDir {
+protected:
+    void SetUp() override
+    {
+        TempDir::SetUp();
+        nls_messages = nullptr;
+        nls_messages_length = 0;
+        unsetenv("LANG");
+    }
+    void TearDown() override
+    {
+        unsetenv("LANG");
+        nls_messages = nullptr;
+        nls_messages_length = 0;
+        TempDir::TearDown();
+    }
+    // nls_load on path with LANG as given (nullptr: absent); its output and result.
+    std::pair<int, std::string> load(const std::string &path, const char *lang, void *buffer, unsigned size)
+    {
+        nls_messages = nullptr;
+        nls_messages_length = 0;
+        if (lang)
+            setenv("LANG", lang, 1);
+        else
+            unsetenv("LANG");
+        testing::internal::CaptureStdout();
+        int result = nls_load(path.c_str(), buffer, size);
+        fflush(stdout);
+        return {result, testing::internal::GetCapturedStdout()};
+    }
+    unsigned char buffer[4000];
+};
+
+}  // namespace
+
+TEST_F(Catalogue, WorkedExampleLocates)
+{
+    Bytes file = worked_example();
+    ASSERT_EQ(file.size(), 31107u);
+    EXPECT_EQ(to_hex(file.substr(0x796F, 12)), to_hex(hex("FA 55 00 00 03 00 00 00 3E 56 00 00")));
+    EXPECT_EQ(to_hex(file.substr(0x793F, 16)), to_hex(hex("44 45 00 00 3B 50 00 00 22 52 00 00 00 00 00 00")));
+    EXPECT_EQ(to_hex(file.substr(0x7380, 17)), to_hex(hex("11 00 00 00 20 48 61 6C 6C 6F 20 57 65 6C 74 0A 00")));
+    write_file("MORVELC.EXE", file);
+
+    Located l = locate("MORVELC.EXE");
+    ASSERT_EQ(l.result, 0) << l.out;
+    EXPECT_EQ(l.out, "");
+    EXPECT_EQ(l.container.delta, 9029);
+    EXPECT_EQ(l.container.directory, 0x793F);
+    ASSERT_EQ(l.container.count, 3u);
+    const struct {
+        const char *code;
+        uint32_t start, end;
+    } expected[] = {{"DE", 0x503B, 0x5222}, {"EN", 0x5222, 0x540E}, {"ES", 0x540E, 0x55FA}};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_STREQ(l.directory[i].code, expected[i].code);
+        EXPECT_EQ(l.directory[i].start, expected[i].start);
+        EXPECT_EQ(l.directory[i].end, expected[i].end);
+    }
+}
+
+TEST_F(Catalogue, SameContainerBehindLongerAndShorterHost)
+{
+    Bytes in_place = container_file(Bytes(1000, 'H'), {{"DE", block({{0, "de"}})}, {"FR", block({{0, "fr"}})}});
+    Bytes container = in_place.substr(1000);
+    for (size_t host : {1000u, 5000u, 10u}) {
+        write_file("P.EXE", Bytes(host, 'h') + container);
+        Located l = locate("P.EXE");
+        ASSERT_EQ(l.result, 0) << host;
+        EXPECT_EQ(l.container.delta, (int32_t)host - 1000);
+        ASSERT_EQ(l.container.count, 2u);
+        EXPECT_STREQ(l.directory[1].code, "FR");
+        EXPECT_EQ(l.directory[0].start, 1000u);
+        auto r = load("P.EXE", "fr", buffer, sizeof buffer);
+        EXPECT_EQ(r.first, 0);
+        EXPECT_STREQ(nls_text(0, "none"), "fr") << host;
+    }
+}
+
+TEST_F(Catalogue, LocateFailures)
+{
+    struct Case {
+        const char *what;
+        Bytes file;
+        const char *out;
+    } cases[] = {
+        {"empty file", "", "no MORVELC record found\n"},
+        {"shorter than a trailer", "MORVELC", "no MORVELC record found\n"},
+        {"signature without NUL", Bytes(20, 'x') + "MORVELCX", "no MORVELC record found\n"},
+        {"101 entries", Bytes(100, 'h') + le32(100) + le32(101) + le32(120) + Bytes("MORVELC", 8), "resource > 100\n"},
+        {"count taken unsigned", Bytes(100, 'h') + le32(100) + le32(0xFFFFFFFF) + le32(120) + Bytes("MORVELC", 8),
+         "resource > 100\n"},
+        {"directory before the file", le32(0) + le32(0) + le32(1000) + Bytes("MORVELC", 8), "can't seek 1\n"},
+        {"directory past the end", Bytes(100, 'h') + le32(5000) + le32(2) + le32(120) + Bytes("MORVELC", 8),
+         "can't read directory of X.EXE\n"},
+        {"directory cut short", Bytes(100, 'h') + le32(110) + le32(2) + le32(120) + Bytes("MORVELC", 8),
+         "can't read directory of X.EXE\n"},
+    };
+    for (const auto &c : cases) {
+        write_file("X.EXE", c.file);
+        Located l = locate("X.EXE");
+        EXPECT_EQ(l.result, 1) << c.what;
+        EXPECT_EQ(l.out, c.out) << c.what;
+    }
+}
+
+TEST_F(Catalogue, CountLimits)
+{
+    std::vector<Language> languages;
+    for (int i = 0; i < 100; i++)
+        languages.push_back({std::string(1, (char)('A' + i / 26)) + (char)('A' + i % 26), block({})});
+    write_file("X.EXE", container_file("host", languages));
+    Located l = locate("X.EXE");
+    ASSERT_EQ(l.result, 0);
+    EXPECT_EQ(l.container.count, 100u);
+    EXPECT_STREQ(l.directory[99].code, "DV");
+
+    write_file("X.EXE", container_file("host", {}));
+    l = locate("X.EXE");
+    ASSERT_EQ(l.result, 0) << "a container of no entries";
+    EXPECT_EQ(l.container.count, 0u);
+    EXPECT_EQ(l.container.directory, 4);
+}
+
+TEST_F(Catalogue, LangChoosesTheBlock)
+{
+    write_file("MORVELC.EXE", worked_example());
+    const struct {
+        const char *lang;
+        const char *text;
+    } cases[] = {
+        {nullptr, "hallo world\n"}, {"DE", " Hallo Welt\n"},        {"de", " Hallo Welt\n"},
+        {"de_DE", " Hallo Welt\n"}, {"deu", " Hallo Welt\n"},       {"EN", " hello everybody\n"},
+        {"en_US", " hello everybody\n"}, {"ES", " saluto charicudo\n"}, {"es", " saluto charicudo\n"},
+        {"FR", "hallo world\n"},    {"E", "hallo world\n"},         {"", "hallo world\n"},
+    };
+    for (const auto &c : cases) {
+        auto r = load("MORVELC.EXE", c.lang, buffer, sizeof buffer);
+        EXPECT_EQ(r.first, 0);
+        EXPECT_EQ(r.second, "");
+        EXPECT_STREQ(nls_text(0, "hallo world\n"), c.text) << (c.lang ? c.lang : "(absent)");
+    }
+    // The name LANG is matched without regard to case.
+    unsetenv("LANG");
+    setenv("lang", "de", 1);
+    nls_load("MORVELC.EXE", buffer, sizeof buffer);
+    unsetenv("lang");
+    EXPECT_STREQ(nls_text(0, "hallo world\n"), " Hallo Welt\n");
+}
+
+TEST_F(Catalogue, LoneLanguageIsEverybodysButEnglish)
+{
+    write_file("ONE.EXE", container_file("host", {{"DE", block({{0, "deutsch"}})}}));
+    for (const char *lang : {(const char *)nullptr, "", "FR", "E"}) {
+        load("ONE.EXE", lang, buffer, sizeof buffer);
+        EXPECT_STREQ(nls_text(0, "default"), "deutsch") << (lang ? lang : "(absent)");
+    }
+    for (const char *lang : {"EN", "en", "En_GB"}) {
+        load("ONE.EXE", lang, buffer, sizeof buffer);
+        EXPECT_STREQ(nls_text(0, "default"), "default") << lang;
+    }
+}
+
+TEST_F(Catalogue, BufferSize)
+{
+    Bytes exact = block({{7, std::string(95, 'x')}});  // 100 + 4 bytes
+    ASSERT_EQ(exact.size(), 104u);
+    write_file("B.EXE", container_file("host", {{"DE", exact}}));
+    auto r = load("B.EXE", "DE", buffer, 104);
+    EXPECT_EQ(r.first, 0);
+    EXPECT_EQ(nls_messages_length, 104u);
+    EXPECT_EQ(std::string(nls_text(7, "d")), std::string(95, 'x'));
+
+    r = load("B.EXE", "DE", buffer, 103);
+    EXPECT_EQ(r.first, 1);
+    EXPECT_EQ(r.second, "nls_buffer too small(103). we need at least 104\n");
+    EXPECT_EQ(nls_messages, nullptr);
+
+    // An end below the start is a huge size.
+    Bytes file = container_file("host", {{"DE", exact}});
+    Bytes bad = file.substr(0, file.size() - 20 - 16) + "DE" + Bytes(2, '\0') + le32(10) + le32(9) + le32(0) + file.substr(file.size() - 20);
+    write_file("C.EXE", bad);
+    r = load("C.EXE", "DE", buffer, sizeof buffer);
+    EXPECT_EQ(r.first, 1);
+    EXPECT_EQ(r.second, "nls_buffer too small(4000). we need at least 4294967295\n");
+}
+
+TEST_F(Catalogue, MissingFilesAndEmptyBlocks)
+{
+    auto r = load("NOWHERE", "DE", buffer, sizeof buffer);
+    EXPECT_EQ(r.first, 0);
+    EXPECT_EQ(r.second, "can't open NOWHERE\n");
+
+    write_file("prog.exe", container_file("host", {{"DE", ""}, {"EN", block({})}}));
+    r = load("prog", "DE", buffer, sizeof buffer);
+    EXPECT_EQ(r.first, 0) << "the name with .exe appended is opened";
+    EXPECT_EQ(r.second, "");
+    EXPECT_NE(nls_messages, nullptr);
+    EXPECT_EQ(nls_messages_length, 0u);
+    const char *fallback = "fallback";
+    EXPECT_EQ(nls_text(0, fallback), fallback);
+
+    write_file("plain.exe", "no container here at all");
+    r = load("plain.exe", "DE", buffer, sizeof buffer);
+    EXPECT_EQ(r.second, "no MORVELC record found\n");
+    EXPECT_EQ(nls_messages, nullptr);
+}
+
+TEST(Lookup, FirstRecordWinsAndMissReturnsTheDefault)
+{
+    Bytes b = block({{0x0101, "one"}, {0x0102, "two"}, {0x0101, "again"}});
+    nls_messages = (const unsigned char *)b.data();
+    nls_messages_length = (uint32_t)b.size();
+    EXPECT_STREQ(nls_text(0x0101, "d"), "one");
+    EXPECT_STREQ(nls_text(0x0102, "d"), "two");
+    const char *fallback = "d";
+    EXPECT_EQ(nls_text(0x0103, fallback), fallback);
+    nls_messages = nullptr;
+    nls_messages_length = 0;
+    EXPECT_EQ(nls_text(0x0101, fallback), fallback);
+}
+
+// Each block is copied into a buffer of exactly its size, so AddressSanitizer
+// sees any read past it.
+TEST(Lookup, MalformedBlocksNeverReadOutOfBounds)
+{
+    const struct {
+        const char *what;
+        Bytes bytes;
+        unsigned id;
+        const char *text;  // nullptr: the default
+    } cases[] = {
+        {"length 1", le16(1) + le16(5) + "ab", 5, nullptr},
+        {"length 4", le16(4) + le16(5) + record(5, "x"), 5, nullptr},
+        {"length past the end", le16(200) + le16(5) + "abc", 5, nullptr},
+        {"text without NUL", le16(8) + le16(5) + "abcd" + record(5, "x"), 5, nullptr},
+        {"header cut short", record(1, "a") + "\x09", 2, nullptr},
+        {"no zero record", record(1, "a") + record(2, "b"), 2, "b"},
+        {"early NUL inside the record", le16(9) + le16(5) + Bytes("ab\0cd", 5), 5, "ab"},
+        {"one byte", "\x05", 5, nullptr},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<unsigned char[]> copy(new unsigned char[c.bytes.size()]);
+        memcpy(copy.get(), c.bytes.data(), c.bytes.size());
+        nls_messages = copy.get();
+        nls_messages_length = (uint32_t)c.bytes.size();
+        const char *fallback = "default";
+        const char *got = nls_text(c.id, fallback);
+        if (c.text)
+            EXPECT_STREQ(got, c.text) << c.what;
+        else
+            EXPECT_EQ(got, fallback) << c.what;
+    }
+    nls_messages = nullptr;
+    nls_messages_length = 0;
+}
+
+TEST(Lookup, CheckedFormatKeepsTheDefaultsConversions)
+{
+    const char *def = "executable file <%s> can't be opened. because <%s>\n";
+    const struct {
+        const char *translation;
+        bool used;
+    } cases[] = {
+        {"filename <%s> can't be opened. because <%s>\n", true},
+        {"<%-20s> <%.3s>", true},
+        {"no conversions at all", false},
+        {"%s %s %s", false},
+        {"%d %s", false},
+        {"%s %n%s", false},
+        {"%s %s 100%", false},
+        {"%s %s 100%%", true},
+        {"%1$s %2$s", false},
+        {"%ls %s", false},
+    };
+    for (const auto &c : cases) {
+        Bytes b = block({{0x0201, c.translation}});
+        nls_messages = (const unsigned char *)b.data();
+        nls_messages_length = (uint32_t)b.size();
+        EXPECT_EQ(nls_format(0x0201, def), c.used ? nls_text(0x0201, def) : def) << c.translation;
+    }
+    nls_messages = nullptr;
+    nls_messages_length = 0;
+
+    char types[16];
+    EXPECT_EQ(nls_conversions("%*d %.*s %ld %lld %zu %c %p %Lf %g %hhd %%", types, sizeof types), 12);
+    EXPECT_STREQ(types, "iiislqzipDdi");
+}
