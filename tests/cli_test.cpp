@@ -1,1 +1,246 @@
-// placeholder for the command-line tests
+// The built tool run as a user runs it, in a fresh directory, under an
+// environment of its own: the driver and INFO, DUMP, TRUNCATE.
+#include "fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string banner = "MORVELC 1.0\nhallo world\n";
+const std::string usage =
+    "MORVELC - MORVEL compiler\n"
+    "usage\n"
+    "MORVELC program.exe ATTACH NLS\\program.??\n"
+    "MORVELC program.exe ATTACH NLS\\program.DE\n"
+    "MORVELC program.exe ATTACH NLS\\program.DE NLS\\program.fr\n"
+    "MORVELC program.exe INFO     : show info about language resources\n"
+    "MORVELC program.exe DUMP     : recreate language resources\n"
+    "MORVELC program.exe TRUNCATE : delete attached resources\n";
+const std::string no_record = "no MORVELC record found\n";
+
+// The tool's own message source, as it stands in the repository.
+Bytes own_source(const std::string &code) { return read_file(std::string(MORVELC_SOURCE_DIR) + "/NLS/MORVELC." + code); }
+
+// What DUMP writes for a source: CR LF lines, and every "\\" of the source as
+// one bare backslash.
+Bytes dumped(Bytes source)
+{
+    Bytes out;
+    for (size_t i = 0; i < source.size(); i++) {
+        if (source[i] == '\\' && i + 1 < source.size() && source[i + 1] == '\\')
+            i++;
+        if (source[i] == '\n')
+            out += '\r';
+        out += source[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+using Driver = TempDir;
+
+TEST_F(Driver, TooFewArgumentsShowUsage)
+{
+    for (const auto &args : {std::vector<std::string>{}, std::vector<std::string>{"prog"}}) {
+        Outcome r = run_tool(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, banner + usage);
+    }
+}
+
+TEST_F(Driver, GreetingInTheLanguageOfLang)
+{
+    const struct {
+        const char *lang;
+        const char *greeting;
+    } cases[] = {{"LANG=DE", " Hallo Welt\n"}, {"LANG=en_US", " hello everybody\n"}, {"LANG=es", " saluto charicudo\n"},
+                 {"LANG=FR", "hallo world\n"}, {"lang=de", " Hallo Welt\n"}};
+    for (const auto &c : cases) {
+        Outcome r = run_tool({}, {c.lang});
+        EXPECT_EQ(r.out, "MORVELC 1.0\n" + std::string(c.greeting) + usage) << c.lang;
+    }
+}
+
+TEST_F(Driver, NameRuleAndVerbs)
+{
+    Bytes file = worked_example();
+    write_file("prog.exe", file);
+    write_file("prog.com", file);
+    const std::string listing = ": 3 languages supported\nDE 487 byte\nEN 492 byte\nES 492 byte\n";
+
+    Outcome r = run_tool({"prog", "info"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner + "PROG.EXE" + listing);
+
+    r = run_tool({"prog.com", "Info"});
+    EXPECT_EQ(r.out, banner + "PROG.COM" + listing);
+
+    r = run_tool({"my.exe.bak", "INFO"});
+    EXPECT_EQ(r.out, banner + "can't open MY.EXE.BAK because<No such file or directory>\n");
+    EXPECT_EQ(r.status, 0);
+
+    // Without a PROG.EXE, an existing file named as given is taken.
+    mkdir("bin", 0777);
+    write_file("bin/tool", file);
+    r = run_tool({"bin/tool", "info"});
+    EXPECT_EQ(r.out, banner + "BIN/TOOL" + listing);
+
+    r = run_tool({"prog", "list"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, banner + "'list' is wrong " + tool_path() + " PROG list\n" + usage);
+
+    r = run_tool({std::string(300, 'n'), "info"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, banner + std::string(300, 'N') + ": name too long\n");
+}
+
+TEST_F(Driver, InfoOnTheToolItself)
+{
+    Outcome r = run_tool({tool_path(), "INFO"}, {"LANG=DE"});
+    EXPECT_EQ(r.status, 0);
+    std::string name = tool_path();
+    for (auto &c : name)
+        c = (char)toupper((unsigned char)c);
+    EXPECT_EQ(r.out, "MORVELC 1.0\n Hallo Welt\n" + name + ": 3 languages supported\nDE 487 byte\nEN 492 byte\nES 492 byte\n");
+}
+
+using Inspect = TempDir;
+
+TEST_F(Inspect, DumpWritesEachLanguageAsDosSource)
+{
+    write_file("MORVELC.EXE", worked_example());
+    Outcome r = run_tool({"morvelc", "dump"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner + "MORVELC.DE : 11 messages\nMORVELC.EN : 11 messages\nMORVELC.ES : 11 messages\n");
+    for (const char *code : {"DE", "EN", "ES"})
+        EXPECT_EQ(read_file(std::string("MORVELC.") + code), dumped(own_source(code))) << code;
+    EXPECT_EQ(read_file("MORVELC.DE").substr(0, 19), "0,0: Hallo Welt\\n\r\n");
+    EXPECT_EQ(read_file("MORVELC.EXE"), worked_example()) << "DUMP changes nothing";
+}
+
+TEST_F(Inspect, DumpEscapesAndEmptyBlocks)
+{
+    Bytes text = "\n\r\t\v\b\a\f\x01\x1f back\\slash \x80\xff x";
+    mkdir("dir", 0777);
+    write_file("dir/long_name.exe",
+               container_file("host", {{"XY", block({{0x0305, text}, {0xFFFF, "z"}})}, {"ZZ", ""}, {"QQ", block({})}}));
+    Outcome r = run_tool({"C:dir\\long_name", "DUMP"});
+    EXPECT_EQ(r.out, banner + "LONG_NAM.XY : 2 messages\nLONG_NAM.ZZ : 0 messages\nLONG_NAM.QQ : 0 messages\n");
+    EXPECT_EQ(read_file("LONG_NAM.XY"), "3,5:\\n\\r\\t\\v\\b\\a\\f\\x01\\x1f back\\slash \x80\xff x\r\n255,255:z\r\n");
+    EXPECT_EQ(read_file("LONG_NAM.ZZ"), "");
+    EXPECT_TRUE(file_exists("LONG_NAM.QQ"));
+}
+
+TEST_F(Inspect, DumpNeverReadsPastTheBlock)
+{
+    // The first block's last record has no NUL before the block's end: the
+    // text stops there, and the next block is not read as part of it.
+    Bytes first = record(1, "one") + le16(9) + le16(2) + "abcd";
+    write_file("P.EXE", container_file("host", {{"AA", first}, {"BB", block({{3, "three"}})}}));
+    Outcome r = run_tool({"p", "dump"});
+    EXPECT_EQ(r.out, banner + "P.AA : 2 messages\nP.BB : 1 messages\n");
+    EXPECT_EQ(read_file("P.AA"), "0,1:one\r\n0,2:abcd\r\n");
+    EXPECT_EQ(read_file("P.BB"), "0,3:three\r\n");
+}
+
+TEST_F(Inspect, DumpSkipsCodesThatNameAPath)
+{
+    write_file("P.EXE", container_file("host", {{"./", block({{1, "a"}})},
+                                                {Bytes("\0\0", 2), block({{1, "b"}})},
+                                                {"a\\", block({{1, "c"}})},
+                                                {"DE", block({{1, "d"}})}}));
+    Outcome r = run_tool({"p", "dump"});
+    EXPECT_EQ(r.out, banner +
+                         "language 1: code 0x2E 0x2F can't be part of a file name, skipped\n"
+                         "language 2: code 0x00 0x00 can't be part of a file name, skipped\n"
+                         "language 3: code 0x61 0x5C can't be part of a file name, skipped\n"
+                         "P.DE : 1 messages\n");
+    EXPECT_EQ(read_file("P.DE"), "0,1:d\r\n");
+    EXPECT_FALSE(file_exists("P./"));
+}
+
+TEST_F(Inspect, DumpFailures)
+{
+    write_file("MORVELC.EXE", worked_example());
+    mkdir("MORVELC.EN", 0777);
+    Outcome r = run_tool({"morvelc", "dump"});
+    EXPECT_EQ(r.out, banner + "MORVELC.DE : 11 messages\ncan't write resourcefile MORVELC.EN\n");
+    EXPECT_FALSE(file_exists("MORVELC.ES")) << "DUMP ends at the first file it cannot create";
+
+    // A full disk: the file is reported, removed, and DUMP ends.
+    write_file("BIG.EXE", container_file("host", {{"DE", block({{1, std::string(200, 'x')}, {2, std::string(200, 'y')},
+                                                                 {3, std::string(200, 'z')}})},
+                                                  {"EN", block({{1, "e"}})}}));
+    r = run_tool_limited(1, {"big", "dump"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner + "BIG.DE : can't write resourcefile BIG.DE because<File too large>\n");
+    EXPECT_FALSE(file_exists("BIG.DE"));
+    EXPECT_FALSE(file_exists("BIG.EN"));
+}
+
+TEST_F(Inspect, TruncateCutsBehindTheHost)
+{
+    Bytes container = worked_example().substr(0x7380);
+    for (size_t host : {0x7380u, 100u, 40000u}) {
+        Bytes original(host, 'h');
+        write_file("MORVELC.EXE", original + container);
+        Outcome r = run_tool({"morvelc", "info"});
+        EXPECT_EQ(r.out, banner + "MORVELC.EXE: 3 languages supported\nDE 487 byte\nEN 492 byte\nES 492 byte\n") << host;
+        r = run_tool({"morvelc", "truncate"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, banner);
+        EXPECT_EQ(read_file("MORVELC.EXE"), original) << host;
+        r = run_tool({"morvelc", "info"});
+        EXPECT_EQ(r.out, banner + no_record);
+    }
+    // A container of no entries begins at its directory.
+    write_file("E.EXE", container_file("host", {}));
+    run_tool({"e", "truncate"});
+    EXPECT_EQ(read_file("E.EXE"), "host");
+}
+
+TEST_F(Inspect, NoContainerChangesNothing)
+{
+    write_file("PLAIN.EXE", "just a program");
+    for (const char *verb : {"TRUNCATE", "INFO", "DUMP"}) {
+        Outcome r = run_tool({"plain", verb});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, banner + no_record) << verb;
+        EXPECT_EQ(read_file("PLAIN.EXE"), "just a program") << verb;
+    }
+    Outcome r = run_tool({"missing", "truncate"});
+    EXPECT_EQ(r.out, banner + "can't open MISSING.EXE because<No such file or directory>\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Inspect, TruncateNeverCutsOutsideTheContainer)
+{
+    Bytes good = container_file(Bytes(100, 'h'), {{"DE", block({{1, "a"}})}});
+    const size_t entry = good.size() - 20 - 16;
+    const struct {
+        const char *what;
+        uint32_t start;
+        const char *out;
+    } cases[] = {
+        {"start past the directory", 5000, "container of D.EXE is damaged (it would start at 5000), nothing cut\n"},
+        {"start before the file", 0xFFFFFF00, "container of D.EXE is damaged (it would start at -256), nothing cut\n"},
+    };
+    for (const auto &c : cases) {
+        Bytes bad = good.substr(0, entry + 4) + le32(c.start) + good.substr(entry + 8);
+        write_file("D.EXE", bad);
+        Outcome r = run_tool({"d", "truncate"});
+        EXPECT_EQ(r.out, banner + c.out) << c.what;
+        EXPECT_EQ(read_file("D.EXE"), bad) << c.what;
+    }
+}
+
+TEST_F(Inspect, InfoAndDumpWorkOnTheRunningTool)
+{
+    Outcome r = run_tool({tool_path(), "dump"});
+    EXPECT_EQ(r.out, banner + "MORVELC.DE : 11 messages\nMORVELC.EN : 11 messages\nMORVELC.ES : 11 messages\n");
+    EXPECT_EQ(read_file("MORVELC.ES"), dumped(own_source("ES")));
+    r = run_tool({tool_path(), "truncate"});
+    EXPECT_NE(r.out.find("because<Text file busy>"), std::string::npos) << r.out;
+}

@@ -138,10 +138,23 @@ Bytes worked_example()
 
 std::string tool_path() { return MORVELC_PATH; }
 
-Run run_tool(const std::vector<std::string> &args, const std::vector<std::string> &env)
+Outcome run_tool(const std::vector<std::string> &args, const std::vector<std::string> &env)
 {
-    std::vector<std::string> argv_strings = {tool_path()};
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<std::string> argv = {tool_path()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv, env);
+}
+
+Outcome run_tool_limited(int blocks, const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv = {"/bin/sh", "-c", "ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; exec \"$@\"",
+                                     "sh", tool_path()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv);
+}
+
+Outcome run_program(const std::vector<std::string> &argv_strings, const std::vector<std::string> &env)
+{
     std::vector<char *> argv, envp;
     for (auto &a : argv_strings)
         argv.push_back(const_cast<char *>(a.c_str()));
@@ -163,7 +176,7 @@ Run run_tool(const std::vector<std::string> &args, const std::vector<std::string
     int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
-    Run run{-1, ""};
+    Outcome run{-1, ""};
     char buffer[4096];
     ssize_t n;
     while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0)

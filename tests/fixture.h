@@ -51,9 +51,14 @@ Bytes worked_example();
 
 // Runs the built tool with args in the current directory, under an
 // environment holding only env (no LANG unless given). Returns the exit status.
-struct Run {
+struct Outcome {
     int status;
     std::string out;
 };
-Run run_tool(const std::vector<std::string> &args, const std::vector<std::string> &env = {});
+Outcome run_tool(const std::vector<std::string> &args, const std::vector<std::string> &env = {});
+// The same for any program: argv[0] is its path.
+Outcome run_program(const std::vector<std::string> &argv, const std::vector<std::string> &env = {});
+// The tool under a file size limit of blocks * 512 bytes, with SIGXFSZ ignored,
+// so that a write past it fails as on a full disk.
+Outcome run_tool_limited(int blocks, const std::vector<std::string> &args);
 std::string tool_path();
