@@ -64,6 +64,11 @@ int nls_locate(int fd, const char *name, nls_container *container, nls_entry dir
 // "nls_buffer too small(%d). we need at least %lu\n" when the block does not fit.
 int nls_load(const char *path, void *buffer, unsigned size);
 
+// nls_load on the running program's own file, as the system knows it (argv0,
+// the program's argument 0, when it cannot say). What a program calls once at
+// start: nls_load_program(argv[0], buffer, sizeof buffer).
+int nls_load_program(const char *argv0, void *buffer, unsigned size);
+
 // The text of the first record with this id in the loaded block, or
 // the default itself.
 const char *nls_text(unsigned id, const char *text) __attribute__((format_arg(2)));

@@ -72,6 +72,14 @@ int nls_load(const char *path, void *buffer, unsigned size)
     return result;
 }
 
+int nls_load_program(const char *argv0, void *buffer, unsigned size)
+{
+    char path[HOST_PATH_MAX];
+    if (host_program_path(path, sizeof path) != 0)
+        return nls_load(argv0, buffer, size);
+    return nls_load(path, buffer, size);
+}
+
 const char *nls_text(unsigned id, const char *text)
 {
     if (!nls_messages)

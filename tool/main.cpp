@@ -55,10 +55,7 @@ static int same_word(const char *a, const char *b)
 
 int main(int argc, char **argv)
 {
-    static char program[HOST_PATH_MAX];
-    if (host_program_path(program, sizeof program) != 0)
-        snprintf(program, sizeof program, "%s", argv[0]);
-    nls_load(program, nls_buffer, sizeof nls_buffer);
+    nls_load_program(argv[0], nls_buffer, sizeof nls_buffer);
 
     printf("MORVELC 1.0\n");
     printf(nls_format(MSG_GREETING));
@@ -87,6 +84,10 @@ int main(int argc, char **argv)
         if (same_word(argv[2], verb.name))
             return verb.run(name, argv + 3, argc - 3);
 
+    // Argument 0 as DOS gives it: the full path of the running executable.
+    static char program[HOST_PATH_MAX];
+    if (host_program_path(program, sizeof program) != 0)
+        snprintf(program, sizeof program, "%s", argv[0]);
     printf("'%s' is wrong %s %s %s\n", argv[2], program, argv[1], argv[2]);
     show_usage();
     return 1;

@@ -1,0 +1,17 @@
+# The example program after the build: its catalogue is attached, and it
+# speaks German, French and Spanish, and English without LANG.
+function(expect lang expected)
+  if(lang)
+    set(env_args "LANG=${lang}")
+  else()
+    set(env_args --unset=LANG)
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env_args} ${HELLO} Anna OUTPUT_VARIABLE out RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL expected)
+    message(FATAL_ERROR "LANG=${lang}: status ${status}, said:\n${out}\nexpected:\n${expected}")
+  endif()
+endfunction()
+expect(de "hallo, Welt\ndieses Programm spricht Deutsch\n3 Äpfel kosten 1.50 Euro\nauf Wiedersehen, Anna!\n")
+expect(fr_FR "bonjour, le monde\nce programme parle français\n3 pommes coûtent 1.50 euros\nau revoir, Anna !\n")
+expect(ES "hola, mundo\neste programa habla español\n3 manzanas cuestan 1.50 euros\n¡adiós, Anna!\n")
+expect("" "hello, world\nthis program speaks English\n3 apples cost 1.50 euros\ngoodbye, Anna!\n")

@@ -1,0 +1,2 @@
+1,1:%d paquete encontrado\n
+this line is no message
