@@ -188,6 +188,8 @@ TEST_F(Inspect, TruncateCutsBehindTheHost)
         write_file("MORVELC.EXE", original + container);
         Outcome r = run_tool({"morvelc", "info"});
         EXPECT_EQ(r.out, banner + "MORVELC.EXE: 3 languages supported\nDE 487 byte\nEN 492 byte\nES 492 byte\n") << host;
+        r = run_tool({"morvelc", "dump"});
+        EXPECT_EQ(read_file("MORVELC.DE"), dumped(own_source("DE"))) << host;
         r = run_tool({"morvelc", "truncate"});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, banner);
@@ -243,4 +245,30 @@ TEST_F(Inspect, InfoAndDumpWorkOnTheRunningTool)
     EXPECT_EQ(read_file("MORVELC.ES"), dumped(own_source("ES")));
     r = run_tool({tool_path(), "truncate"});
     EXPECT_NE(r.out.find("because<Text file busy>"), std::string::npos) << r.out;
+}
+
+TEST_F(Inspect, DumpCompilesBackToTheSameBlock)
+{
+    // Texts come back whole, except that a bare backslash is read as an
+    // escape again and trailing blanks are cut; trailing tabs survive.
+    const std::vector<std::pair<unsigned, std::string>> texts = {
+        {0x0102, "a\\pb"},         {0x0104, "x\\by\\q"},      {0x0300, "blank at the end "},
+        {0x0301, "tab at the end\t"}, {0x0302, "\x01\x1f\n\xff\x80"}, {0xFFFF, "%s: 100%%"},
+    };
+    const std::vector<std::pair<unsigned, std::string>> back = {
+        {0x0102, "apb"},             {0x0104, std::string("x\by") + "q"}, {0x0300, "blank at the end"},
+        {0x0301, "tab at the end\t"}, {0x0302, "\x01\x1f\n\xff\x80"},   {0xFFFF, "%s: 100%%"},
+    };
+    write_file("ONE.EXE", container_file("host", {{"DE", block(texts)}, {"EN", block(tool_messages(" hello everybody\n"))}}));
+    run_tool({"one", "dump"});
+    write_file("TWO.EXE", "host");
+    Outcome r = run_tool({"two", "attach", "ONE.DE", "ONE.EN"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    auto en_back = tool_messages(" hello everybody\n");
+    en_back[3].second = "MORVELC program.exe ATTACH NLSprogram.??\n";
+    en_back[4].second = "MORVELC program.exe ATTACH NLSprogram.DE\n";
+    en_back[5].second = "MORVELC program.exe ATTACH NLSprogram.DE NLSprogram.fr\n";
+    EXPECT_EQ(to_hex(read_file("TWO.EXE")), to_hex(container_file("host", {{"DE", block(back)}, {"EN", block(en_back)}})));
+    EXPECT_EQ(run_tool({"two", "info"}).out, banner + "TWO.EXE: 2 languages supported\nDE " +
+                                                  std::to_string(block(back).size()) + " byte\nEN 488 byte\n");
 }
