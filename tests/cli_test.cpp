@@ -219,23 +219,38 @@ TEST_F(Inspect, NoContainerChangesNothing)
 
 TEST_F(Inspect, TruncateNeverCutsOutsideTheContainer)
 {
-    Bytes good = container_file(Bytes(100, 'h'), {{"DE", block({{1, "a"}})}});
-    const size_t entry = good.size() - 20 - 16;
+    const Bytes host(100, '\xff');
+    Bytes good = container_file(host, {{"DE", block({{1, "a"}})}, {"EN", block({{1, "b"}})}});
+    const size_t entries = good.size() - 20 - 32;
+    // Entry k's start or end replaced by a stored position of our choosing.
+    auto with = [&](size_t entry, size_t field, uint32_t value) {
+        size_t at = entries + entry * 16 + 4 + field * 4;
+        return good.substr(0, at) + le32(value) + good.substr(at + 4);
+    };
+    const uint32_t de_end = 100 + 10, en_end = 100 + 20;
     const struct {
         const char *what;
-        uint32_t start;
-        const char *out;
+        Bytes file;
     } cases[] = {
-        {"start past the directory", 5000, "container of D.EXE is damaged (it would start at 5000), nothing cut\n"},
-        {"start before the file", 0xFFFFFF00, "container of D.EXE is damaged (it would start at -256), nothing cut\n"},
+        {"start past the directory", with(0, 0, 5000)},
+        {"start before the file", with(0, 0, 0xFFFFFF00)},
+        {"start inside the host, blocks still back to back", with(0, 0, 40)},
+        {"a gap between the blocks", with(1, 0, de_end + 2)},
+        {"blocks ending before the directory", with(1, 1, en_end - 4)},
+        {"end below the start", with(0, 1, 90)},
+        {"a block that is no records", container_file(host, {{"DE", "garbage!"}})},
+        {"a record without its NUL", container_file(host, {{"DE", le16(6) + le16(1) + "ab" + hex("00 00 00 00")}})},
+        {"no zero record at the end", container_file(host, {{"DE", record(1, "a")}})},
     };
     for (const auto &c : cases) {
-        Bytes bad = good.substr(0, entry + 4) + le32(c.start) + good.substr(entry + 8);
-        write_file("D.EXE", bad);
+        write_file("D.EXE", c.file);
         Outcome r = run_tool({"d", "truncate"});
-        EXPECT_EQ(r.out, banner + c.out) << c.what;
-        EXPECT_EQ(read_file("D.EXE"), bad) << c.what;
+        EXPECT_EQ(r.out, banner + "container of D.EXE is damaged, nothing cut\n") << c.what;
+        EXPECT_EQ(read_file("D.EXE"), c.file) << c.what;
     }
+    write_file("D.EXE", good);
+    EXPECT_EQ(run_tool({"d", "truncate"}).out, banner);
+    EXPECT_EQ(read_file("D.EXE"), host);
 }
 
 TEST_F(Inspect, InfoAndDumpWorkOnTheRunningTool)

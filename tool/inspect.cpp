@@ -30,13 +30,56 @@ static int open_catalogue(const char *name, int mode, nls_container *container, 
     return fd;
 }
 
-// The container begins at entry 0, or at the directory when it has no entry.
-// A cut outside [0, directory] would lengthen the file or eat into the host.
-static int64_t cut_point(const char *name, const nls_container *container, const nls_entry *directory)
+static unsigned read16(host_input *in)
+{
+    int low = host_read_byte(in), high = host_read_byte(in);
+    return high < 0 ? 0x10000 : (unsigned)low | (unsigned)high << 8;
+}
+
+// A block as the compiler writes it: empty, or whole records (each at least a
+// header and a NUL, the NUL its last byte) and a zero record as its last 4 bytes.
+static int block_well_formed(int fd, int32_t start, uint32_t size)
+{
+    if (size == 0)
+        return 1;
+    if (host_seek(fd, start, HOST_SEEK_SET) != start)
+        return 0;
+    host_input in;
+    host_input_init(&in, fd, 0);
+    for (uint32_t left = size; left >= sizeof(nls_record); ) {
+        unsigned length = read16(&in);
+        if (length == 0)
+            return left == sizeof(nls_record) && read16(&in) == 0;
+        if (length <= sizeof(nls_record) || length > left || read16(&in) > 0xFFFF)
+            return 0;
+        int last = 0;
+        for (unsigned i = sizeof(nls_record); i < length; i++)
+            last = host_read_byte(&in);
+        if (last != 0)
+            return 0;
+        left -= length;
+    }
+    return 0;
+}
+
+// Where the container begins: at entry 0, or at the directory when it has no
+// entry. It is cut only when it is laid out as ATTACH writes it, the blocks
+// back to back from there up to the directory and each well formed, so that a
+// damaged or crafted directory can neither lengthen the file nor cut into the host.
+static int64_t cut_point(int fd, const char *name, const nls_container *container, const nls_entry *directory)
 {
     int32_t cut = container->count ? (int32_t)(directory[0].start + (uint32_t)container->delta) : container->directory;
-    if (cut < 0 || cut > container->directory) {
-        printf("container of %s is damaged (it would start at %ld), nothing cut\n", name, (long)cut);
+    int32_t at = cut;
+    int sound = cut >= 0;
+    for (uint32_t i = 0; sound && i < container->count; i++) {
+        int32_t start = (int32_t)(directory[i].start + (uint32_t)container->delta);
+        int32_t end = (int32_t)(directory[i].end + (uint32_t)container->delta);
+        sound = start == at && end >= start && end <= container->directory &&
+                block_well_formed(fd, start, (uint32_t)(end - start));
+        at = end;
+    }
+    if (!sound || at != container->directory) {
+        printf("container of %s is damaged, nothing cut\n", name);
         return -1;
     }
     return cut;
@@ -49,14 +92,14 @@ int64_t container_start(const char *name)
     int fd = open_catalogue(name, INSPECT_TRUNCATE, &container, directory);
     if (fd < 0)
         return -1;
-    int64_t cut = cut_point(name, &container, directory);
+    int64_t cut = cut_point(fd, name, &container, directory);
     host_close(fd);
     return cut;
 }
 
 static void truncate_catalogue(int fd, const char *name, const nls_container *container, const nls_entry *directory)
 {
-    int64_t cut = cut_point(name, container, directory);
+    int64_t cut = cut_point(fd, name, container, directory);
     if (cut >= 0 && host_set_length(fd, cut) != 0)
         printf("can't truncate %s because<%s>\n", name, host_error_text(errno));
 }
