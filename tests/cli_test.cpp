@@ -241,6 +241,10 @@ TEST_F(Inspect, TruncateNeverCutsOutsideTheContainer)
         {"a block that is no records", container_file(host, {{"DE", "garbage!"}})},
         {"a record without its NUL", container_file(host, {{"DE", le16(6) + le16(1) + "ab" + hex("00 00 00 00")}})},
         {"no zero record at the end", container_file(host, {{"DE", record(1, "a")}})},
+        {"a record over 255 bytes", container_file(host, {{"DE", record(1, std::string(251, 'x')) + hex("00 00 00 00")}})},
+        {"a code of control characters", container_file(host, {{"\x04\x04", block({{1, "a"}})}})},
+        {"something between directory and trailer",
+         good.substr(0, good.size() - 20) + "xx" + good.substr(good.size() - 20, 8) + le32((uint32_t)good.size() + 2) + Bytes("MORVELC", 8)},
     };
     for (const auto &c : cases) {
         write_file("D.EXE", c.file);

@@ -68,7 +68,8 @@ static size_t directory_part(const char *pattern)
     return slash ? (size_t)(slash - pattern) + 1 : 0;
 }
 
-// Compiles one matched file into the next free entry; 1 when it was taken.
+// Compiles one matched file into the next free entry; 1 when it was taken,
+// 0 when it was refused, -1 when its block could not be written.
 static int attach_source(attach_state *s, const char *path, nls_entry *directory, unsigned filled)
 {
     const char *dot = strrchr(path, '.');
@@ -87,6 +88,9 @@ static int attach_source(attach_state *s, const char *path, nls_entry *directory
     entry->start = stored(s);
     unsigned messages = compile_source(&s->out, path);
     entry->end = stored(s);
+    // The block is on disk before its count is reported.
+    if (host_flush(&s->out) != 0)
+        return -1;
     printf("%u messages, %lu byte\n", messages, (unsigned long)(entry->end - entry->start));
     return 1;
 }
@@ -128,9 +132,10 @@ int attach_catalogue(const char *name, char **patterns, int count)
             memcpy(path, pattern, directory_length);
             strcpy(path + directory_length, find.name);
             printf("%s:", path);
-            filled += (unsigned)attach_source(&s, path, directory, filled);
-            if (s.out.error)
+            int taken = attach_source(&s, path, directory, filled);
+            if (taken < 0)
                 return write_failed(&s, name, s.out.error);
+            filled += (unsigned)taken;
         } while (host_find_next(&find) == 0);
     }
 

@@ -10,7 +10,8 @@
 #include <string.h>
 
 enum { NAME_SIZE = 260 };
-static const size_t BASE_NAME = 8;  // a DOS base name has at most 8 characters
+static const size_t BASE_NAME = 8;
+static const unsigned RECORD_MAX = 255;  // a header, 250 text bytes and the NUL  // a DOS base name has at most 8 characters
 
 // Opens the executable and locates its container; -1 after a message.
 static int open_catalogue(const char *name, int mode, nls_container *container, nls_entry *directory)
@@ -37,7 +38,8 @@ static unsigned read16(host_input *in)
 }
 
 // A block as the compiler writes it: empty, or whole records (each at least a
-// header and a NUL, the NUL its last byte) and a zero record as its last 4 bytes.
+// header and a NUL, at most 255 bytes, the NUL its last byte) and a zero
+// record as its last 4 bytes.
 static int block_well_formed(int fd, int32_t start, uint32_t size)
 {
     if (size == 0)
@@ -50,7 +52,7 @@ static int block_well_formed(int fd, int32_t start, uint32_t size)
         unsigned length = read16(&in);
         if (length == 0)
             return left == sizeof(nls_record) && read16(&in) == 0;
-        if (length <= sizeof(nls_record) || length > left || read16(&in) > 0xFFFF)
+        if (length <= sizeof(nls_record) || length > RECORD_MAX || length > left || read16(&in) > 0xFFFF)
             return 0;
         int last = 0;
         for (unsigned i = sizeof(nls_record); i < length; i++)
@@ -62,19 +64,29 @@ static int block_well_formed(int fd, int32_t start, uint32_t size)
     return 0;
 }
 
+// An entry as ATTACH writes it: two code characters taken from a file name, then a NUL.
+static int entry_well_formed(const nls_entry *entry)
+{
+    return (unsigned char)entry->code[0] >= 0x20 && (unsigned char)entry->code[1] >= 0x20 && entry->code[2] == 0;
+}
+
 // Where the container begins: at entry 0, or at the directory when it has no
-// entry. It is cut only when it is laid out as ATTACH writes it, the blocks
-// back to back from there up to the directory and each well formed, so that a
-// damaged or crafted directory can neither lengthen the file nor cut into the host.
+// entry. It is cut only when it is laid out as ATTACH writes it: the blocks
+// back to back from there up to the directory, each well formed, the
+// directory's entries well formed and ending where the trailer begins. So a
+// damaged or crafted container can neither lengthen the file nor make the cut
+// fall anywhere its own bytes do not support.
 static int64_t cut_point(int fd, const char *name, const nls_container *container, const nls_entry *directory)
 {
+    int64_t length = host_seek(fd, 0, HOST_SEEK_END);
     int32_t cut = container->count ? (int32_t)(directory[0].start + (uint32_t)container->delta) : container->directory;
     int32_t at = cut;
-    int sound = cut >= 0;
+    int sound = cut >= 0 &&
+                (int64_t)container->directory + (int64_t)(container->count * sizeof(nls_entry) + sizeof(nls_trailer)) == length;
     for (uint32_t i = 0; sound && i < container->count; i++) {
         int32_t start = (int32_t)(directory[i].start + (uint32_t)container->delta);
         int32_t end = (int32_t)(directory[i].end + (uint32_t)container->delta);
-        sound = start == at && end >= start && end <= container->directory &&
+        sound = entry_well_formed(&directory[i]) && start == at && end >= start && end <= container->directory &&
                 block_well_formed(fd, start, (uint32_t)(end - start));
         at = end;
     }

@@ -1,0 +1,78 @@
+// The reader on arbitrary file bytes: nls_locate, nls_load under every kind of
+// LANG and buffer size, nls_text and nls_format for a spread of ids. The
+// buffer is allocated at exactly its size, so a read past it is caught.
+#include "scratch.h"
+
+#include "host.h"
+#include "nls.h"
+
+#include <cstring>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    enter_scratch();
+    return 0;
+}
+
+static void check_text(const char *text, const char *fallback, const unsigned char *buffer)
+{
+    if (text == fallback)
+        return;
+    // A text from the block lies inside the loaded bytes, its NUL too.
+    FUZZ_CHECK((const unsigned char *)text >= buffer && (const unsigned char *)text < buffer + nls_messages_length);
+    FUZZ_CHECK(memchr(text, 0, buffer + nls_messages_length - (const unsigned char *)text) != nullptr);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    static const char *const langs[] = {nullptr, "", "DE", "de_DE", "EN", "en", "E", "FR", "\xc4\xc5", "Es"};
+    static const unsigned sizes[] = {0, 1, 4, 5, 17, 255, 4000, 65536};
+    const uint8_t pick = data[0], room = data[1];
+    data += 2;
+    size -= 2;
+    put_file("F.EXE", data, size);
+    const int free_fd = lowest_free_fd();
+
+    nls_container container;
+    nls_entry directory[NLS_MAX_LANGUAGES];
+    int fd = host_open("F.EXE", HOST_READ);
+    FUZZ_CHECK(fd >= 0);
+    if (nls_locate(fd, "F.EXE", &container, directory) == 0)
+        FUZZ_CHECK(container.count <= NLS_MAX_LANGUAGES);
+    host_close(fd);
+
+    char lang[3] = {(char)(size > 0 ? data[0] : 0), (char)(size > 1 ? data[1] : 0), 0};
+    unsigned li = pick % (sizeof langs / sizeof *langs + 1);
+    const char *value = li < sizeof langs / sizeof *langs ? langs[li] : lang;
+    if (value)
+        setenv("LANG", value, 1);
+    else
+        unsetenv("LANG");
+
+    unsigned buffer_size = sizes[room % (sizeof sizes / sizeof *sizes)];
+    unsigned char *buffer = new unsigned char[buffer_size ? buffer_size : 1];
+    nls_messages = nullptr;
+    nls_messages_length = 0;
+    nls_load("F.EXE", buffer, buffer_size);
+    FUZZ_CHECK(lowest_free_fd() == free_fd);
+    if (nls_messages) {
+        FUZZ_CHECK(nls_messages == buffer);
+        FUZZ_CHECK(nls_messages_length <= buffer_size);
+    }
+    const char *fallback = "%s: %d\n";
+    static const unsigned ids[] = {0, 1, 0x100, 0x101, 0x107, 0x201, 0x202, 0x204, 0xFF00, 0xFFFF, 0x10000};
+    for (unsigned id : ids) {
+        check_text(nls_text(id, fallback), fallback, buffer);
+        check_text(nls_format(id, fallback), fallback, buffer);
+    }
+    for (size_t i = 0; i + 1 < size && i < 64; i += 2) {
+        unsigned id = data[i] | (unsigned)data[i + 1] << 8;
+        check_text(nls_text(id, fallback), fallback, buffer);
+    }
+    nls_messages = nullptr;
+    nls_messages_length = 0;
+    delete[] buffer;
+    return 0;
+}
