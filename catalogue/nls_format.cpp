@@ -6,19 +6,30 @@
 
 static int is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int nls_conversions(const char *format, char *types, int size)
+// Reads the conversion at p (just behind a '%') into the letters of the
+// arguments it consumes (at most 3: a '*' width, a '*' precision, the value).
+// Returns the number of letters, 0 for "%%", or -1 for a conversion that is
+// not accepted; *end is set behind it.
+static int read_conversion(const char *p, char argument[3], const char **end)
 {
-    int count = 0;
-    for (const char *p = format; *p; p++) {
-        if (*p != '%')
-            continue;
+    int arguments = 0;
+    if (*p == '%') {
+        *end = p + 1;
+        return 0;
+    }
+    while (*p && strchr("-+ #0'", *p))
         p++;
-        if (*p == '%')
-            continue;
-        char argument[3];
-        int arguments = 0;
-        while (*p && strchr("-+ #0'", *p))
+    if (*p == '*') {
+        argument[arguments++] = 'i';
+        p++;
+    } else {
+        while (is_digit(*p))
             p++;
+    }
+    if (*p == '$')
+        return -1;  // numbered arguments are not compared
+    if (*p == '.') {
+        p++;
         if (*p == '*') {
             argument[arguments++] = 'i';
             p++;
@@ -26,58 +37,59 @@ int nls_conversions(const char *format, char *types, int size)
             while (is_digit(*p))
                 p++;
         }
-        if (*p == '$')
-            return -1;  // numbered arguments are not compared
-        if (*p == '.') {
-            p++;
-            if (*p == '*') {
-                argument[arguments++] = 'i';
-                p++;
-            } else {
-                while (is_digit(*p))
-                    p++;
-            }
-        }
-        char length = 0;
-        if (p[0] == 'h') {
-            length = 'h';
-            p += p[1] == 'h' ? 2 : 1;
-        } else if (p[0] == 'l' && p[1] == 'l') {
-            length = 'q';
-            p += 2;
-        } else if (*p && strchr("lLqjzt", *p)) {
-            length = *p == 'L' ? 'q' : *p;
-            p++;
-        }
-        char type;
-        switch (*p) {
-        case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
-            type = (length == 0 || length == 'h') ? 'i' : length;
-            break;
-        case 'c':
-            if (length && length != 'l')
-                return -1;
-            type = length == 'l' ? 'w' : 'i';
-            break;
-        case 's':
-            if (length && length != 'l')
-                return -1;
-            type = length == 'l' ? 'S' : 's';
-            break;
-        case 'p':
-            if (length)
-                return -1;
-            type = 'p';
-            break;
-        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-            if (length && length != 'l' && length != 'q')
-                return -1;
-            type = length == 'q' ? 'D' : 'd';
-            break;
-        default:  // %n, an unknown conversion, or a '%' at the very end
+    }
+    char length = 0;
+    if (p[0] == 'h') {
+        length = 'h';
+        p += p[1] == 'h' ? 2 : 1;
+    } else if (p[0] == 'l' && p[1] == 'l') {
+        length = 'q';
+        p += 2;
+    } else if (*p && strchr("lLqjzt", *p)) {
+        length = *p == 'L' ? 'q' : *p;
+        p++;
+    }
+    char type;
+    switch (*p) {
+    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
+        type = (length == 0 || length == 'h') ? 'i' : length;
+        break;
+    case 'c':
+        if (length && length != 'l')
             return -1;
-        }
-        argument[arguments++] = type;
+        type = length == 'l' ? 'w' : 'i';
+        break;
+    case 's':
+        if (length && length != 'l')
+            return -1;
+        type = length == 'l' ? 'S' : 's';
+        break;
+    case 'p':
+        if (length)
+            return -1;
+        type = 'p';
+        break;
+    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+        if (length && length != 'l' && length != 'q')
+            return -1;
+        type = length == 'q' ? 'D' : 'd';
+        break;
+    default:  // %n, an unknown conversion, or a '%' at the very end
+        return -1;
+    }
+    argument[arguments++] = type;
+    *end = p + 1;
+    return arguments;
+}
+
+int nls_conversions(const char *format, char *types, int size)
+{
+    int count = 0;
+    for (const char *p = strchr(format, '%'); p; p = strchr(p, '%')) {
+        char argument[3];
+        int arguments = read_conversion(p + 1, argument, &p);
+        if (arguments < 0)
+            return -1;
         for (int i = 0; i < arguments; i++) {
             if (count + 1 >= size)
                 return -1;
@@ -89,14 +101,40 @@ int nls_conversions(const char *format, char *types, int size)
     return count;
 }
 
+// The next argument letter of a format, read conversion by conversion into
+// pending; 0 at the end, -1 for a conversion that is not accepted.
+struct argument_reader {
+    const char *p;
+    char pending[3];
+    int count, next;
+};
+
+static int next_argument(argument_reader *r)
+{
+    while (r->next == r->count) {
+        r->p = r->p ? strchr(r->p, '%') : NULL;
+        if (!r->p)
+            return 0;
+        r->count = read_conversion(r->p + 1, r->pending, &r->p);
+        r->next = 0;
+        if (r->count < 0)
+            return -1;
+    }
+    return r->pending[r->next++];
+}
+
 const char *nls_format(unsigned id, const char *text)
 {
     const char *translation = nls_text(id, text);
     if (translation == text)
         return text;
-    char wanted[64], found[64];
-    int arguments = nls_conversions(translation, found, sizeof found);
-    if (arguments < 0 || arguments != nls_conversions(text, wanted, sizeof wanted) || strcmp(wanted, found) != 0)
-        return text;
-    return translation;
+    // Both formats are walked side by side; most texts hold no '%' at all.
+    argument_reader wanted = {text, {0, 0, 0}, 0, 0}, found = {translation, {0, 0, 0}, 0, 0};
+    for (;;) {
+        int a = next_argument(&wanted), b = next_argument(&found);
+        if (a != b || b < 0)
+            return text;
+        if (a == 0)
+            return translation;
+    }
 }

@@ -11,9 +11,10 @@ const char nls_signature[8] = "MORVELC";
 int nls_locate(int fd, const char *name, nls_container *container, nls_entry directory[NLS_MAX_LANGUAGES])
 {
     nls_trailer trailer;
-    int64_t length = host_seek(fd, 0, HOST_SEEK_END);
-    if (length < (int64_t)sizeof trailer || host_seek(fd, length - (int64_t)sizeof trailer, HOST_SEEK_SET) < 0 ||
-        host_read(fd, &trailer, sizeof trailer) != (long)sizeof trailer ||
+    // The trailer's position is the length less 20; a shorter file has none.
+    int64_t at = host_seek(fd, -(int64_t)sizeof trailer, HOST_SEEK_END);
+    int64_t length = at + (int64_t)sizeof trailer;
+    if (at < 0 || host_read(fd, &trailer, sizeof trailer) != (long)sizeof trailer ||
         memcmp(trailer.signature, nls_signature, sizeof nls_signature) != 0) {
         printf("no MORVELC record found\n");
         return 1;

@@ -196,9 +196,16 @@ int host_open(const char *name, int mode)
 {
     char path[HOST_PATH_MAX];
     struct stat st;
-    if (host_resolve(name, path, sizeof path) != 0)
+    int flags = mode == HOST_READ_WRITE ? O_RDWR : O_RDONLY;
+    // The name as written first: a search without regard to case only when it is not there.
+    if (host_path(name, path, sizeof path) != 0)
         return -1;
-    int fd = open(path, mode == HOST_READ_WRITE ? O_RDWR : O_RDONLY);
+    int fd = open(path, flags);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        if (host_resolve(name, path, sizeof path) != 0)
+            return -1;
+        fd = open(path, flags);
+    }
     if (fd < 0)
         return -1;
     // DOS opens no directory as a file.
@@ -291,34 +298,59 @@ static int refill(host_input *in)
     return 1;
 }
 
+// Copies size bytes to to, leaving out every CR; returns the number copied.
+static unsigned copy_without_cr(char *to, const unsigned char *from, unsigned size)
+{
+    memcpy(to, from, size);
+    char *cr = (char *)memchr(to, '\r', size);
+    if (!cr)
+        return size;
+    char *w = cr;
+    for (const char *r = cr; r < to + size; r++)
+        if (*r != '\r')
+            *w++ = *r;
+    return (unsigned)(w - to);
+}
+
 int host_read_line(host_input *in, char *line, int size)
 {
-    int n = 0;
-    while (n < size - 1) {
+    unsigned n = 0, limit = size > 0 ? (unsigned)size - 1 : 0;
+    while (n < limit) {
         if (in->next == in->fill && !refill(in))
             break;
-        unsigned char c = in->buffer[in->next++];
-        if (in->text) {
-            if (c == '\r')
-                continue;
-            if (c == 0x1A) {
+        const unsigned char *from = in->buffer + in->next;
+        unsigned available = in->fill - in->next, room = limit - n;
+        unsigned take = available < room ? available : room;
+        const unsigned char *newline = (const unsigned char *)memchr(from, '\n', take);
+        unsigned span = newline ? (unsigned)(newline - from) + 1 : take;
+        if (!in->text) {
+            memcpy(line + n, from, span);
+            n += span;
+        } else {
+            const unsigned char *stop = (const unsigned char *)memchr(from, 0x1A, span);
+            if (stop) {
+                unsigned before = (unsigned)(stop - from);
+                n += copy_without_cr(line + n, from, before);
+                in->next += before + 1;
                 if (n == 0) {
                     // Ctrl-Z at the start of a line ends the input for good.
                     in->at_end = 1;
                     in->next = in->fill = 0;
                     return -1;
                 }
-                break;
+                break;  // inside a line it ends that line
             }
+            // Dropped CRs leave room: the loop reads on until the line is full.
+            n += copy_without_cr(line + n, from, span);
         }
-        line[n++] = (char)c;
-        if (c == '\n')
+        in->next += span;
+        if (newline)
             break;
     }
     if (n == 0 && in->at_end)
         return -1;
     line[n] = 0;
-    return n;
+    return (int)n;
 }
 
 int host_read_byte(host_input *in)

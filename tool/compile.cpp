@@ -74,11 +74,18 @@ int parse_digits(const char *text, int base, int width)
 
 char *unescape_text(char *text)
 {
-    const char *r = text;
-    char *w = text;
+    // Up to the first backslash the text stays where it is.
+    char *w = strchr(text, '\\');
+    if (!w)
+        return text;
+    const char *r = w;
     while (*r) {
         if (*r != '\\') {
-            *w++ = *r++;
+            const char *backslash = strchr(r, '\\');
+            size_t run = backslash ? (size_t)(backslash - r) : strlen(r);
+            memmove(w, r, run);
+            w += run;
+            r += run;
             continue;
         }
         char c = r[1];
