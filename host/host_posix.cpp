@@ -385,30 +385,29 @@ int host_flush(host_output *out)
 void host_put(host_output *out, const void *data, unsigned size)
 {
     const unsigned char *p = (const unsigned char *)data;
-    if (out->error)
-        return;
-    while (size) {
+    while (size && !out->error) {
         if (out->fill + 2 > sizeof out->buffer && host_flush(out) != 0)
             return;
+        unsigned room = (unsigned)sizeof out->buffer - out->fill;
+        unsigned n = size < room ? size : room;
         if (out->text) {
-            unsigned room = (unsigned)sizeof out->buffer - out->fill;
-            while (size && room >= 2) {
-                if (*p == '\n') {
-                    out->buffer[out->fill++] = '\r';
-                    room--;
-                }
-                out->buffer[out->fill++] = *p++;
-                room--;
-                size--;
+            // A run up to a newline is copied as it is; the newline becomes CR LF.
+            const unsigned char *newline = (const unsigned char *)memchr(p, '\n', n);
+            if (newline) {
+                n = (unsigned)(newline - p);
+                memcpy(out->buffer + out->fill, p, n);
+                out->fill += n;
+                out->buffer[out->fill++] = '\r';
+                out->buffer[out->fill++] = '\n';
+                p += n + 1;
+                size -= n + 1;
+                continue;
             }
-        } else {
-            unsigned room = (unsigned)sizeof out->buffer - out->fill;
-            unsigned n = size < room ? size : room;
-            memcpy(out->buffer + out->fill, p, n);
-            out->fill += n;
-            p += n;
-            size -= n;
         }
+        memcpy(out->buffer + out->fill, p, n);
+        out->fill += n;
+        p += n;
+        size -= n;
     }
 }
 

@@ -142,44 +142,139 @@ static unsigned escape_byte(unsigned char c, char *to)
     return (unsigned)snprintf(to, 5, "\\x%02x", c);
 }
 
+// A number from 0 to 255 in decimal; returns the digits written.
+static unsigned put_decimal(unsigned value, char *to)
+{
+    unsigned n = 0;
+    if (value >= 100)
+        to[n++] = (char)('0' + value / 100);
+    if (value >= 10)
+        to[n++] = (char)('0' + value / 10 % 10);
+    to[n++] = (char)('0' + value % 10);
+    return n;
+}
+
+// "set,number:" for an id; returns the characters written.
+static unsigned id_prefix(unsigned id, char *to)
+{
+    unsigned n = put_decimal(id >> 8, to);
+    to[n++] = ',';
+    n += put_decimal(id & 0xFF, to + n);
+    to[n++] = ':';
+    return n;
+}
+
+// The first byte below 0x20 in [p, end), or end. Eight bytes are tested at a
+// time: (x - 0x20 in every byte) & ~x & 0x80 in every byte is not 0 exactly
+// when one of them is below 0x20.
+static const unsigned char *find_control(const unsigned char *p, const unsigned char *end)
+{
+    const uint64_t low = 0x2020202020202020ull, high = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        uint64_t x;
+        memcpy(&x, p, sizeof x);
+        if ((x - low) & ~x & high)
+            break;
+        p += 8;
+    }
+    while (p < end && *p >= 0x20)
+        p++;
+    return p;
+}
+
+// One output line in the making; written out whole, or in pieces when long.
+struct dump_line {
+    char text[1024];
+    unsigned used;
+};
+
+static void line_put(dump_line *line, host_output *out, const void *data, unsigned size)
+{
+    if (line->used + size > sizeof line->text) {
+        host_put(out, line->text, line->used);
+        line->used = 0;
+        if (size > sizeof line->text) {
+            host_put(out, data, size);
+            return;
+        }
+    }
+    memcpy(line->text + line->used, data, size);
+    line->used += size;
+}
+
 // Writes the block [start, start + size) of fd as message source lines;
 // returns the number of records. Never reads past the block or the file.
+// The block is read in chunks and its records are taken apart across them:
+// length, id, then the text up to its NUL (the length field is not used to
+// find the next record). A text cut short by the block's end or the file's
+// end still makes a line.
 static unsigned dump_block(int fd, int32_t start, uint32_t size, host_output *out)
 {
     if (start < 0 || host_seek(fd, start, HOST_SEEK_SET) != start)
         return 0;
-    host_input in;
-    host_input_init(&in, fd, 0);
-    uint32_t left = size;
-    unsigned count = 0;
-    char line[600];
-    while (left >= 4) {
-        int b0 = host_read_byte(&in), b1 = host_read_byte(&in);
-        if (b1 < 0 || (b0 | b1) == 0)
+    enum { LENGTH_LOW, LENGTH_HIGH, ID_LOW, ID_HIGH, TEXT } state = LENGTH_LOW;
+    unsigned char chunk[HOST_STREAM_BUFFER];
+    unsigned length = 0, id = 0, count = 0;
+    dump_line line;
+    line.used = 0;
+    for (uint32_t left = size; left;) {
+        long got = host_read(fd, chunk, left < sizeof chunk ? left : (unsigned long)sizeof chunk);
+        if (got <= 0)
             break;
-        int i0 = host_read_byte(&in), i1 = host_read_byte(&in);
-        if (i1 < 0)
-            break;
-        left -= 4;
-        unsigned used = (unsigned)snprintf(line, sizeof line, "%u,%u:", (unsigned)i1, (unsigned)i0);
-        // The text runs to its NUL; the length field is not used to find the next record.
-        while (left) {
-            int c = host_read_byte(&in);
-            if (c < 0)
+        left -= (uint32_t)got;
+        const unsigned char *p = chunk, *end = chunk + got;
+        while (p < end) {
+            switch (state) {
+            case LENGTH_LOW:
+                length = *p++;
+                state = LENGTH_HIGH;
                 break;
-            left--;
-            if (c == 0)
+            case LENGTH_HIGH:
+                length |= (unsigned)*p++ << 8;
+                if (length == 0) {
+                    host_put(out, line.text, line.used);
+                    return count;
+                }
+                state = ID_LOW;
                 break;
-            if (used + 4 >= sizeof line) {
-                host_put(out, line, used);
-                used = 0;
+            case ID_LOW:
+                id = *p++;
+                state = ID_HIGH;
+                break;
+            case ID_HIGH: {
+                id |= (unsigned)*p++ << 8;
+                char prefix[8];
+                line_put(&line, out, prefix, id_prefix(id, prefix));
+                state = TEXT;
+                break;
             }
-            used += escape_byte((unsigned char)c, line + used);
+            case TEXT: {
+                const unsigned char *control = find_control(p, end);
+                line_put(&line, out, p, (unsigned)(control - p));
+                p = control;
+                if (p == end)
+                    break;
+                unsigned char c = *p++;
+                if (c == 0) {
+                    line_put(&line, out, "\n", 1);
+                    host_put(out, line.text, line.used);
+                    line.used = 0;
+                    count++;
+                    state = LENGTH_LOW;
+                } else {
+                    char escape[8];
+                    line_put(&line, out, escape, escape_byte(c, escape));
+                }
+                break;
+            }
+            }
         }
-        line[used++] = '\n';
-        host_put(out, line, used);
+    }
+    if (state == TEXT) {
+        line_put(&line, out, "\n", 1);
         count++;
     }
+    host_put(out, line.text, line.used);
     return count;
 }
 
