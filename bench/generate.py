@@ -6,7 +6,7 @@ For each language it writes the same messages (set, number, text) as
   gencat/<code>.msg   a POSIX message catalogue source for gencat,
   po/<code>.po        a gettext catalogue for msgfmt, keyed by "set,number".
 Texts are 10 to 120 bytes of printable ASCII with a few escapes (newline,
-tab, backslash), never starting or ending with a blank.
+tab, backslash), never starting or ending with a blank, newline or tab.
 
   generate.py OUT --languages N --messages M [--seed S]
 """
@@ -37,7 +37,7 @@ def make_text(rng):
             piece = rng.choice(WORDS) + rng.choice((" ", " ", " ", ", ", ": ", "-", "."))
         parts.append(piece)
         size += len(piece)
-    text = "".join(parts)[:length].strip(" ")
+    text = "".join(parts)[:length].strip(" \n\t")
     return text if len(text) >= 10 else text + "x" * (10 - len(text))
 
 

@@ -2,8 +2,6 @@
 // the same arguments as the default it replaces.
 #include "nls.h"
 
-#include <string.h>
-
 static int is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads the conversion at p (just behind a '%') into the letters of the
@@ -17,7 +15,7 @@ static int read_conversion(const char *p, char argument[3], const char **end)
         *end = p + 1;
         return 0;
     }
-    while (*p && strchr("-+ #0'", *p))
+    while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0' || *p == '\'')
         p++;
     if (*p == '*') {
         argument[arguments++] = 'i';
@@ -45,7 +43,7 @@ static int read_conversion(const char *p, char argument[3], const char **end)
     } else if (p[0] == 'l' && p[1] == 'l') {
         length = 'q';
         p += 2;
-    } else if (*p && strchr("lLqjzt", *p)) {
+    } else if (*p == 'l' || *p == 'L' || *p == 'q' || *p == 'j' || *p == 'z' || *p == 't') {
         length = *p == 'L' ? 'q' : *p;
         p++;
     }
@@ -82,10 +80,29 @@ static int read_conversion(const char *p, char argument[3], const char **end)
     return arguments;
 }
 
+// The next '%' of a format, or its end. Texts are short: a loop of our own,
+// four characters a turn, is cheaper here than a library call.
+static const char *next_percent(const char *p)
+{
+    for (;; p += 4) {
+        if (p[0] == '%' || !p[0])
+            return p;
+        if (p[1] == '%' || !p[1])
+            return p + 1;
+        if (p[2] == '%' || !p[2])
+            return p + 2;
+        if (p[3] == '%' || !p[3])
+            return p + 3;
+    }
+}
+
 int nls_conversions(const char *format, char *types, int size)
 {
     int count = 0;
-    for (const char *p = strchr(format, '%'); p; p = strchr(p, '%')) {
+    for (const char *p = format;;) {
+        p = next_percent(p);
+        if (!*p)
+            break;
         char argument[3];
         int arguments = read_conversion(p + 1, argument, &p);
         if (arguments < 0)
@@ -101,40 +118,17 @@ int nls_conversions(const char *format, char *types, int size)
     return count;
 }
 
-// The next argument letter of a format, read conversion by conversion into
-// pending; 0 at the end, -1 for a conversion that is not accepted.
-struct argument_reader {
-    const char *p;
-    char pending[3];
-    int count, next;
-};
-
-static int next_argument(argument_reader *r)
-{
-    while (r->next == r->count) {
-        r->p = r->p ? strchr(r->p, '%') : NULL;
-        if (!r->p)
-            return 0;
-        r->count = read_conversion(r->p + 1, r->pending, &r->p);
-        r->next = 0;
-        if (r->count < 0)
-            return -1;
-    }
-    return r->pending[r->next++];
-}
-
 const char *nls_format(unsigned id, const char *text)
 {
     const char *translation = nls_text(id, text);
     if (translation == text)
         return text;
-    // Both formats are walked side by side; most texts hold no '%' at all.
-    argument_reader wanted = {text, {0, 0, 0}, 0, 0}, found = {translation, {0, 0, 0}, 0, 0};
-    for (;;) {
-        int a = next_argument(&wanted), b = next_argument(&found);
-        if (a != b || b < 0)
+    char wanted[32], found[32];
+    int arguments = nls_conversions(translation, found, sizeof found);
+    if (arguments < 0 || arguments != nls_conversions(text, wanted, sizeof wanted))
+        return text;
+    for (int i = 0; i < arguments; i++)
+        if (found[i] != wanted[i])
             return text;
-        if (a == 0)
-            return translation;
-    }
+    return translation;
 }

@@ -59,8 +59,8 @@ int nls_load(const char *path, void *buffer, unsigned size)
             if (bytes > size) {
                 printf("nls_buffer too small(%d). we need at least %lu\n", (int)size, (unsigned long)bytes);
                 result = 1;
-            } else if (start >= 0 && host_seek(fd, start, HOST_SEEK_SET) == start) {
-                long got = host_read(fd, buffer, bytes);
+            } else if (start >= 0) {
+                long got = host_read_at(fd, start, buffer, bytes);
                 if (got >= 0) {
                     nls_messages = (const unsigned char *)buffer;
                     nls_messages_length = (uint32_t)got;
@@ -94,7 +94,12 @@ const char *nls_text(unsigned id, const char *text)
             break;
         if (read16(record + 2) == id) {
             const unsigned char *body = record + sizeof(nls_record);
-            if (!memchr(body, 0, length - sizeof(nls_record)))
+            // The compiler ends every text with the record's last byte, a NUL.
+            unsigned last = length - sizeof(nls_record) - 1, nul = 0;
+            if (body[last] != 0)
+                while (nul < last && body[nul] != 0)
+                    nul++;
+            if (body[nul] != 0 && body[last] != 0)
                 break;
             return (const char *)body;
         }

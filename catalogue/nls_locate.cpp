@@ -8,14 +8,22 @@
 
 const char nls_signature[8] = "MORVELC";
 
+// All 8 bytes, the NUL too.
+static int same_signature(const char *signature)
+{
+    for (size_t i = 0; i < sizeof nls_signature; i++)
+        if (signature[i] != nls_signature[i])
+            return 0;
+    return 1;
+}
+
 int nls_locate(int fd, const char *name, nls_container *container, nls_entry directory[NLS_MAX_LANGUAGES])
 {
     nls_trailer trailer;
-    // The trailer's position is the length less 20; a shorter file has none.
-    int64_t at = host_seek(fd, -(int64_t)sizeof trailer, HOST_SEEK_END);
-    int64_t length = at + (int64_t)sizeof trailer;
-    if (at < 0 || host_read(fd, &trailer, sizeof trailer) != (long)sizeof trailer ||
-        memcmp(trailer.signature, nls_signature, sizeof nls_signature) != 0) {
+    int64_t length = host_length(fd);
+    if (length < (int64_t)sizeof trailer ||
+        host_read_at(fd, length - (int64_t)sizeof trailer, &trailer, sizeof trailer) != (long)sizeof trailer ||
+        !same_signature(trailer.signature)) {
         printf("no MORVELC record found\n");
         return 1;
     }
@@ -26,12 +34,12 @@ int nls_locate(int fd, const char *name, nls_container *container, nls_entry dir
     // 32-bit arithmetic, wrapping as it does in the format's own widths.
     int32_t delta = (int32_t)((uint32_t)length - trailer.total);
     int32_t position = (int32_t)(trailer.directory + (uint32_t)delta);
-    if (position < 0 || host_seek(fd, position, HOST_SEEK_SET) != position) {
+    if (position < 0) {
         printf("can't seek 1\n");
         return 1;
     }
     unsigned long size = trailer.count * sizeof(nls_entry);
-    if (host_read(fd, directory, size) != (long)size) {
+    if (host_read_at(fd, position, directory, size) != (long)size) {
         printf("can't read directory of %s\n", name);
         return 1;
     }

@@ -69,6 +69,10 @@ int host_create(const char *name);
 int64_t host_seek(int fd, int64_t offset, int whence);  // new position or -1
 long host_read(int fd, void *data, unsigned long size); // bytes read, fewer only at the end, or -1
 long host_write(int fd, const void *data, unsigned long size); // bytes written, or -1
+// Reads at a position, leaving the file position alone: what a seek and a read
+// would give, in one call. Bytes read, fewer only at the end, or -1.
+long host_read_at(int fd, int64_t position, void *data, unsigned long size);
+int64_t host_length(int fd);  // the file's length, or -1
 int host_set_length(int fd, int64_t length);
 int host_remove(const char *name);
 int host_close(int fd);

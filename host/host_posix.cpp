@@ -26,14 +26,15 @@ static int host_path(const char *name, char *path, size_t size)
 {
     if (((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) && name[1] == ':')
         name += 2;
-    size_t length = strlen(name);
-    if (length + 1 > size) {
-        errno = ENAMETOOLONG;
-        return -1;
+    // One pass and no library call: this runs at every program's start.
+    for (size_t i = 0; i < size; i++) {
+        char c = name[i];
+        path[i] = c == '\\' ? '/' : c;
+        if (c == 0)
+            return 0;
     }
-    for (size_t i = 0; i <= length; i++)
-        path[i] = name[i] == '\\' ? '/' : name[i];
-    return 0;
+    errno = ENAMETOOLONG;
+    return -1;
 }
 
 // Appends the directory entry of dir whose name equals component without
@@ -246,6 +247,29 @@ long host_read(int fd, void *data, unsigned long size)
         done += (unsigned long)n;
     }
     return (long)done;
+}
+
+long host_read_at(int fd, int64_t position, void *data, unsigned long size)
+{
+    unsigned long done = 0;
+    while (done < size) {
+        ssize_t n = pread(fd, (char *)data + done, size - done, (off_t)(position + (int64_t)done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += (unsigned long)n;
+    }
+    return (long)done;
+}
+
+int64_t host_length(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 ? (int64_t)st.st_size : -1;
 }
 
 long host_write(int fd, const void *data, unsigned long size)
