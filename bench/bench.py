@@ -56,6 +56,18 @@ def instructions(argv, env):
     return int(re.search(r"Collected : (\d+)", out.stderr).group(1))
 
 
+def inclusive_costs(argv, env, functions, log):
+    """Instructions spent in each function, callees included."""
+    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + log] + argv, env=env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    report = subprocess.run(["callgrind_annotate", "--inclusive=yes", log], capture_output=True, text=True).stdout
+    costs = {}
+    for function in functions:
+        match = re.search(r"^\s*([\d,]+) .*[:?]%s\(" % function, report, re.M)
+        costs[function] = int(match.group(1).replace(",", "")) if match else None
+    return costs
+
+
 def system_calls(argv, env, log):
     subprocess.run(["strace", "-f", "-c", "-o", log] + argv, env=env, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
@@ -191,6 +203,9 @@ def main():
     plain_i = figures["plain printf"][2]
     calls = reader_calls([ours], {"LANG": "de"}, ours, log)
     print("the reader, open to close, with a language: %s system calls" % calls)
+    costs = inclusive_costs([ours], {"LANG": "de"}, ["nls_load_program", "nls_format"], log)
+    print("the reader's own instructions: loading %s, the four checked lookups %s" % (
+        costs["nls_load_program"], costs["nls_format"]))
     print("over plain printf, translated: MORVELC %+d instructions, catgets %+d, gettext %+d" % (
         figures["MORVELC reader"][0] - plain_i, figures["catopen/catgets"][0] - plain_i,
         figures["setlocale/gettext"][0] - plain_i))

@@ -83,5 +83,6 @@ const char *nls_format(unsigned id, const char *text) __attribute__((format_arg(
 // q long long, j intmax_t, z size_t, t ptrdiff_t, d double, D long double,
 // s string, S wide string, w wint_t, p pointer. Returns the number of
 // arguments, or -1 when the format holds %n, a conversion it cannot read
-// (a stray '%' included), or more arguments than fit.
+// (a stray '%' included), or more arguments than fit; types[0] then says
+// which: 'n', '%' or '+'.
 int nls_conversions(const char *format, char *types, int size);

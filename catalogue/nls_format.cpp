@@ -7,7 +7,7 @@ static int is_digit(char c) { return c >= '0' && c <= '9'; }
 // Reads the conversion at p (just behind a '%') into the letters of the
 // arguments it consumes (at most 3: a '*' width, a '*' precision, the value).
 // Returns the number of letters, 0 for "%%", or -1 for a conversion that is
-// not accepted; *end is set behind it.
+// not accepted (argument[0] is then 'n' for %n); *end is set behind it.
 static int read_conversion(const char *p, char argument[3], const char **end)
 {
     int arguments = 0;
@@ -72,7 +72,11 @@ static int read_conversion(const char *p, char argument[3], const char **end)
             return -1;
         type = length == 'q' ? 'D' : 'd';
         break;
-    default:  // %n, an unknown conversion, or a '%' at the very end
+    case 'n':
+        argument[0] = 'n';
+        return -1;
+    default:  // an unknown conversion, or a '%' at the very end
+        argument[0] = '%';
         return -1;
     }
     argument[arguments++] = type;
@@ -103,13 +107,19 @@ int nls_conversions(const char *format, char *types, int size)
         p = next_percent(p);
         if (!*p)
             break;
-        char argument[3];
+        char argument[3] = {'%', 0, 0};
         int arguments = read_conversion(p + 1, argument, &p);
-        if (arguments < 0)
+        if (arguments < 0) {
+            if (size > 0)
+                types[0] = argument[0] == 'n' ? 'n' : '%';
             return -1;
+        }
         for (int i = 0; i < arguments; i++) {
-            if (count + 1 >= size)
+            if (count + 1 >= size) {
+                if (size > 0)
+                    types[0] = '+';
                 return -1;
+            }
             types[count++] = argument[i];
         }
     }

@@ -1,6 +1,34 @@
-# Runs MORVELC <executable> ATTACH <sources> and fails on any reported problem.
-# Called by morvelc_attach with TOOL, EXECUTABLE and SOURCES ('|'-separated).
+# Runs morvelc-check on the sources, then MORVELC <executable> ATTACH <sources>,
+# and fails on an error of the one or any reported problem of the other.
+# Called by morvelc_attach with TOOL, CHECKER, REFERENCE, EXECUTABLE and
+# SOURCES ('|'-separated).
 string(REPLACE "|" ";" sources "${SOURCES}")
+
+# With a reference, one run compares every source with it; without, each
+# source is checked alone.
+set(findings "")
+set(check_failed FALSE)
+if(REFERENCE)
+  set(runs "${REFERENCE}|${SOURCES}")
+else()
+  set(runs ${sources})
+endif()
+foreach(run IN LISTS runs)
+  string(REPLACE "|" ";" files "${run}")
+  execute_process(COMMAND "${CHECKER}" ${files} OUTPUT_VARIABLE found RESULT_VARIABLE status)
+  string(APPEND findings "${found}")
+  if(NOT status EQUAL 0)
+    set(check_failed TRUE)
+  endif()
+endforeach()
+# The findings as they stand, one a line (a FATAL_ERROR or WARNING would wrap them).
+if(findings)
+  message(NOTICE "${findings}")
+endif()
+if(check_failed)
+  message(FATAL_ERROR "morvelc-check found errors in the message sources")
+endif()
+
 set(tool "${TOOL}")
 if(tool STREQUAL EXECUTABLE)
   # A running program's file cannot be written here: run a copy of the tool.
@@ -16,5 +44,6 @@ if(NOT TOOL STREQUAL tool)
 endif()
 set(problems "missing 'num, num :'|lines must not be longer|can't open|MUST end with|too many resourcefiles|no such file|can't write|name too long|is damaged")
 if(NOT status EQUAL 0 OR output MATCHES "${problems}")
-  message(FATAL_ERROR "MORVELC ATTACH failed (status ${status}):\n${output}")
+  message(NOTICE "${output}")
+  message(FATAL_ERROR "MORVELC ATTACH failed (status ${status})")
 endif()

@@ -10,8 +10,6 @@
 const char escape_letters[10] = "\\nrtvbafx";
 const char escape_bytes[10] = "\x5C\n\r\t\v\b\a\fx";
 
-enum { LINE_SIZE = 512, TEXT_LIMIT = 250 };
-
 static int is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 static const char *skip_space(const char *p)
@@ -127,19 +125,24 @@ static void put_record(host_output *out, unsigned id, const char *text, size_t l
     host_put(out, text, (unsigned)length + 1);
 }
 
-unsigned compile_source(host_output *out, const char *path)
+int source_open(source_file *source, const char *path)
 {
     int fd = host_open(path, HOST_READ);
-    if (fd < 0) {
-        printf("can't open %s\n", path);
-        return 0;
-    }
-    host_input in;
-    host_input_init(&in, fd, 1);
-    char line[LINE_SIZE];
-    unsigned number = 0, count = 0;
-    while (host_read_line(&in, line, LINE_SIZE) >= 0) {
-        number++;
+    if (fd < 0)
+        return -1;
+    host_input_init(&source->in, fd, 1);
+    source->line_number = 0;
+    return 0;
+}
+
+void source_close(source_file *source) { host_close(source->in.fd); }
+
+int source_next(source_file *source)
+{
+    char *line = source->line;
+    // Reads of at most 511 characters: a longer line comes in pieces, each a line of its own.
+    while (host_read_line(&source->in, line, SOURCE_LINE_SIZE) >= 0) {
+        source->line_number++;
         size_t length = strlen(line);
         while (length && (line[length - 1] == ' ' || line[length - 1] == '\t' || line[length - 1] == '\r' ||
                           line[length - 1] == '\n'))
@@ -147,24 +150,46 @@ unsigned compile_source(host_output *out, const char *path)
         line[length] = 0;
         if (length <= 1)
             continue;
-        unsigned set, message;
-        if (scan_message(line, &set, &message)) {
+        if (scan_message(line, &source->set, &source->number)) {
             char *text = unescape_text(strchr(line, ':') + 1);
-            size_t decoded = strlen(text);
-            if (decoded > TEXT_LIMIT) {
-                printf("%10.10s: lines must not be longer then 250 characters, is %u\n", line, (unsigned)decoded);
-                text[TEXT_LIMIT] = 0;
-                decoded = TEXT_LIMIT;
+            source->decoded_length = source->length = strlen(text);
+            if (source->length > SOURCE_TEXT_LIMIT) {
+                text[SOURCE_TEXT_LIMIT] = 0;
+                source->length = SOURCE_TEXT_LIMIT;
             }
             // No range check: a number of 256 or more runs into the set byte.
-            put_record(out, (((set & 0xFF) << 8) + message) & 0xFFFF, text, decoded);
-            count++;
-        } else if (line[strspn(line, " \t")] != '#') {
-            printf("%3u:%10.10s: missing 'num, num :' \n", number, line);
+            source->id = (((source->set & 0xFF) << 8) + source->number) & 0xFFFF;
+            source->text = text;
+            return source->decoded_length > SOURCE_TEXT_LIMIT ? SOURCE_LONG_TEXT : SOURCE_MESSAGE;
         }
+        if (line[strspn(line, " \t")] != '#')
+            return SOURCE_BAD_LINE;
+    }
+    return SOURCE_END;
+}
+
+unsigned compile_source(host_output *out, const char *path)
+{
+    static source_file source;
+    if (source_open(&source, path) != 0) {
+        printf("can't open %s\n", path);
+        return 0;
+    }
+    unsigned count = 0;
+    for (int kind; (kind = source_next(&source)) != SOURCE_END;) {
+        if (kind == SOURCE_BAD_LINE) {
+            printf("%3u:%10.10s: missing 'num, num :' \n", source.line_number, source.line);
+            continue;
+        }
+        // The line's first ten characters as they stand after decoding: the numbers and the text's start.
+        if (kind == SOURCE_LONG_TEXT)
+            printf("%10.10s: lines must not be longer then 250 characters, is %u\n", source.line,
+                   (unsigned)source.decoded_length);
+        put_record(out, source.id, source.text, source.length);
+        count++;
     }
     static const unsigned char zero[sizeof(nls_record)] = {0, 0, 0, 0};
     host_put(out, zero, sizeof zero);
-    host_close(fd);
+    source_close(&source);
     return count;
 }

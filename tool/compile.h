@@ -8,6 +8,28 @@
 extern const char escape_letters[10];  // "\\nrtvbafx"
 extern const char escape_bytes[10];    // 0x5C, LF, CR, TAB, VT, BS, BEL, FF, 'x'
 
+// A message source read line by line, as the compiler reads it: each call of
+// source_next takes lines up to the next one worth reporting.
+enum { SOURCE_LINE_SIZE = 512, SOURCE_TEXT_LIMIT = 250 };
+enum { SOURCE_END = 0, SOURCE_MESSAGE = 1, SOURCE_LONG_TEXT = 2, SOURCE_BAD_LINE = 3 };
+struct source_file {
+    host_input in;
+    unsigned line_number;         // of the line just read, from 1
+    char line[SOURCE_LINE_SIZE];  // that line, trailing blanks cut, its text decoded in place
+    unsigned set, number;         // as written, modulo 65536
+    unsigned id;                  // (set mod 256) * 256 + number, modulo 65536
+    const char *text;             // the decoded text, at most 250 bytes
+    size_t length;                // its length
+    size_t decoded_length;        // its length before the cut to 250
+};
+// 0, or -1 when the file cannot be opened (nothing printed).
+int source_open(source_file *source, const char *path);
+// SOURCE_MESSAGE or SOURCE_LONG_TEXT (a message whose text was cut to 250
+// bytes) with the message filled in, SOURCE_BAD_LINE for a line that is no
+// message, comment or ignored line, SOURCE_END at the end. Prints nothing.
+int source_next(source_file *source);
+void source_close(source_file *source);
+
 // Compiles the message source at path into a block written at the current
 // position of out: a record per message line, then a zero record. Prints
 // "can't open %s\n" (and writes nothing) when the source cannot be opened,

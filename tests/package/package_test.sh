@@ -23,5 +23,18 @@ cmake -S "$source" -B "$scratch/bad" -DCMAKE_PREFIX_PATH="$scratch/prefix" -DSOU
 if cmake --build "$scratch/bad" >"$scratch/bad.log" 2>&1; then
   echo "a source with a bad line did not fail the build"; exit 1
 fi
-grep -q "2:this line : missing 'num, num :'" "$scratch/bad.log" || { cat "$scratch/bad.log"; exit 1; }
+grep -q "BROKEN.ES:2: error: not a message line (missing 'num, num :'): this line is no message" "$scratch/bad.log" ||
+  { cat "$scratch/bad.log"; exit 1; }
+
+# The example program with one translation whose conversions are swapped:
+# the checker stops the build and names the file and the line.
+example=$source/../../examples/hello
+sed 's/^1,0:.*/1,0:%.2f Euro kosten %d Äpfel\\n/' "$example/NLS/HELLO.DE" > "$scratch/HELLO.DE"
+cmake -S "$source" -B "$scratch/swapped" -DCMAKE_PREFIX_PATH="$scratch/prefix" -DMAIN="$example/hello.cpp" \
+  -DSOURCES="$scratch/HELLO.DE;$example/NLS/HELLO.FR" -DREFERENCE="$example/NLS/HELLO.EN" >/dev/null
+if cmake --build "$scratch/swapped" >"$scratch/swapped.log" 2>&1; then
+  echo "a translation with swapped conversions did not fail the build"; exit 1
+fi
+grep -q "HELLO.DE:5: error: message 1,0: takes (double, int), the reference (.*HELLO.EN:5) (int, double)" \
+  "$scratch/swapped.log" || { cat "$scratch/swapped.log"; exit 1; }
 echo "package test passed"

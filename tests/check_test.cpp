@@ -1,0 +1,98 @@
+// morvelc-check on a table of broken translations, run as a user runs it.
+#include "fixture.h"
+
+namespace {
+
+const char *reference =
+    "# the program's own texts\n"
+    "1,1:%s has %d files\\n\n"
+    "1,2:plain text\n"
+    "1,3:%-5s|%.*f\n";
+
+struct Checked {
+    int status;
+    std::string out;
+};
+
+Checked check(const Bytes &translation)
+{
+    write_file("REF.EN", reference);
+    write_file("T.DE", translation);
+    Outcome r = run_program({MORVELC_CHECK_PATH, "REF.EN", "T.DE"});
+    return {r.status, r.out};
+}
+
+}  // namespace
+
+using Checker = TempDir;
+
+TEST_F(Checker, FindingsOfBrokenTranslations)
+{
+    const std::string complete = "1,2:schlichter Text\n1,3:%5s|%.*f\n";
+    const struct {
+        const char *what;
+        Bytes source;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"clean, flags differ", "1,1:%s hat %d Dateien\\n\n" + complete, 0, ""},
+        {"swapped conversions", "1,1:%d Dateien in %s\n" + complete, 1,
+         "T.DE:1: error: message 1,1: takes (int, char *), the reference (REF.EN:2) (char *, int)\n"},
+        {"a conversion missing", "1,1:%s hat Dateien\n" + complete, 1,
+         "T.DE:1: error: message 1,1: takes (char *), the reference (REF.EN:2) (char *, int)\n"},
+        {"a conversion too many", "1,1:%s %d %d\n" + complete, 1,
+         "T.DE:1: error: message 1,1: takes (char *, int, int), the reference (REF.EN:2) (char *, int)\n"},
+        {"a star width counts", "1,1:%s %d\n1,2:x\n1,3:%5s|%f\n", 1,
+         "T.DE:3: error: message 1,3: takes (char *, double), the reference (REF.EN:4) (char *, int, double)\n"},
+        {"length modifiers count", "1,1:%s %ld\n" + complete, 1,
+         "T.DE:1: error: message 1,1: takes (char *, long), the reference (REF.EN:2) (char *, int)\n"},
+        {"%n", "1,1:%s %d%n\n" + complete, 1, "T.DE:1: error: message 1,1: %n is never allowed\n"},
+        {"stray percent", "1,1:%s %d\n1,2:100%\n1,3:%5s|%.*f\n", 1,
+         "T.DE:2: error: message 1,2: a '%' that is no conversion (write %% for a '%')\n"},
+        {"missing id", "1,1:%s %d\n1,3:%5s|%.*f\n", 0,
+         "T.DE: warning: message 1,2 of the reference (REF.EN:3) is missing: its default is shown\n"},
+        {"duplicate id", "1,1:%s %d\n1,1:%d %s\n" + complete, 0,
+         "T.DE:2: warning: message 1,1: given again (first at line 1): only the first is used\n"},
+        {"number 300", "1,1:%s %d\n1,300:x\n" + complete, 0,
+         "T.DE:2: warning: message 2,44: message number 300 folds: the message is read as 2,44\n"
+         "T.DE:2: warning: message 2,44: not in the reference\n"},
+        {"the compiler's own findings", "1,1:%s %d\nno message here\n1,2:" + std::string(251, 'x') + "\n1,3:%5s|%.*f\n", 1,
+         "T.DE:2: error: not a message line (missing 'num, num :'): no message here\n"
+         "T.DE:3: error: message 1,2: the text is 251 bytes, only the first 250 are kept\n"},
+    };
+    for (const auto &c : cases) {
+        Checked r = check(c.source);
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.status, c.status) << c.what;
+    }
+}
+
+TEST_F(Checker, ReferenceAloneAndUnreadableFiles)
+{
+    write_file("REF.EN", reference);
+    Outcome r = run_program({MORVELC_CHECK_PATH, "REF.EN"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    write_file("BAD.EN", "1,1:%n\n");
+    r = run_program({MORVELC_CHECK_PATH, "BAD.EN", "REF.EN"});
+    EXPECT_EQ(r.out, "BAD.EN:1: error: message 1,1: %n is never allowed\n"
+                     "REF.EN:2: warning: message 1,1: not in the reference\n"
+                     "REF.EN:3: warning: message 1,2: not in the reference\n"
+                     "REF.EN:4: warning: message 1,3: not in the reference\n");
+    EXPECT_EQ(r.status, 1);
+    r = run_program({MORVELC_CHECK_PATH, "REF.EN", "NONE.DE"});
+    EXPECT_EQ(r.out, "NONE.DE: error: can't open\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(CheckerOwnSources, TheToolsAndTheExamplesPass)
+{
+    const std::string nls = std::string(MORVELC_SOURCE_DIR) + "/NLS/MORVELC.";
+    Outcome r = run_program({MORVELC_CHECK_PATH, nls + "EN", nls + "DE", nls + "ES"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    const std::string hello = std::string(MORVELC_SOURCE_DIR) + "/examples/hello/NLS/HELLO.";
+    r = run_program({MORVELC_CHECK_PATH, hello + "EN", hello + "DE", hello + "FR", hello + "ES"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+}
