@@ -4,6 +4,18 @@
 
 static int is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// A width or precision: digits, or a '*' that takes an int argument.
+static const char *read_count(const char *p, char argument[3], int *arguments)
+{
+    if (*p == '*') {
+        argument[(*arguments)++] = 'i';
+        return p + 1;
+    }
+    while (is_digit(*p))
+        p++;
+    return p;
+}
+
 // Reads the conversion at p (just behind a '%') into the letters of the
 // arguments it consumes (at most 3: a '*' width, a '*' precision, the value).
 // Returns the number of letters, 0 for "%%", or -1 for a conversion that is
@@ -17,25 +29,11 @@ static int read_conversion(const char *p, char argument[3], const char **end)
     }
     while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0' || *p == '\'')
         p++;
-    if (*p == '*') {
-        argument[arguments++] = 'i';
-        p++;
-    } else {
-        while (is_digit(*p))
-            p++;
-    }
+    p = read_count(p, argument, &arguments);  // the width
     if (*p == '$')
         return -1;  // numbered arguments are not compared
-    if (*p == '.') {
-        p++;
-        if (*p == '*') {
-            argument[arguments++] = 'i';
-            p++;
-        } else {
-            while (is_digit(*p))
-                p++;
-        }
-    }
+    if (*p == '.')
+        p = read_count(p + 1, argument, &arguments);  // the precision
     char length = 0;
     if (p[0] == 'h') {
         length = 'h';

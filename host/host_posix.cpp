@@ -232,11 +232,13 @@ int64_t host_seek(int fd, int64_t offset, int whence)
     return (int64_t)lseek(fd, (off_t)offset, how);
 }
 
-long host_read(int fd, void *data, unsigned long size)
+// Reads until size bytes or the end, at position (or, when it is below 0, at the file position).
+static long read_fully(int fd, int64_t position, void *data, unsigned long size)
 {
     unsigned long done = 0;
     while (done < size) {
-        ssize_t n = read(fd, (char *)data + done, size - done);
+        ssize_t n = position < 0 ? read(fd, (char *)data + done, size - done)
+                                 : pread(fd, (char *)data + done, size - done, (off_t)(position + (int64_t)done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -249,21 +251,15 @@ long host_read(int fd, void *data, unsigned long size)
     return (long)done;
 }
 
+long host_read(int fd, void *data, unsigned long size) { return read_fully(fd, -1, data, size); }
+
 long host_read_at(int fd, int64_t position, void *data, unsigned long size)
 {
-    unsigned long done = 0;
-    while (done < size) {
-        ssize_t n = pread(fd, (char *)data + done, size - done, (off_t)(position + (int64_t)done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += (unsigned long)n;
+    if (position < 0) {
+        errno = EINVAL;
+        return -1;
     }
-    return (long)done;
+    return read_fully(fd, position, data, size);
 }
 
 int64_t host_length(int fd)
