@@ -91,6 +91,9 @@ void host_input_init(host_input *in, int fd, int text);
 int host_read_line(host_input *in, char *line, int size);
 // The next byte, or -1 at the end (or on a read error).
 int host_read_byte(host_input *in);
+// Passes over size bytes (size > 0); returns the last of them, or -1 when the
+// input ends first.
+int host_skip(host_input *in, unsigned size);
 
 // Buffered output at a known position. In text mode each newline is written as
 // CR LF. The first failed write is kept in error (an errno value); once set,

@@ -380,6 +380,21 @@ int host_read_byte(host_input *in)
     return in->buffer[in->next++];
 }
 
+int host_skip(host_input *in, unsigned size)
+{
+    int last = -1;
+    while (size) {
+        if (in->next == in->fill && !refill(in))
+            return -1;
+        unsigned available = in->fill - in->next;
+        unsigned take = size < available ? size : available;
+        in->next += take;
+        size -= take;
+        last = in->buffer[in->next - 1];
+    }
+    return last;
+}
+
 void host_output_init(host_output *out, int fd, int text, int64_t position)
 {
     out->fd = fd;

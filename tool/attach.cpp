@@ -48,7 +48,7 @@ static int move_down(attach_state *s)
     int64_t size = s->out.position - s->original;
     for (int64_t done = 0; done < size;) {
         long chunk = size - done < (int64_t)sizeof buffer ? (long)(size - done) : (long)sizeof buffer;
-        if (host_seek(s->fd, s->original + done, HOST_SEEK_SET) < 0 || host_read(s->fd, buffer, (unsigned long)chunk) != chunk ||
+        if (host_read_at(s->fd, s->original + done, buffer, (unsigned long)chunk) != chunk ||
             host_seek(s->fd, s->base + done, HOST_SEEK_SET) < 0 || host_write(s->fd, buffer, (unsigned long)chunk) != chunk)
             return -1;
         done += chunk;

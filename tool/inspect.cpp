@@ -10,8 +10,8 @@
 #include <string.h>
 
 enum { NAME_SIZE = 260 };
-static const size_t BASE_NAME = 8;
-static const unsigned RECORD_MAX = 255;  // a header, 250 text bytes and the NUL  // a DOS base name has at most 8 characters
+static const size_t BASE_NAME = 8;       // a DOS base name has at most 8 characters
+static const unsigned RECORD_MAX = 255;  // a header, 250 text bytes and the NUL
 
 // Opens the executable and locates its container; -1 after a message.
 static int open_catalogue(const char *name, int mode, nls_container *container, nls_entry *directory)
@@ -54,10 +54,7 @@ static int block_well_formed(int fd, int32_t start, uint32_t size)
             return left == sizeof(nls_record) && read16(&in) == 0;
         if (length <= sizeof(nls_record) || length > RECORD_MAX || length > left || read16(&in) > 0xFFFF)
             return 0;
-        int last = 0;
-        for (unsigned i = sizeof(nls_record); i < length; i++)
-            last = host_read_byte(&in);
-        if (last != 0)
+        if (host_skip(&in, length - sizeof(nls_record)) != 0)
             return 0;
         left -= length;
     }
@@ -78,7 +75,7 @@ static int entry_well_formed(const nls_entry *entry)
 // fall anywhere its own bytes do not support.
 static int64_t cut_point(int fd, const char *name, const nls_container *container, const nls_entry *directory)
 {
-    int64_t length = host_seek(fd, 0, HOST_SEEK_END);
+    int64_t length = host_length(fd);
     int32_t cut = container->count ? (int32_t)(directory[0].start + (uint32_t)container->delta) : container->directory;
     int32_t at = cut;
     int sound = cut >= 0 &&
