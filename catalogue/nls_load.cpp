@@ -11,6 +11,14 @@ uint32_t nls_messages_length = 0;
 
 static unsigned read16(const unsigned char *p) { return (unsigned)p[0] | (unsigned)p[1] << 8; }
 
+static int has_nul(const unsigned char *p, unsigned size)
+{
+    for (unsigned i = 0; i < size; i++)
+        if (p[i] == 0)
+            return 1;
+    return 0;
+}
+
 // The entry LANG picks, or -1 for none (the built-in texts stay).
 static int choose_entry(const nls_entry *directory, uint32_t count)
 {
@@ -94,12 +102,10 @@ const char *nls_text(unsigned id, const char *text)
             break;
         if (read16(record + 2) == id) {
             const unsigned char *body = record + sizeof(nls_record);
-            // The compiler ends every text with the record's last byte, a NUL.
-            unsigned last = length - sizeof(nls_record) - 1, nul = 0;
-            if (body[last] != 0)
-                while (nul < last && body[nul] != 0)
-                    nul++;
-            if (body[nul] != 0 && body[last] != 0)
+            // The compiler ends every text with the record's last byte, a NUL;
+            // only a record made elsewhere needs looking through.
+            unsigned last = length - sizeof(nls_record) - 1;
+            if (body[last] != 0 && !has_nul(body, last))
                 break;
             return (const char *)body;
         }
