@@ -52,9 +52,8 @@ static int block_well_formed(int fd, int32_t start, uint32_t size)
         unsigned length = read16(&in);
         if (length == 0)
             return left == sizeof(nls_record) && read16(&in) == 0;
-        if (length <= sizeof(nls_record) || length > RECORD_MAX || length > left || read16(&in) > 0xFFFF)
-            return 0;
-        if (host_skip(&in, length - sizeof(nls_record)) != 0)
+        // Past the id and the text: the last byte skipped must be the NUL.
+        if (length <= sizeof(nls_record) || length > RECORD_MAX || length > left || host_skip(&in, length - 2) != 0)
             return 0;
         left -= length;
     }
