@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     put_file("S.DE", data, size);
     const int free_fd = lowest_free_fd();
     int fd = host_create("block.bin");
+    FUZZ_CHECK(fd >= 0 && host_set_length(fd, 0) == 0);
     FUZZ_CHECK(fd >= 0);
     static host_output out;
     host_output_init(&out, fd, 0, 0);

@@ -4,7 +4,11 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,12 +16,13 @@ extern char **environ;
 
 static char upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
 
-static int same_name(const char *a, const char *b)
+// The first n characters equal but for the case of ASCII letters.
+static int same_name_n(const char *a, const char *b, size_t n)
 {
-    for (; *a && *b; a++, b++)
-        if (upper(*a) != upper(*b))
+    for (size_t i = 0; i < n; i++)
+        if (upper(a[i]) != upper(b[i]))
             return 0;
-    return *a == *b;
+    return 1;
 }
 
 // A DOS name as a host path: the drive is dropped (this host has one file
@@ -37,133 +42,130 @@ static int host_path(const char *name, char *path, size_t size)
     return -1;
 }
 
-// Appends the directory entry of dir whose name equals component without
-// regard to case (the first in byte order, should several differ only in case)
-// to path, which holds dir. Returns 0, or -1 with errno ENOENT.
-static int append_case_blind(char *path, size_t length, size_t size, const char *component, size_t component_length)
+// What a case-blind search found: how many full names match (it stops at
+// two), and the first two of them.
+struct blind_search {
+    int found;
+    char first[HOST_PATH_MAX], second[HOST_PATH_MAX];
+};
+
+static void blind_found(blind_search *b, const char *path)
 {
-    char wanted[256];
-    if (component_length >= sizeof wanted) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    memcpy(wanted, component, component_length);
-    wanted[component_length] = 0;
-    DIR *dir = opendir(length ? path : ".");
-    if (!dir) {
-        errno = ENOENT;
-        return -1;
-    }
-    char best[256] = "";
-    for (struct dirent *entry; (entry = readdir(dir)) != NULL;) {
-        if (strlen(entry->d_name) < sizeof best && same_name(entry->d_name, wanted) &&
-            (!best[0] || strcmp(entry->d_name, best) < 0))
-            strcpy(best, entry->d_name);
-    }
-    closedir(dir);
-    if (!best[0]) {
-        errno = ENOENT;
-        return -1;
-    }
-    size_t best_length = strlen(best);
-    if (length + best_length + 1 > size) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    memcpy(path + length, best, best_length + 1);
-    return 0;
+    char *to = b->found == 0 ? b->first : b->second;
+    snprintf(to, HOST_PATH_MAX, "%s", path);
+    b->found++;
 }
 
-// Resolves the host path written, component by component; last says whether
-// the final component must exist (0: it is kept as written when nothing of
-// that name in any case exists).
-static int resolve_path(const char *written, char *path, size_t size, int last_must_exist)
+// path holds length bytes, a prefix that ends in '/' (or nothing); rest is
+// the part still to be matched. Every spelling of the next component is tried.
+static void blind_walk(char *path, size_t length, const char *rest, blind_search *b)
+{
+    const char *end = strchr(rest, '/');
+    size_t component = end ? (size_t)(end - rest) : strlen(rest);
+    const char *after = end ? end + strspn(end, "/") : NULL;
+    if (after && !*after)
+        after = NULL;
+    DIR *dir = opendir(length ? path : ".");
+    if (!dir) {
+        // Entered but not listed: only the spelling as written can be had.
+        struct stat st;
+        if (length + component + 2 > HOST_PATH_MAX)
+            return;
+        memcpy(path + length, rest, component);
+        path[length + component] = 0;
+        if (stat(path, &st) != 0)
+            return;
+        if (!after)
+            blind_found(b, path);
+        else if (S_ISDIR(st.st_mode)) {
+            path[length + component] = '/';
+            path[length + component + 1] = 0;
+            blind_walk(path, length + component + 1, after, b);
+        }
+        path[length] = 0;
+        return;
+    }
+    for (struct dirent *entry; b->found < 2 && (entry = readdir(dir)) != NULL;) {
+        const char *d = entry->d_name;
+        size_t d_length = strlen(d);
+        if (d_length != component || !same_name_n(d, rest, component) || length + d_length + 2 > HOST_PATH_MAX)
+            continue;
+        memcpy(path + length, d, d_length + 1);
+        if (!after) {
+            blind_found(b, path);
+            continue;
+        }
+        struct stat st;
+        if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
+            path[length + d_length] = '/';
+            path[length + d_length + 1] = 0;
+            blind_walk(path, length + d_length + 1, after, b);
+        }
+    }
+    closedir(dir);
+    path[length] = 0;
+}
+
+static int exists(const char *path)
 {
     struct stat st;
-    size_t length = 0;
-    const char *p = written;
-    if (*p == '/') {
-        path[length++] = '/';
-        while (*p == '/')
-            p++;
+    return stat(path, &st) == 0;
+}
+
+static int copy_out(const char *from, char *path, size_t size)
+{
+    size_t length = strlen(from);
+    if (length + 1 > size) {
+        errno = ENAMETOOLONG;
+        return -1;
     }
-    path[length] = 0;
-    while (*p) {
-        const char *end = strchr(p, '/');
-        size_t component = end ? (size_t)(end - p) : strlen(p);
-        int final = !end || !end[strspn(end, "/")];
-        if (length + component + 2 > size) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        memcpy(path + length, p, component);
-        path[length + component] = 0;
-        if (stat(path, &st) != 0) {
-            path[length] = 0;
-            if (append_case_blind(path, length, size, p, component) != 0) {
-                if (final && !last_must_exist && errno == ENOENT) {
-                    memcpy(path + length, p, component);
-                    path[length + component] = 0;
-                    return 0;
-                }
-                return -1;
-            }
-            component = strlen(path + length);
-        }
-        length += component;
-        if (final)
-            break;
-        path[length++] = '/';
-        path[length] = 0;
-        p = end + strspn(end, "/");
-    }
-    if (length == 0) {
-        if (size < 2) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        strcpy(path, ".");
-    }
+    memcpy(path, from, length + 1);
     return 0;
 }
 
 int host_resolve(const char *name, char *path, size_t size)
 {
     char written[HOST_PATH_MAX];
-    struct stat st;
-    if (host_path(name, written, sizeof written) != 0)
-        return -1;
-    if (stat(written, &st) == 0) {
-        if (strlen(written) + 1 > size) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        strcpy(path, written);
-        return 0;
-    }
-    if (!written[0]) {
-        errno = ENOENT;
-        return -1;
-    }
-    return resolve_path(written, path, size, 1);
-}
-
-int host_resolve_new(const char *name, char *path, size_t size)
-{
-    char written[HOST_PATH_MAX];
     if (host_path(name, written, sizeof written) != 0)
         return -1;
     if (!written[0]) {
         errno = ENOENT;
         return -1;
     }
-    return resolve_path(written, path, size, 0);
-}
-
-int host_exists(const char *name)
-{
-    char path[HOST_PATH_MAX];
-    return host_resolve(name, path, sizeof path) == 0;
+    if (exists(written))
+        return copy_out(written, path, size);
+    char upper_case[HOST_PATH_MAX];
+    for (size_t i = 0;; i++)
+        if ((upper_case[i] = upper(written[i])) == 0)
+            break;
+    if (exists(upper_case))
+        return copy_out(upper_case, path, size);
+    blind_search b;
+    b.found = 0;
+    char work[HOST_PATH_MAX];
+    size_t length = 0;
+    const char *rest = written;
+    if (*rest == '/') {
+        work[length++] = '/';
+        rest += strspn(rest, "/");
+    }
+    work[length] = 0;
+    if (*rest)
+        blind_walk(work, length, rest, &b);
+    if (b.found == 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (b.found == 1)
+        return copy_out(b.first, path, size);
+    size_t first = strlen(b.first) + 1, second = strlen(b.second) + 1;
+    if (first + second > size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(path, b.first, first);
+    memcpy(path + first, b.second, second);
+    return HOST_AMBIGUOUS;
 }
 
 int host_program_path(char *path, size_t size)
@@ -197,22 +199,28 @@ int host_open(const char *name, int mode)
 {
     char path[HOST_PATH_MAX];
     struct stat st;
-    int flags = mode == HOST_READ_WRITE ? O_RDWR : O_RDONLY;
+    // Never waits for a pipe's writer or a device; only regular files are taken.
+    int flags = (mode == HOST_READ_WRITE ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     // The name as written first: a search without regard to case only when it is not there.
     if (host_path(name, path, sizeof path) != 0)
         return -1;
     int fd = open(path, flags);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        if (host_resolve(name, path, sizeof path) != 0)
+        int found = host_resolve(name, path, sizeof path);
+        if (found != 0) {
+            if (found == HOST_AMBIGUOUS)
+                errno = ENOENT;
             return -1;
+        }
         fd = open(path, flags);
     }
     if (fd < 0)
         return -1;
-    // DOS opens no directory as a file.
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // DOS opens no directory as a file.
+        int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         close(fd);
-        errno = EISDIR;
+        errno = error;
         return -1;
     }
     return fd;
@@ -221,10 +229,38 @@ int host_open(const char *name, int mode)
 int host_create(const char *name)
 {
     char path[HOST_PATH_MAX];
-    if (host_resolve_new(name, path, sizeof path) != 0)
+    if (host_path(name, path, sizeof path) != 0)
         return -1;
-    return open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (!path[0]) {
+        errno = ENOENT;
+        return -1;
+    }
+    return open(path, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
 }
+
+int host_same_file(int fd, int other)
+{
+    struct stat a, b;
+    return fstat(fd, &a) == 0 && fstat(other, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int host_names_file(const char *name, int fd)
+{
+    char path[HOST_PATH_MAX];
+    struct stat a, b;
+    return host_path(name, path, sizeof path) == 0 && stat(path, &a) == 0 && fstat(fd, &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int host_lock(int fd)
+{
+    while (flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return -1;
+    return 0;
+}
+
+void host_prepare_process(void) { signal(SIGXFSZ, SIG_IGN); }
 
 int64_t host_seek(int fd, int64_t offset, int whence)
 {
@@ -290,7 +326,7 @@ int host_close(int fd) { return close(fd); }
 int host_remove(const char *name)
 {
     char path[HOST_PATH_MAX];
-    if (host_resolve(name, path, sizeof path) != 0)
+    if (host_path(name, path, sizeof path) != 0)
         return -1;
     return unlink(path);
 }
@@ -450,12 +486,100 @@ int64_t host_tell(const host_output *out) { return out->position + out->fill; }
 
 void host_discard(host_output *out) { out->fill = 0; }
 
+void host_find_end(host_find *find)
+{
+    free(find->matches);
+    free(find->storage);
+    find->matches = NULL;
+    find->storage = NULL;
+    find->count = find->next = 0;
+}
+
+static int by_upper_name(const void *a, const void *b)
+{
+    const char *x = *(char *const *)a, *y = *(char *const *)b;
+    int order = strcmp(x, y);
+    return order ? order : strcmp(x + strlen(x) + 1, y + strlen(y) + 1);
+}
+
+// Reads the directory once: every entry that the pattern and the attributes
+// let through, upper-case name and real name, then sorted.
+static int read_matches(host_find *find, const char *pattern, unsigned attributes)
+{
+    DIR *dir = opendir(find->directory);
+    if (!dir) {
+        errno = ENOENT;
+        return -1;
+    }
+    int fd = dirfd(dir);
+    size_t used = 0, room = 0;
+    char upper_name[256];
+    for (struct dirent *entry; (entry = readdir(dir)) != NULL;) {
+        const char *d = entry->d_name;
+        size_t length = strlen(d);
+        if (!strcmp(d, ".") || !strcmp(d, "..") || length >= sizeof upper_name)
+            continue;
+        if (d[0] == '.' && !(attributes & HOST_HIDDEN))
+            continue;
+        for (size_t i = 0; i <= length; i++)
+            upper_name[i] = upper(d[i]);
+        if (!host_wildcard_match(pattern, upper_name))
+            continue;
+        if (!(attributes & HOST_DIRECTORY)) {
+            int directory = entry->d_type == DT_DIR;
+            struct stat st;
+            if ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) && fstatat(fd, d, &st, 0) == 0)
+                directory = S_ISDIR(st.st_mode);
+            if (directory)
+                continue;
+        }
+        if (used + 2 * (length + 1) > room) {
+            size_t wanted = room ? room * 2 : 16384;
+            while (used + 2 * (length + 1) > wanted)
+                wanted *= 2;
+            char *grown = (char *)realloc(find->storage, wanted);
+            if (!grown) {
+                closedir(dir);
+                host_find_end(find);
+                errno = ENOMEM;
+                return -1;
+            }
+            find->storage = grown;
+            room = wanted;
+        }
+        memcpy(find->storage + used, upper_name, length + 1);
+        memcpy(find->storage + used + length + 1, d, length + 1);
+        used += 2 * (length + 1);
+        find->count++;
+    }
+    closedir(dir);
+    if (find->count == 0)
+        return 0;
+    find->matches = (char **)malloc(find->count * sizeof *find->matches);
+    if (!find->matches) {
+        host_find_end(find);
+        errno = ENOMEM;
+        return -1;
+    }
+    size_t at = 0;
+    for (unsigned i = 0; i < find->count; i++) {
+        find->matches[i] = find->storage + at;
+        size_t upper_length = strlen(find->storage + at) + 1;
+        at += upper_length + strlen(find->storage + at + upper_length) + 1;
+    }
+    qsort(find->matches, find->count, sizeof *find->matches, by_upper_name);
+    return 0;
+}
+
 int host_find_first(const char *pattern, unsigned attributes, host_find *find)
 {
+    find->storage = NULL;
+    find->matches = NULL;
+    find->count = find->next = 0;
     host_path_parts parts = host_split_path(pattern);
     size_t directory = parts.drive + parts.directory;
     const char *name = pattern + directory;
-    if (strlen(name) >= sizeof find->pattern || directory >= HOST_PATH_MAX) {
+    if (strlen(name) >= sizeof find->name || directory >= HOST_PATH_MAX) {
         errno = ENAMETOOLONG;
         return -1;
     }
@@ -464,50 +588,207 @@ int host_find_first(const char *pattern, unsigned attributes, host_find *find)
     written[directory] = 0;
     if (parts.directory == 0)
         strcpy(written + directory, ".");
-    if (host_resolve(written, find->directory, sizeof find->directory) != 0)
+    int found = host_resolve(written, find->directory, sizeof find->directory);
+    if (found == HOST_AMBIGUOUS) {
+        size_t first = strlen(find->directory) + 1;
+        memcpy(find->path, find->directory, first + strlen(find->directory + first) + 1);
+        return HOST_AMBIGUOUS;
+    }
+    if (found != 0 || read_matches(find, name, attributes) != 0)
         return -1;
-    strcpy(find->pattern, name);
-    find->attributes = attributes;
-    find->name[0] = 0;
     return host_find_next(find);
 }
 
 int host_find_next(host_find *find)
 {
-    DIR *dir = opendir(find->directory);
-    if (!dir) {
+    if (find->next >= find->count) {
+        host_find_end(find);
         errno = ENOENT;
         return -1;
     }
-    int fd = dirfd(dir);
-    char best[256] = "";
-    char name[256];
-    for (struct dirent *entry; (entry = readdir(dir)) != NULL;) {
-        const char *d = entry->d_name;
-        size_t length = strlen(d);
-        if (!strcmp(d, ".") || !strcmp(d, "..") || length >= sizeof name)
+    const char *upper_name = find->matches[find->next++];
+    const char *real = upper_name + strlen(upper_name) + 1;
+    strcpy(find->name, upper_name);
+    if ((size_t)snprintf(find->path, sizeof find->path, "%s/%s", find->directory, real) >= sizeof find->path) {
+        host_find_end(find);
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return 0;
+}
+
+// --- replacing a file whole ---------------------------------------------------
+
+// The temporary file that a signal must not leave behind, while armed.
+static char pending_temporary[HOST_PATH_MAX];
+static volatile sig_atomic_t pending_armed = 0;
+static const int caught_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+static struct sigaction previous_actions[4];
+
+static void remove_pending_and_die(int signal_number)
+{
+    if (pending_armed)
+        unlink(pending_temporary);
+    pending_armed = 0;
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+static void block_signals(sigset_t *old)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : caught_signals)
+        sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, old);
+}
+
+static void disarm(void)
+{
+    pending_armed = 0;
+    for (size_t i = 0; i < sizeof caught_signals / sizeof caught_signals[0]; i++)
+        sigaction(caught_signals[i], &previous_actions[i], NULL);
+}
+
+int host_replace_begin(int fd, const char *name, host_replacement *r)
+{
+    struct stat st, directory_st;
+    char written[HOST_PATH_MAX];
+    r->fd = -1;
+    if (fstat(fd, &st) != 0 || host_path(name, written, sizeof written) != 0)
+        return -1;
+    if (st.st_nlink > 1)
+        return HOST_IN_PLACE;  // a rename would part the links
+    if (!realpath(written, r->path))
+        return -1;
+    char *slash = strrchr(r->path, '/');
+    size_t directory_length = slash == r->path ? 1 : (size_t)(slash - r->path);
+    char directory[HOST_PATH_MAX];
+    memcpy(directory, r->path, directory_length);
+    directory[directory_length] = 0;
+    if (stat(directory, &directory_st) != 0)
+        return -1;
+    // In a sticky directory only the file's owner (or the directory's) may replace it.
+    uid_t me = geteuid();
+    if ((directory_st.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && directory_st.st_uid != me)
+        return HOST_IN_PLACE;
+    if ((size_t)snprintf(r->temporary, sizeof r->temporary, "%s/.%.64s.morvelc-XXXXXX", directory_length == 1 ? "" : directory,
+                         slash + 1) >= sizeof r->temporary) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    r->mode = (uint32_t)st.st_mode & 07777;
+    r->owner = (uint32_t)st.st_uid;
+    r->group = (uint32_t)st.st_gid;
+
+    sigset_t old;
+    block_signals(&old);
+    r->fd = mkostemp(r->temporary, O_CLOEXEC);
+    if (r->fd < 0) {
+        int error = errno;
+        sigprocmask(SIG_SETMASK, &old, NULL);
+        if (error == EACCES || error == EPERM || error == EROFS)
+            return HOST_IN_PLACE;  // a directory we may not write to
+        errno = error;
+        return -1;
+    }
+    memcpy(pending_temporary, r->temporary, sizeof pending_temporary);
+    pending_armed = 1;
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = remove_pending_and_die;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < sizeof caught_signals / sizeof caught_signals[0]; i++) {
+        sigaction(caught_signals[i], NULL, &previous_actions[i]);
+        // A signal the caller's parent ignores stays ignored (as nohup wants).
+        if (previous_actions[i].sa_handler != SIG_IGN)
+            sigaction(caught_signals[i], &action, NULL);
+    }
+    sigprocmask(SIG_SETMASK, &old, NULL);
+    return HOST_REPLACE;
+}
+
+void host_replace_abandon(host_replacement *r)
+{
+    if (r->fd < 0)
+        return;
+    sigset_t old;
+    block_signals(&old);
+    close(r->fd);
+    unlink(r->temporary);
+    r->fd = -1;
+    disarm();
+    sigprocmask(SIG_SETMASK, &old, NULL);
+}
+
+int host_replace_commit(host_replacement *r)
+{
+    struct stat st;
+    mode_t mode = (mode_t)r->mode;
+    // Owner and group where we may set them; where not, no setuid or setgid bit
+    // for somebody else's file.
+    int owned = fchown(r->fd, (uid_t)r->owner, (gid_t)r->group) == 0 || fchown(r->fd, (uid_t)-1, (gid_t)r->group) == 0;
+    (void)owned;  // what was kept is read back below
+    if (fstat(r->fd, &st) != 0 || st.st_uid != (uid_t)r->owner || st.st_gid != (gid_t)r->group)
+        mode &= ~(mode_t)(S_ISUID | S_ISGID);
+    if (fchmod(r->fd, mode) != 0 || fsync(r->fd) != 0) {
+        int error = errno;
+        host_replace_abandon(r);
+        errno = error;
+        return -1;
+    }
+    sigset_t old;
+    block_signals(&old);
+    int renamed = rename(r->temporary, r->path);
+    int error = errno;
+    if (renamed != 0)
+        unlink(r->temporary);
+    close(r->fd);
+    r->fd = -1;
+    disarm();
+    sigprocmask(SIG_SETMASK, &old, NULL);
+    if (renamed != 0) {
+        errno = error;
+        return -1;
+    }
+    char directory[HOST_PATH_MAX];
+    const char *slash = strrchr(r->path, '/');
+    size_t directory_length = slash == r->path ? 1 : (size_t)(slash - r->path);
+    memcpy(directory, r->path, directory_length);
+    directory[directory_length] = 0;
+    int dfd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+    return 0;
+}
+
+int host_copy(int from, int64_t size, int to)
+{
+    off_t at = 0;
+    while (at < size) {
+        ssize_t n = copy_file_range(from, &at, to, NULL, (size_t)(size - at), 0);
+        if (n > 0)
             continue;
-        if (d[0] == '.' && !(find->attributes & HOST_HIDDEN))
+        if (n < 0 && errno == EINTR)
             continue;
-        for (size_t i = 0; i <= length; i++)
-            name[i] = upper(d[i]);
-        // Entries come in sorted order: the next is the least name above the last.
-        if (strcmp(name, find->name) <= 0 || (best[0] && strcmp(name, best) >= 0))
-            continue;
-        if (!host_wildcard_match(find->pattern, name))
-            continue;
-        if (!(find->attributes & HOST_DIRECTORY)) {
-            struct stat st;
-            if (fstatat(fd, d, &st, 0) == 0 && S_ISDIR(st.st_mode))
-                continue;
+        if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)
+            break;  // the rest by reads and writes
+        return -1;
+    }
+    char buffer[HOST_STREAM_BUFFER];
+    while (at < size) {
+        long chunk = size - at < (int64_t)sizeof buffer ? (long)(size - at) : (long)sizeof buffer;
+        long got = host_read_at(from, at, buffer, (unsigned long)chunk);
+        if (got <= 0) {
+            if (got == 0)
+                errno = EIO;  // the file is shorter than it was
+            return -1;
         }
-        strcpy(best, name);
+        if (host_write(to, buffer, (unsigned long)got) != got)
+            return -1;
+        at += got;
     }
-    closedir(dir);
-    if (!best[0]) {
-        errno = ENOENT;
-        return -1;
-    }
-    strcpy(find->name, best);
     return 0;
 }

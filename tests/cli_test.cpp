@@ -262,8 +262,21 @@ TEST_F(Inspect, InfoAndDumpWorkOnTheRunningTool)
     Outcome r = run_tool({tool_path(), "dump"});
     EXPECT_EQ(r.out, banner + "MORVELC.DE : 11 messages\nMORVELC.EN : 11 messages\nMORVELC.ES : 11 messages\n");
     EXPECT_EQ(read_file("MORVELC.ES"), dumped(own_source("ES")));
-    r = run_tool({tool_path(), "truncate"});
-    EXPECT_NE(r.out.find("because<Text file busy>"), std::string::npos) << r.out;
+}
+
+TEST_F(Inspect, RunningProgramIsReplacedNotWritten)
+{
+    // A copy of the tool cuts and attaches its own file while it runs: the
+    // file is replaced, so the system's "Text file busy" stops nothing.
+    write_file("T.EXE", read_file(tool_path()));
+    chmod("T.EXE", 0755);
+    Outcome r = run_program({dir + "/T.EXE", "t", "truncate"});
+    EXPECT_EQ(r.out, banner);
+    EXPECT_EQ(run_tool({"t", "info"}).out, banner + no_record);
+    write_file("t.de", "0,0:hallo\\n\n");
+    r = run_program({dir + "/T.EXE", "t", "attach", "t.de"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(run_program({dir + "/T.EXE", "x"}, {"LANG=de"}).out.substr(0, 18), "MORVELC 1.0\nhallo\n");
 }
 
 TEST_F(Inspect, DumpCompilesBackToTheSameBlock)

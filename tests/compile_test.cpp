@@ -15,6 +15,7 @@ Compiled compile(const Bytes &source)
 {
     write_file("SOURCE.DE", source);
     int fd = host_create("block.bin");
+    EXPECT_EQ(host_set_length(fd, 0), 0);
     static host_output out;
     host_output_init(&out, fd, 0, 0);
     testing::internal::CaptureStdout();
@@ -105,6 +106,7 @@ TEST_F(Compiler, CommentMessageAndBlankLineGiveOneRecord)
 TEST_F(Compiler, UnreadableSourceWritesNothing)
 {
     int fd = host_create("block.bin");
+    EXPECT_EQ(host_set_length(fd, 0), 0);
     static host_output out;
     host_output_init(&out, fd, 0, 0);
     testing::internal::CaptureStdout();

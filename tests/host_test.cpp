@@ -65,19 +65,65 @@ TEST_F(HostFiles, NamesResolveWithoutRegardToCase)
     EXPECT_EQ(errno, EISDIR);
 }
 
-TEST_F(HostFiles, CreatedFileTakesTheExistingNameInAnotherCase)
+TEST_F(HostFiles, SpellingTypedThenUpperCaseThenTheOnlyCaseBlindMatch)
 {
-    char path[HOST_PATH_MAX];
-    ASSERT_EQ(host_resolve_new("MORVELC.DE", path, sizeof path), 0);
-    EXPECT_STREQ(path, "MORVELC.DE");
-    write_file("morvelc.de", "old");
-    ASSERT_EQ(host_resolve_new("MORVELC.DE", path, sizeof path), 0);
-    EXPECT_STREQ(path, "morvelc.de");
+    mkdir("sub", 0777);
+    mkdir("SUB", 0777);
+    for (const char *name : {"sub/tool", "SUB/tool", "prog", "Prog", "SUB/X.DE", "SUB/x.de", "sub/Only.Here"})
+        write_file(name, name);
+    const struct {
+        const char *name;
+        int result;
+        const char *path;  // for HOST_AMBIGUOUS, the first of the two
+    } cases[] = {
+        {"sub/tool", 0, "sub/tool"},        // typed, though SUB/tool exists too
+        {"SUB/tool", 0, "SUB/tool"},
+        {"prog", 0, "prog"},                // typed, though Prog exists too
+        {"PROG", HOST_AMBIGUOUS, nullptr},  // neither spelling exists: prog and Prog both match
+        {"sub/x.de", 0, "SUB/X.DE"},        // the upper-case spelling
+        {"sub/only.here", 0, "sub/Only.Here"},
+        {"SUB\\Only.here", 0, "sub/Only.Here"},
+        {"Sub/TOOL", HOST_AMBIGUOUS, nullptr},
+        {"sub/missing", -1, nullptr},
+    };
+    for (const auto &c : cases) {
+        char path[HOST_PATH_MAX];
+        EXPECT_EQ(host_resolve(c.name, path, sizeof path), c.result) << c.name;
+        if (c.result == 0)
+            EXPECT_STREQ(path, c.path) << c.name;
+        if (c.result == HOST_AMBIGUOUS) {
+            std::string first = path, second = path + first.size() + 1;
+            EXPECT_NE(first, second) << c.name;
+            EXPECT_EQ(read_file(first), first) << "two real names";
+            EXPECT_EQ(read_file(second), second);
+        }
+    }
+}
+
+TEST_F(HostFiles, CreatedFileHasExactlyTheNameGivenAndKeepsItsBytes)
+{
+    write_file("morvelc.de", "keep");
     int fd = host_create("MORVELC.DE");
     ASSERT_GE(fd, 0);
     host_close(fd);
-    EXPECT_EQ(read_file("morvelc.de"), "");
-    EXPECT_FALSE(file_exists("MORVELC.DE"));
+    EXPECT_EQ(read_file("morvelc.de"), "keep") << "a file in another case is never taken";
+    EXPECT_TRUE(file_exists("MORVELC.DE"));
+    fd = host_create("morvelc.de");
+    ASSERT_GE(fd, 0);
+    int other = host_open("morvelc.de", HOST_READ);
+    EXPECT_EQ(host_same_file(fd, other), 1);
+    host_close(other);
+    host_close(fd);
+    EXPECT_EQ(read_file("morvelc.de"), "keep") << "emptied only by the caller";
+}
+
+TEST_F(HostFiles, OnlyRegularFilesOpenAndNoneWaits)
+{
+    ASSERT_EQ(mkfifo("pipe.de", 0666), 0);
+    EXPECT_EQ(host_open("pipe.de", HOST_READ), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(host_open("/dev/zero", HOST_READ), -1);
+    EXPECT_EQ(errno, EINVAL);
 }
 
 TEST_F(HostFiles, FindReturnsUpperCaseNamesInSortedOrder)
@@ -88,8 +134,10 @@ TEST_F(HostFiles, FindReturnsUpperCaseNamesInSortedOrder)
     auto all = [](const char *pattern, unsigned attributes) {
         std::vector<std::string> names;
         host_find find;
-        for (int r = host_find_first(pattern, attributes, &find); r == 0; r = host_find_next(&find))
+        for (int r = host_find_first(pattern, attributes, &find); r == 0; r = host_find_next(&find)) {
             names.push_back(find.name);
+            EXPECT_TRUE(file_exists(find.path)) << find.path;
+        }
         return names;
     };
     EXPECT_EQ(all("PROG.??", HOST_ALL), (std::vector<std::string>{"PROG", "PROG.D", "PROG.DE", "PROG.ES", "PROG.FR"}));

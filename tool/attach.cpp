@@ -1,7 +1,12 @@
-// ATTACH. The new container is first written behind everything the file
-// holds, so that a failure can be undone by cutting the file back to its old
-// length; only when it is complete does it move down over the old container.
-// Its stored positions are those of its final place.
+// ATTACH. The new executable is written whole to a temporary file beside the
+// old one and renamed over it: the host's bytes up to the old container, the
+// new blocks, the directory and the trailer; until the rename the old file is
+// untouched, after it the new one is complete. Where the file cannot be
+// replaced (it has other hard links, or its directory may not be written) it
+// is changed in place: the new container is written behind everything the
+// file holds, so that a failure can be undone by cutting the file back to its
+// old length, and moves down over the old container once it is complete.
+// Either way the stored positions are those of the container's final place.
 #include "attach.h"
 
 #include "../catalogue/nls.h"
@@ -15,22 +20,33 @@
 #include <string.h>
 
 enum { PATH_SIZE = 260 };
+// The format's positions are signed 32-bit numbers.
+static const int64_t POSITION_LIMIT = 0x7FFFFFFF;
 
 struct attach_state {
-    int fd;
-    int64_t original;  // the file's length before anything was written
+    int fd;            // the executable, locked
+    int in_place;      // changed where it is, not replaced
+    int64_t original;  // its length before anything was written
     int64_t base;      // where the new container will finally start
+    int64_t start;     // where out writes the container's first byte
+    host_replacement replacement;
     host_output out;
+    source_file source;
 };
 
-// The stored position of what is written next: its offset once moved to base.
-static uint32_t stored(const attach_state *s) { return (uint32_t)(host_tell(&s->out) - s->original + s->base); }
+// The stored position of what is written next: its offset in the final file.
+static int64_t stored(const attach_state *s) { return host_tell(&s->out) - s->start + s->base; }
 
 // Undoes everything written and closes; returns the status of a failed ATTACH.
 static int give_up(attach_state *s)
 {
     host_discard(&s->out);
-    host_set_length(s->fd, s->original);
+    if (s->in_place) {
+        if (host_set_length(s->fd, s->original) != 0)
+            printf("can't restore the length of the executable because<%s>\n", host_error_text(errno));
+    } else {
+        host_replace_abandon(&s->replacement);
+    }
     host_close(s->fd);
     return 1;
 }
@@ -38,6 +54,12 @@ static int give_up(attach_state *s)
 static int write_failed(attach_state *s, const char *name, int error)
 {
     printf("can't write %s because<%s>\n", name, host_error_text(error));
+    return give_up(s);
+}
+
+static int too_large(attach_state *s, const char *name)
+{
+    printf("%s: the catalogue would end beyond 2 GiB, where its positions cannot reach: nothing attached\n", name);
     return give_up(s);
 }
 
@@ -56,22 +78,12 @@ static int move_down(attach_state *s)
     return host_set_length(s->fd, s->base + size);
 }
 
-// Length of the pattern's directory part: up to its last '\' or '/', else up to a drive's colon.
-static size_t directory_part(const char *pattern)
+// Compiles one matched file (shown as path, opened as real) into the next
+// free entry; 1 when it was taken, 0 when it was refused, -1 when its block
+// could not be written.
+static int attach_source(attach_state *s, const char *path, const char *real, nls_entry *directory, unsigned filled)
 {
-    const char *slash = strrchr(pattern, '\\');
-    const char *other = strrchr(pattern, '/');
-    if (other && (!slash || other > slash))
-        slash = other;
-    if (!slash)
-        slash = strrchr(pattern, ':');
-    return slash ? (size_t)(slash - pattern) + 1 : 0;
-}
-
-// Compiles one matched file into the next free entry; 1 when it was taken,
-// 0 when it was refused, -1 when its block could not be written.
-static int attach_source(attach_state *s, const char *path, nls_entry *directory, unsigned filled)
-{
+    printf("%s:", path);
     const char *dot = strrchr(path, '.');
     if (!dot || strlen(dot + 1) != 2) {
         printf(nls_format(MSG_NEED_CODE));
@@ -81,13 +93,28 @@ static int attach_source(attach_state *s, const char *path, nls_entry *directory
         printf(nls_format(MSG_TOO_MANY));
         return 0;
     }
+    unsigned char c0 = (unsigned char)dot[1], c1 = (unsigned char)dot[2];
+    if (!code_is_valid(c0, c1)) {
+        printf("code 0x%02X 0x%02X can't be part of a file name, skipped\n", c0, c1);
+        return 0;
+    }
+    int opened = source_open(&s->source, real) == 0;
+    if (opened && host_same_file(s->source.in.fd, s->fd)) {
+        source_close(&s->source);
+        printf("this is the executable itself, skipped\n");
+        return 0;
+    }
     nls_entry *entry = &directory[filled];
     memset(entry, 0, sizeof *entry);
-    entry->code[0] = dot[1];
-    entry->code[1] = dot[2];
-    entry->start = stored(s);
-    unsigned messages = compile_source(&s->out, path);
-    entry->end = stored(s);
+    entry->code[0] = (char)c0;
+    entry->code[1] = (char)c1;
+    entry->start = (uint32_t)stored(s);
+    unsigned messages = 0;
+    if (opened)
+        messages = compile_opened(&s->out, &s->source);
+    else
+        printf("can't open %s\n", path);
+    entry->end = (uint32_t)stored(s);
     // The block is on disk before its count is reported.
     if (host_flush(&s->out) != 0)
         return -1;
@@ -95,59 +122,157 @@ static int attach_source(attach_state *s, const char *path, nls_entry *directory
     return 1;
 }
 
-int attach_catalogue(const char *name, char **patterns, int count)
+// Opens the executable, takes the TRUNCATE step and prepares the output.
+// 0, or 1 after the messages of a failure.
+static int begin(attach_state *s, const char *name, const char *path)
 {
-    // The TRUNCATE step: find where the old container starts, cut it later.
-    int64_t cut = container_start(name);
-    static attach_state s;
-    s.fd = host_open(name, HOST_READ_WRITE);
-    if (s.fd < 0) {
-        printf(nls_format(MSG_CANT_OPEN_EXE), name, host_error_text(errno));
+    int writable;
+    s->fd = open_for_change(path, &writable);
+    if (s->fd < 0) {
+        int error = errno;
+        printf("can't open %s because<%s>\n", name, host_error_text(error));
+        printf(nls_format(MSG_CANT_OPEN_EXE), name, host_error_text(error));
         return 1;
     }
-    s.original = host_seek(s.fd, 0, HOST_SEEK_END);
-    s.base = cut >= 0 ? cut : s.original;
-    host_output_init(&s.out, s.fd, 0, s.original);
+    int64_t cut = catalogue_cut(s->fd, name);
+    s->original = host_length(s->fd);
+    if (s->original < 0) {
+        printf("can't write %s because<%s>\n", name, host_error_text(errno));
+        host_close(s->fd);
+        return 1;
+    }
+    s->base = cut >= 0 ? cut : s->original;
+    s->in_place = 0;
+    s->out.fill = 0;
+    s->out.error = 0;
+    if (s->base + (int64_t)sizeof(nls_trailer) > POSITION_LIMIT) {
+        printf("%s: the catalogue would end beyond 2 GiB, where its positions cannot reach: nothing attached\n", name);
+        host_close(s->fd);
+        return 1;
+    }
+    int how = host_replace_begin(s->fd, path, &s->replacement);
+    if (how == HOST_REPLACE) {
+        if (host_copy(s->fd, s->base, s->replacement.fd) != 0) {
+            int error = errno;
+            host_replace_abandon(&s->replacement);
+            printf("can't write %s because<%s>\n", name, host_error_text(error));
+            host_close(s->fd);
+            return 1;
+        }
+        s->start = s->base;
+        host_output_init(&s->out, s->replacement.fd, 0, s->base);
+        return 0;
+    }
+    if (how == HOST_IN_PLACE && !writable)
+        errno = ETXTBSY;
+    if (how != HOST_IN_PLACE || !writable) {
+        printf("can't write %s because<%s>\n", name, host_error_text(errno));
+        host_close(s->fd);
+        return 1;
+    }
+    s->in_place = 1;
+    s->start = s->original;
+    if (host_seek(s->fd, 0, HOST_SEEK_END) != s->original) {
+        printf("can't write %s because<%s>\n", name, host_error_text(errno));
+        host_close(s->fd);
+        return 1;
+    }
+    host_output_init(&s->out, s->fd, 0, s->original);
+    return 0;
+}
+
+// 1 when the pattern's file name holds a wildcard.
+static int has_wildcard(const char *pattern)
+{
+    host_path_parts parts = host_split_path(pattern);
+    return strpbrk(pattern + parts.drive + parts.directory, "*?") != NULL;
+}
+
+int attach_catalogue(const char *name, const char *path, char **patterns, int count)
+{
+    static attach_state s;
+    if (begin(&s, name, path) != 0)
+        return 1;
 
     nls_entry directory[NLS_MAX_LANGUAGES];
     unsigned filled = 0;
     for (int k = 0; k < count; k++) {
         const char *pattern = patterns[k];
         printf("%s\n", pattern);
+        // A source is shown as the pattern's directory part and the name in
+        // upper case, as the directory search gives it, and opened by its real name.
+        host_path_parts parts = host_split_path(pattern);
+        size_t directory_length = parts.drive + parts.directory;
         host_find find;
-        if (host_find_first(pattern, HOST_ALL, &find) != 0) {
+        int found;
+        if (has_wildcard(pattern)) {
+            found = host_find_first(pattern, HOST_ALL, &find);
+        } else {
+            // One name: as typed, in upper case, or the one that matches without regard to case.
+            found = host_resolve(pattern, find.path, sizeof find.path);
+            find.storage = NULL;
+            find.matches = NULL;
+            const char *file = pattern + directory_length;
+            size_t i = 0;
+            for (; file[i] && i + 1 < sizeof find.name; i++)
+                find.name[i] = file[i] >= 'a' && file[i] <= 'z' ? (char)(file[i] - 'a' + 'A') : file[i];
+            find.name[i] = 0;
+            if (found == 0 && file[i])
+                found = (errno = ENAMETOOLONG, -1);
+        }
+        if (found == HOST_AMBIGUOUS) {
+            printf("%s is ambiguous: %s and %s both match it; give the name as it is spelled\n", pattern, find.path,
+                   find.path + strlen(find.path) + 1);
+            return give_up(&s);
+        }
+        if (found != 0) {
             if (errno == ENAMETOOLONG)
                 printf("%s: name too long\n", pattern);
             else
                 printf(nls_format(MSG_NO_SUCH_FILE), pattern);
             return give_up(&s);
         }
-        size_t directory_length = directory_part(pattern);
         do {
-            char path[PATH_SIZE];
-            if (directory_length + strlen(find.name) >= sizeof path) {
+            char shown[PATH_SIZE];
+            if (directory_length + strlen(find.name) >= sizeof shown) {
                 printf("%.*s%s: name too long\n", (int)directory_length, pattern, find.name);
+                host_find_end(&find);
                 return give_up(&s);
             }
-            memcpy(path, pattern, directory_length);
-            strcpy(path + directory_length, find.name);
-            printf("%s:", path);
-            int taken = attach_source(&s, path, directory, filled);
-            if (taken < 0)
+            memcpy(shown, pattern, directory_length);
+            strcpy(shown + directory_length, find.name);
+            int taken = attach_source(&s, shown, find.path, directory, filled);
+            if (taken < 0) {
+                host_find_end(&find);
                 return write_failed(&s, name, s.out.error);
+            }
             filled += (unsigned)taken;
-        } while (host_find_next(&find) == 0);
+            if (stored(&s) + (int64_t)(filled * sizeof(nls_entry) + sizeof(nls_trailer)) > POSITION_LIMIT) {
+                host_find_end(&find);
+                return too_large(&s, name);
+            }
+        } while (find.matches && host_find_next(&find) == 0);
+        host_find_end(&find);
     }
 
     nls_trailer trailer;
-    trailer.directory = stored(&s);
+    trailer.directory = (uint32_t)stored(&s);
     host_put(&s.out, directory, filled * (unsigned)sizeof(nls_entry));
     trailer.count = filled;
-    trailer.total = stored(&s) + (uint32_t)sizeof trailer;
+    trailer.total = (uint32_t)stored(&s) + (uint32_t)sizeof trailer;
     memcpy(trailer.signature, nls_signature, sizeof trailer.signature);
     host_put(&s.out, &trailer, sizeof trailer);
     if (host_flush(&s.out) != 0)
         return write_failed(&s, name, s.out.error);
+    if (!s.in_place) {
+        if (host_replace_commit(&s.replacement) != 0) {
+            printf("can't write %s because<%s>\n", name, host_error_text(errno));
+            host_close(s.fd);
+            return 1;
+        }
+        host_close(s.fd);
+        return 0;
+    }
     if (s.base != s.original && move_down(&s) != 0) {
         // The old container is partly overwritten by now; nothing to undo to.
         printf("can't write %s because<%s>\n", name, host_error_text(errno));

@@ -168,6 +168,27 @@ int source_next(source_file *source)
     return SOURCE_END;
 }
 
+unsigned compile_opened(host_output *out, source_file *source)
+{
+    unsigned count = 0;
+    for (int kind; (kind = source_next(source)) != SOURCE_END;) {
+        if (kind == SOURCE_BAD_LINE) {
+            printf("%3u:%10.10s: missing 'num, num :' \n", source->line_number, source->line);
+            continue;
+        }
+        // The line's first ten characters as they stand after decoding: the numbers and the text's start.
+        if (kind == SOURCE_LONG_TEXT)
+            printf("%10.10s: lines must not be longer then 250 characters, is %u\n", source->line,
+                   (unsigned)source->decoded_length);
+        put_record(out, source->id, source->text, source->length);
+        count++;
+    }
+    static const unsigned char zero[sizeof(nls_record)] = {0, 0, 0, 0};
+    host_put(out, zero, sizeof zero);
+    source_close(source);
+    return count;
+}
+
 unsigned compile_source(host_output *out, const char *path)
 {
     static source_file source;
@@ -175,21 +196,5 @@ unsigned compile_source(host_output *out, const char *path)
         printf("can't open %s\n", path);
         return 0;
     }
-    unsigned count = 0;
-    for (int kind; (kind = source_next(&source)) != SOURCE_END;) {
-        if (kind == SOURCE_BAD_LINE) {
-            printf("%3u:%10.10s: missing 'num, num :' \n", source.line_number, source.line);
-            continue;
-        }
-        // The line's first ten characters as they stand after decoding: the numbers and the text's start.
-        if (kind == SOURCE_LONG_TEXT)
-            printf("%10.10s: lines must not be longer then 250 characters, is %u\n", source.line,
-                   (unsigned)source.decoded_length);
-        put_record(out, source.id, source.text, source.length);
-        count++;
-    }
-    static const unsigned char zero[sizeof(nls_record)] = {0, 0, 0, 0};
-    host_put(out, zero, sizeof zero);
-    source_close(&source);
-    return count;
+    return compile_opened(out, &source);
 }

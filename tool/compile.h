@@ -36,6 +36,9 @@ void source_close(source_file *source);
 // and a diagnostic per line it cannot take. Returns the number of records.
 unsigned compile_source(host_output *out, const char *path);
 
+// The same for a source already opened with source_open, which it closes.
+unsigned compile_opened(host_output *out, source_file *source);
+
 // Decodes the backslash escapes of text in place; returns text.
 char *unescape_text(char *text);
 

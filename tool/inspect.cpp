@@ -13,13 +13,41 @@ enum { NAME_SIZE = 260 };
 static const size_t BASE_NAME = 8;       // a DOS base name has at most 8 characters
 static const unsigned RECORD_MAX = 255;  // a header, 250 text bytes and the NUL
 
-// Opens the executable and locates its container; -1 after a message.
-static int open_catalogue(const char *name, int mode, nls_container *container, nls_entry *directory)
+int open_for_change(const char *path, int *writable)
 {
-    int fd = host_open(name, HOST_READ_WRITE);
-    // The host refuses to write a running program's file; INFO and DUMP only read.
-    if (fd < 0 && errno == ETXTBSY && mode != INSPECT_TRUNCATE)
-        fd = host_open(name, HOST_READ);
+    for (int tries = 0; tries < 100; tries++) {
+        *writable = 1;
+        int fd = host_open(path, HOST_READ_WRITE);
+        // A running program's file may not be written, but it may be replaced.
+        if (fd < 0 && errno == ETXTBSY) {
+            *writable = 0;
+            fd = host_open(path, HOST_READ);
+        }
+        if (fd < 0)
+            return -1;
+        // Without locks (some network file systems) the run goes on unguarded.
+        if (host_lock(fd) != 0 || host_names_file(path, fd))
+            return fd;
+        host_close(fd);  // replaced by another run while we waited: take the new one
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+// Opens the executable and locates its container; -1 after a message.
+static int open_catalogue(const char *name, const char *path, int mode, int *writable, nls_container *container,
+                          nls_entry *directory)
+{
+    int fd;
+    if (mode == INSPECT_TRUNCATE) {
+        fd = open_for_change(path, writable);
+    } else {
+        *writable = 0;
+        fd = host_open(path, HOST_READ_WRITE);
+        // INFO and DUMP only read.
+        if (fd < 0 && errno == ETXTBSY)
+            fd = host_open(path, HOST_READ);
+    }
     if (fd < 0) {
         printf("can't open %s because<%s>\n", name, host_error_text(errno));
         return -1;
@@ -29,6 +57,12 @@ static int open_catalogue(const char *name, int mode, nls_container *container, 
         return -1;
     }
     return fd;
+}
+
+bool code_is_valid(unsigned char first, unsigned char second)
+{
+    auto name_byte = [](unsigned char c) { return c > 0x20 && c != 0x7F && !strchr("\"*+,./:;<=>?[\\]|", c); };
+    return name_byte(first) && name_byte(second);
 }
 
 static unsigned read16(host_input *in)
@@ -63,7 +97,7 @@ static int block_well_formed(int fd, int32_t start, uint32_t size)
 // An entry as ATTACH writes it: two code characters taken from a file name, then a NUL.
 static int entry_well_formed(const nls_entry *entry)
 {
-    return (unsigned char)entry->code[0] >= 0x20 && (unsigned char)entry->code[1] >= 0x20 && entry->code[2] == 0;
+    return code_is_valid((unsigned char)entry->code[0], (unsigned char)entry->code[1]) && entry->code[2] == 0;
 }
 
 // Where the container begins: at entry 0, or at the directory when it has no
@@ -93,34 +127,69 @@ static int64_t cut_point(int fd, const char *name, const nls_container *containe
     return cut;
 }
 
-int64_t container_start(const char *name)
+int64_t catalogue_cut(int fd, const char *name)
 {
     nls_container container;
     nls_entry directory[NLS_MAX_LANGUAGES];
-    int fd = open_catalogue(name, INSPECT_TRUNCATE, &container, directory);
-    if (fd < 0)
+    if (nls_locate(fd, name, &container, directory) != 0)
         return -1;
-    int64_t cut = cut_point(fd, name, &container, directory);
-    host_close(fd);
-    return cut;
+    return cut_point(fd, name, &container, directory);
 }
 
-static void truncate_catalogue(int fd, const char *name, const nls_container *container, const nls_entry *directory)
+// The file becomes its first cut bytes: a new file renamed over it, or, where
+// it cannot be replaced (hard links, a directory we may not write), cut in place.
+static void truncate_catalogue(int fd, int writable, const char *name, const char *path, const nls_container *container,
+                               const nls_entry *directory)
 {
     int64_t cut = cut_point(fd, name, container, directory);
-    if (cut >= 0 && host_set_length(fd, cut) != 0)
+    if (cut < 0)
+        return;
+    host_replacement r;
+    int how = host_replace_begin(fd, path, &r);
+    int failed;
+    if (how == HOST_REPLACE) {
+        failed = host_copy(fd, cut, r.fd) != 0;
+        if (failed) {
+            int error = errno;
+            host_replace_abandon(&r);
+            errno = error;
+        } else {
+            failed = host_replace_commit(&r) != 0;
+        }
+    } else if (how == HOST_IN_PLACE) {
+        failed = !writable ? (errno = ETXTBSY, 1) : host_set_length(fd, cut) != 0;
+    } else {
+        failed = 1;
+    }
+    if (failed)
         printf("can't truncate %s because<%s>\n", name, host_error_text(errno));
+}
+
+// A language code as "%2.2s" shows it, but a byte that a terminal would take
+// as a command shown as \xHH.
+static void print_code(const char *code)
+{
+    char shown[16];
+    unsigned used = 0, characters = 0;
+    for (int i = 0; i < 2 && code[i]; i++, characters++) {
+        unsigned char c = (unsigned char)code[i];
+        if (c < 0x20 || c == 0x7F)
+            used += (unsigned)snprintf(shown + used, sizeof shown - used, "\\x%02X", c);
+        else
+            shown[used++] = (char)c;
+    }
+    shown[used] = 0;
+    printf("%*s%s", 2 - (int)characters, "", shown);
 }
 
 static void list_catalogue(const char *name, const nls_container *container, const nls_entry *directory)
 {
     printf("%s: %u languages supported\n", name, (unsigned)container->count);
-    for (uint32_t i = 0; i < container->count; i++)
-        printf("%2.2s %lu byte\n", directory[i].code, (unsigned long)(uint32_t)(directory[i].end - directory[i].start));
+    for (uint32_t i = 0; i < container->count; i++) {
+        print_code(directory[i].code);
+        printf(" %lu byte\n", (unsigned long)(uint32_t)(directory[i].end - directory[i].start));
+    }
 }
-
-// A code byte that can stand in a file name here and on DOS.
-static int name_byte(unsigned char c) { return c > 0x20 && c != 0x7F && !strchr("\"*+,./:;<=>?[\\]|", c); }
 
 // Appends one text byte as a message source writes it: control bytes as escapes.
 static unsigned escape_byte(unsigned char c, char *to)
@@ -285,14 +354,25 @@ static void dump_catalogue(int fd, const char *name, const nls_container *contai
         const nls_entry *entry = &directory[i];
         unsigned char c0 = (unsigned char)entry->code[0], c1 = (unsigned char)entry->code[1];
         // The code comes from the file: it must not make the name a path.
-        if (!name_byte(c0) || !name_byte(c1)) {
+        if (!code_is_valid(c0, c1)) {
             printf("language %u: code 0x%02X 0x%02X can't be part of a file name, skipped\n", (unsigned)i + 1, c0, c1);
             continue;
         }
         char output[NAME_SIZE];
         snprintf(output, sizeof output, "%s.%c%c", base, c0, c1);
+        // Exactly the name formed, and never the executable under another name.
         int ofd = host_create(output);
         if (ofd < 0) {
+            printf("can't write resourcefile %s\n", output);
+            return;
+        }
+        if (host_same_file(ofd, fd)) {
+            host_close(ofd);
+            printf("language %u: %s is the executable itself, skipped\n", (unsigned)i + 1, output);
+            continue;
+        }
+        if (host_set_length(ofd, 0) != 0) {
+            host_close(ofd);
             printf("can't write resourcefile %s\n", output);
             return;
         }
@@ -312,15 +392,16 @@ static void dump_catalogue(int fd, const char *name, const nls_container *contai
     }
 }
 
-int inspect_catalogue(const char *name, int mode)
+int inspect_catalogue(const char *name, const char *path, int mode)
 {
     nls_container container;
     nls_entry directory[NLS_MAX_LANGUAGES];
-    int fd = open_catalogue(name, mode, &container, directory);
+    int writable;
+    int fd = open_catalogue(name, path, mode, &writable, &container, directory);
     if (fd < 0)
         return 0;
     if (mode == INSPECT_TRUNCATE)
-        truncate_catalogue(fd, name, &container, directory);
+        truncate_catalogue(fd, writable, name, path, &container, directory);
     else if (mode == INSPECT_INFO)
         list_catalogue(name, &container, directory);
     else

@@ -5,12 +5,26 @@
 
 enum { INSPECT_TRUNCATE = 0, INSPECT_INFO = 1, INSPECT_DUMP = 2 };
 
-// Opens the executable name, finds its container and, by mode, removes it,
-// lists its languages, or writes each block back out as a message source
-// <base name>.<code> in the current directory. Prints what it finds and every
-// failure. Returns 0 in every case.
-int inspect_catalogue(const char *name, int mode);
+// Opens the executable at path (name is how messages show it), finds its
+// container and, by mode, removes it, lists its languages, or writes each
+// block back out as a message source <base name>.<code> in the current
+// directory. Prints what it finds and every failure. Returns 0 in every case.
+// TRUNCATE replaces the file whole (see open_for_change).
+int inspect_catalogue(const char *name, const char *path, int mode);
 
-// Where TRUNCATE would cut the container of name, found and checked as
-// TRUNCATE does it and with the same messages; -1 when nothing is to be cut.
-int64_t container_start(const char *name);
+// Opens the executable at path to change it: for reading and writing, or for
+// reading alone when it is a running program (it is then replaced, never
+// written), with *writable saying which. The file is locked against other
+// runs, and is the file that path names after the lock was had (another run
+// may have replaced it while this one waited). The handle, or -1 with errno.
+int open_for_change(const char *path, int *writable);
+
+// Where TRUNCATE would cut the container of the file open as fd, found and
+// checked as TRUNCATE does it and with the same messages; -1 when nothing is
+// to be cut.
+int64_t catalogue_cut(int fd, const char *name);
+
+// The one rule for a language code: two bytes that can stand in a file name
+// here and on DOS (bytes from 0x80 up included; no blank, control byte,
+// DEL or any of "*+,./:;<=>?[\]|).
+bool code_is_valid(unsigned char first, unsigned char second);

@@ -26,15 +26,18 @@ static void show_usage(void)
     printf(nls_format(MSG_USAGE_TRUNCATE));
 }
 
-static int run_attach(const char *name, char **patterns, int count) { return attach_catalogue(name, patterns, count); }
-static int run_truncate(const char *name, char **, int) { return inspect_catalogue(name, INSPECT_TRUNCATE); }
-static int run_info(const char *name, char **, int) { return inspect_catalogue(name, INSPECT_INFO); }
-static int run_dump(const char *name, char **, int) { return inspect_catalogue(name, INSPECT_DUMP); }
+static int run_attach(const char *name, const char *path, char **patterns, int count)
+{
+    return attach_catalogue(name, path, patterns, count);
+}
+static int run_truncate(const char *name, const char *path, char **, int) { return inspect_catalogue(name, path, INSPECT_TRUNCATE); }
+static int run_info(const char *name, const char *path, char **, int) { return inspect_catalogue(name, path, INSPECT_INFO); }
+static int run_dump(const char *name, const char *path, char **, int) { return inspect_catalogue(name, path, INSPECT_DUMP); }
 
 // The verbs, in the order they are tried.
 static const struct {
     const char *name;
-    int (*run)(const char *name, char **patterns, int count);
+    int (*run)(const char *name, const char *path, char **patterns, int count);
 } verbs[] = {
     {"ATTACH", run_attach},
     {"TRUNCATE", run_truncate},
@@ -53,9 +56,43 @@ static int same_word(const char *a, const char *b)
     return *a == *b;
 }
 
+// The file the user named: for each candidate, the name formed with ".EXE"
+// and then the argument itself, the spelling typed, then in upper case, then
+// the one name that matches without regard to case. 0 with path (and name,
+// the form that messages show) set; 0 with path = name when nothing exists,
+// so that opening it reports why; 1 after a message when the name is ambiguous.
+static int find_executable(const char *typed, const char *formed, const char *argument, const char **name,
+                           char *path, size_t size)
+{
+    char with_exe[HOST_PATH_MAX + sizeof ".EXE"];
+    const char *candidates[2][2] = {{formed, typed}, {argument, typed}};
+    int count = 1;
+    if (formed != argument) {
+        snprintf(with_exe, sizeof with_exe, "%s.EXE", typed);
+        candidates[0][1] = with_exe;
+        count = 2;
+    }
+    for (int i = 0; i < count; i++) {
+        int found = host_resolve(candidates[i][1], path, size);
+        if (found == 0) {
+            *name = candidates[i][0];
+            return 0;
+        }
+        if (found == HOST_AMBIGUOUS) {
+            printf("%s is ambiguous: %s and %s both match it; give the name as it is spelled\n", candidates[i][0], path,
+                   path + strlen(path) + 1);
+            return 1;
+        }
+    }
+    *name = formed;
+    snprintf(path, size, "%s", formed);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
-    nls_load_program(argv[0], nls_buffer, sizeof nls_buffer);
+    host_prepare_process();
+    nls_load_program(argc > 0 ? argv[0] : NULL, nls_buffer, sizeof nls_buffer);
 
     printf("MORVELC 1.0\n");
     printf(nls_format(MSG_GREETING));
@@ -64,9 +101,12 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The spelling typed is kept: it is the first one looked for.
+    static char typed[HOST_PATH_MAX];
+    snprintf(typed, sizeof typed, "%s", argv[1]);
     for (char *p = argv[1]; *p; p++)
         *p = upper(*p);
-    const char *name = argv[1];
+    const char *formed = argv[1];
     static char with_exe[NAME_SIZE];
     if (!strstr(argv[1], ".EXE") && !strstr(argv[1], ".COM")) {
         if (strlen(argv[1]) + sizeof ".EXE" > sizeof with_exe) {
@@ -74,20 +114,22 @@ int main(int argc, char **argv)
             return 1;
         }
         snprintf(with_exe, sizeof with_exe, "%s.EXE", argv[1]);
-        // Executables here seldom have an extension: take the name as given
-        // when only that one exists.
-        if (host_exists(with_exe) || !host_exists(argv[1]))
-            name = with_exe;
+        formed = with_exe;
     }
 
     for (const auto &verb : verbs)
-        if (same_word(argv[2], verb.name))
-            return verb.run(name, argv + 3, argc - 3);
+        if (same_word(argv[2], verb.name)) {
+            static char path[HOST_PATH_MAX];
+            const char *name;
+            if (find_executable(typed, formed, argv[1], &name, path, sizeof path) != 0)
+                return 1;
+            return verb.run(name, path, argv + 3, argc - 3);
+        }
 
     // Argument 0 as DOS gives it: the full path of the running executable.
     static char program[HOST_PATH_MAX];
     if (host_program_path(program, sizeof program) != 0)
-        snprintf(program, sizeof program, "%s", argv[0]);
+        snprintf(program, sizeof program, "%s", argv[0] ? argv[0] : "");
     printf("'%s' is wrong %s %s %s\n", argv[2], program, argv[1], argv[2]);
     show_usage();
     return 1;
