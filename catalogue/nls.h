@@ -82,7 +82,9 @@ const char *nls_format(unsigned id, const char *text) __attribute__((format_arg(
 // size - 1 of them, then a NUL): i int (char and short promoted), l long,
 // q long long, j intmax_t, z size_t, t ptrdiff_t, d double, D long double,
 // s string, S wide string, w wint_t, p pointer. Returns the number of
-// arguments, or -1 when the format holds %n, a conversion it cannot read
-// (a stray '%' included), or more arguments than fit; types[0] then says
-// which: 'n', '%' or '+'.
+// arguments, or -1 when the format holds %n, a width or precision written
+// as a number above NLS_WIDTH_MAX, a conversion it cannot read (a stray '%'
+// included), or more arguments than fit; types[0] then says which: 'n', 'W',
+// '%' or '+'.
+enum { NLS_WIDTH_MAX = 255 };
 int nls_conversions(const char *format, char *types, int size);

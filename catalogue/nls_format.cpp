@@ -2,17 +2,24 @@
 // the same arguments as the default it replaces.
 #include "nls.h"
 
+#include <stddef.h>
+
 static int is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A width or precision: digits, or a '*' that takes an int argument.
+// A width or precision: digits, or a '*' that takes an int argument. NULL
+// when the digits give more than NLS_WIDTH_MAX.
 static const char *read_count(const char *p, char argument[3], int *arguments)
 {
     if (*p == '*') {
         argument[(*arguments)++] = 'i';
         return p + 1;
     }
-    while (is_digit(*p))
-        p++;
+    unsigned value = 0;
+    for (; is_digit(*p); p++) {
+        value = value * 10 + (unsigned)(*p - '0');
+        if (value > NLS_WIDTH_MAX)
+            return NULL;
+    }
     return p;
 }
 
@@ -30,10 +37,19 @@ static int read_conversion(const char *p, char argument[3], const char **end)
     while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0' || *p == '\'')
         p++;
     p = read_count(p, argument, &arguments);  // the width
+    if (!p) {
+        argument[0] = 'W';
+        return -1;
+    }
     if (*p == '$')
         return -1;  // numbered arguments are not compared
-    if (*p == '.')
+    if (*p == '.') {
         p = read_count(p + 1, argument, &arguments);  // the precision
+        if (!p) {
+            argument[0] = 'W';
+            return -1;
+        }
+    }
     char length = 0;
     if (p[0] == 'h') {
         length = 'h';
@@ -109,7 +125,7 @@ int nls_conversions(const char *format, char *types, int size)
         int arguments = read_conversion(p + 1, argument, &p);
         if (arguments < 0) {
             if (size > 0)
-                types[0] = argument[0] == 'n' ? 'n' : '%';
+                types[0] = argument[0] == 'n' || argument[0] == 'W' ? argument[0] : '%';
             return -1;
         }
         for (int i = 0; i < arguments; i++) {

@@ -45,8 +45,11 @@ static int choose_entry(const nls_entry *directory, uint32_t count)
 
 int nls_load(const char *path, void *buffer, unsigned size)
 {
-    int fd = host_open(path, HOST_READ);
-    if (fd < 0) {
+    // No name at all (a program started with an empty argument list): nothing to open.
+    if (!path)
+        path = "";
+    int fd = path[0] ? host_open(path, HOST_READ) : -1;
+    if (fd < 0 && path[0]) {
         char exe[HOST_PATH_MAX];
         if ((size_t)snprintf(exe, sizeof exe, "%s.exe", path) < sizeof exe)
             fd = host_open(exe, HOST_READ);

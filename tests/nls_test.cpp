@@ -46,7 +46,7 @@ protected:
         TempDir::TearDown();
     }
     // nls_load on path with LANG as given (nullptr: absent); its output and result.
-    std::pair<int, std::string> load(const std::string &path, const char *lang, void *buffer, unsigned size)
+    std::pair<int, std::string> load(const char *path, const char *lang, void *buffer, unsigned size)
     {
         nls_messages = nullptr;
         nls_messages_length = 0;
@@ -55,7 +55,7 @@ protected:
         else
             unsetenv("LANG");
         testing::internal::CaptureStdout();
-        int result = nls_load(path.c_str(), buffer, size);
+        int result = nls_load(path, buffer, size);
         fflush(stdout);
         return {result, testing::internal::GetCapturedStdout()};
     }
@@ -221,6 +221,20 @@ TEST_F(Catalogue, MissingFilesAndEmptyBlocks)
     auto r = load("NOWHERE", "DE", buffer, sizeof buffer);
     EXPECT_EQ(r.first, 0);
     EXPECT_EQ(r.second, "can't open NOWHERE\n");
+    // A program started without argument 0, on a system that cannot name it:
+    // no crash, and no ".exe" of the current directory taken for it.
+    write_file(".exe", container_file("host", {{"DE", block({{0, "wrong"}})}}));
+    for (const char *nothing : {(const char *)nullptr, ""}) {
+        r = load(nothing, "DE", buffer, sizeof buffer);
+        EXPECT_EQ(r.first, 0);
+        EXPECT_EQ(r.second, "can't open \n");
+        EXPECT_EQ(nls_messages, nullptr);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(nls_load_program(nothing, buffer, sizeof buffer), 0) << "the running program's own file";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "no MORVELC record found\n");
+    }
+    nls_messages = nullptr;
+    nls_messages_length = 0;
 
     write_file("prog.exe", container_file("host", {{"DE", ""}, {"EN", block({})}}));
     r = load("prog", "DE", buffer, sizeof buffer);
@@ -303,6 +317,11 @@ TEST(Lookup, CheckedFormatKeepsTheDefaultsConversions)
         {"%s %s 100%%", true},
         {"%1$s %2$s", false},
         {"%ls %s", false},
+        {"<%255s> <%-.255s>", true},
+        {"<%256s> <%s>", false},
+        {"<%999999999s> <%s>", false},
+        {"<%s> <%.999999999s>", false},
+        {"<%s> <%99999999999999999999999s>", false},
     };
     for (const auto &c : cases) {
         Bytes b = block({{0x0201, c.translation}});

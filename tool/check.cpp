@@ -101,7 +101,9 @@ static int check_source(const char *path, const char *reference)
         seen_line[source.id] = source.line_number;
         char types[TYPES];
         if (nls_conversions(source.text, types, sizeof types) < 0) {
-            error(path, types[0] == 'n' ? "%n is never allowed" : "a '%' that is no conversion (write %% for a '%')");
+            error(path, types[0] == 'n'   ? "%n is never allowed"
+                        : types[0] == 'W' ? "a width or precision above 255 (the program would write that much)"
+                                          : "a '%' that is no conversion (write %% for a '%')");
             continue;
         }
         if (!reference) {
