@@ -14,23 +14,6 @@ namespace {
 
 const std::string banner = "MORVELC 1.0\nhallo world\n";
 
-bool can_drop_to_nobody() { return geteuid() != 0 || access("/usr/bin/setpriv", X_OK) == 0; }
-
-// The tool, copied where nobody may run it, run as nobody when we are root.
-Outcome run_unprivileged(const std::string &dir, const std::vector<std::string> &args)
-{
-    if (geteuid() != 0)
-        return run_tool(args);
-    std::string copy = dir + "/morvelc-copy";
-    if (!file_exists(copy)) {
-        write_file(copy, read_file(tool_path()));
-        chmod(copy.c_str(), 0755);
-    }
-    std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run_program(argv);
-}
-
 struct FaultCase {
     const char *what;
     std::function<void()> setup;

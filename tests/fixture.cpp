@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,4 +190,50 @@ Outcome run_program(const std::vector<std::string> &argv_strings, const std::vec
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+bool can_drop_to_nobody() { return geteuid() != 0 || access("/usr/bin/setpriv", X_OK) == 0; }
+
+Outcome run_unprivileged(const std::string &dir, const std::vector<std::string> &args)
+{
+    if (geteuid() != 0)
+        return run_tool(args);
+    std::string copy = dir + "/morvelc-copy";
+    if (!file_exists(copy)) {
+        write_file(copy, read_file(tool_path()));
+        chmod(copy.c_str(), 0755);
+    }
+    std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv);
+}
+
+int start_program(const std::vector<std::string> &argv_strings, const std::vector<std::string> &env)
+{
+    std::vector<char *> argv, envp;
+    for (auto &a : argv_strings)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env_strings = env;
+    for (auto &e : env_strings)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+std::vector<std::string> temporary_files(const std::string &dir)
+{
+    std::vector<std::string> found;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename().string().find(".morvelc-") != std::string::npos)
+            found.push_back(entry.path().string());
+    return found;
 }

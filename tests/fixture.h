@@ -62,3 +62,11 @@ Outcome run_program(const std::vector<std::string> &argv, const std::vector<std:
 // so that a write past it fails as on a full disk.
 Outcome run_tool_limited(int blocks, const std::vector<std::string> &args);
 std::string tool_path();
+// Runs as the user nobody when the tests run as root (root ignores file
+// modes): whether that can be done, and the tool so run, from a copy in dir.
+bool can_drop_to_nobody();
+Outcome run_unprivileged(const std::string &dir, const std::vector<std::string> &args);
+// Starts argv without waiting for it; its output goes to /dev/null. The pid.
+int start_program(const std::vector<std::string> &argv, const std::vector<std::string> &env = {});
+// The names in dir that a replacement's temporary file would have.
+std::vector<std::string> temporary_files(const std::string &dir);

@@ -3,7 +3,9 @@
 
 #include "host.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -218,4 +220,34 @@ TEST(HostProgram, PathOfTheRunningExecutable)
     ASSERT_EQ(host_program_path(path, sizeof path), 0);
     EXPECT_EQ(path[0], '/');
     EXPECT_NE(std::string(path).find("morvelc_tests"), std::string::npos);
+}
+
+// The search reads its directory once: ten times the entries cost about ten
+// times as much, not a hundred (as a search that reads the directory again
+// for every match does). The best of three runs of each, compared.
+TEST_F(HostFiles, SearchGrowsLinearlyWithTheDirectory)
+{
+    auto fill = [](const std::string &directory, int count) {
+        mkdir(directory.c_str(), 0777);
+        for (int i = 0; i < count; i++)
+            write_file(directory + "/f" + std::to_string(i) + ".de", "");
+    };
+    auto best_search = [](const std::string &pattern, int expected) {
+        double best = 1e9;
+        for (int run = 0; run < 3; run++) {
+            auto start = std::chrono::steady_clock::now();
+            host_find find;
+            int found = 0;
+            for (int r = host_find_first(pattern.c_str(), HOST_ALL, &find); r == 0; r = host_find_next(&find))
+                found++;
+            EXPECT_EQ(found, expected);
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    };
+    fill("small", 2000);
+    fill("large", 20000);
+    double small = best_search("small/*.DE", 2000), large = best_search("large/*.DE", 20000);
+    printf("search: 2,000 entries %.2f ms, 20,000 entries %.2f ms (%.1f times)\n", small * 1e3, large * 1e3, large / small);
+    EXPECT_LT(large / small, 30.0);
 }
