@@ -42,7 +42,7 @@ execute_process(
 if(NOT TOOL STREQUAL tool)
   file(REMOVE "${tool}")
 endif()
-set(problems "missing 'num, num :'|lines must not be longer|can't open|MUST end with|too many resourcefiles|no such file|can't write|name too long|is damaged")
+set(problems "missing 'num, num :'|lines must not be longer|can't open|MUST end with|too many resourcefiles|no such file|can't write|name too long|is damaged|is ambiguous|can't be part of a file name|the executable itself|beyond 2 GiB")
 if(NOT status EQUAL 0 OR output MATCHES "${problems}")
   message(NOTICE "${output}")
   message(FATAL_ERROR "MORVELC ATTACH failed (status ${status})")

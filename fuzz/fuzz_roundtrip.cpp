@@ -139,7 +139,7 @@ static std::string attached_block(const std::string &file, size_t host)
 static int attach(const char *executable, const char *source)
 {
     char *patterns[] = {const_cast<char *>(source)};
-    return attach_catalogue(executable, patterns, 1);
+    return attach_catalogue(executable, executable, patterns, 1);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(attach("H.EXE", "R.DE") == 0);
     FUZZ_CHECK(attached_block(get_file("H.EXE"), host.size()) == block_of(messages));
 
-    inspect_catalogue("H.EXE", INSPECT_DUMP);
+    inspect_catalogue("H.EXE", "H.EXE", INSPECT_DUMP);
     FUZZ_CHECK(attach("G.EXE", "H.DE") == 0);
     FUZZ_CHECK(lowest_free_fd() == free_fd);
 
