@@ -1,6 +1,6 @@
 // Checked lookup: a translation is used as a printf format only when it takes
 // the same arguments as the default it replaces.
-#include "nls.h"
+#include "morvelc/nls.h"
 
 #include <stddef.h>
 

@@ -1,5 +1,5 @@
 // Loading the block of the user's language, and looking messages up in it.
-#include "nls.h"
+#include "morvelc/nls.h"
 
 #include "../host/host.h"
 

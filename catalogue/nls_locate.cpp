@@ -1,5 +1,5 @@
 // Finding a container from the end of a file.
-#include "nls.h"
+#include "morvelc/nls.h"
 
 #include "../host/host.h"
 

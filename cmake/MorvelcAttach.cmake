@@ -8,17 +8,34 @@
 # conversions differ from the reference's. The sources are link dependencies
 # of the target, so editing one checks and attaches anew. The step also fails
 # when ATTACH fails or reports a bad line or a refused file.
-# Attach after any strip: strip and objcopy drop the appended catalogue.
 #
 # TOOL and CHECKER name the programs to run; by default the targets of this
-# build, or the installed Morvelc::morvelc and Morvelc::morvelc_check.
-set(_MORVELC_ATTACH_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/morvelc_attach_run.cmake")
+# build (the project added with add_subdirectory or FetchContent), or the
+# installed Morvelc::morvelc and Morvelc::morvelc_check.
+#
+# morvelc_install(<target> DESTINATION <dir> [EXPORT <name>] [COMPONENT <name>])
+#
+# Installs <target> as install(TARGETS) does, then attaches its catalogue
+# (the one morvelc_attach gave it) again to the installed file, at DESTDIR
+# and the prefix: `strip`, `install -s` and `cmake --install --strip` drop an
+# appended catalogue, and this puts it back after them.
+
+# The helper script lives beside this file, wherever this file is included
+# from: the path is taken when a function runs, not from a directory's scope.
+function(_morvelc_helper out)
+  set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/morvelc_attach_run.cmake")
+  if(NOT EXISTS "${script}")
+    message(FATAL_ERROR "morvelc: the helper script ${script} is missing: the Morvelc package is incomplete")
+  endif()
+  set(${out} "${script}" PARENT_SCOPE)
+endfunction()
 
 function(morvelc_attach target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TOOL;CHECKER;REFERENCE" "SOURCES")
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "morvelc_attach(${target}): no SOURCES given")
   endif()
+  _morvelc_helper(script)
   set(sources "")
   foreach(source IN LISTS ARG_SOURCES)
     get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -53,8 +70,47 @@ function(morvelc_attach target)
   string(REPLACE ";" "|" source_list "${sources}")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" "-DTOOL=${tool}" "-DCHECKER=${checker}" "-DREFERENCE=${reference}"
-            "-DEXECUTABLE=$<TARGET_FILE:${target}>" "-DSOURCES=${source_list}" -P "${_MORVELC_ATTACH_SCRIPT}"
+            "-DEXECUTABLE=$<TARGET_FILE:${target}>" "-DSOURCES=${source_list}" -P "${script}"
     COMMENT "Attaching message catalogue to ${target}"
     VERBATIM)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${sources} ${reference})
+  # What morvelc_install needs to attach the same catalogue again.
+  set_property(TARGET ${target} PROPERTY MORVELC_TOOL "${tool}")
+  set_property(TARGET ${target} PROPERTY MORVELC_SOURCES "${source_list}")
+endfunction()
+
+function(morvelc_install target)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "DESTINATION;EXPORT;COMPONENT" "")
+  if(NOT ARG_DESTINATION)
+    message(FATAL_ERROR "morvelc_install(${target}): no DESTINATION given")
+  endif()
+  get_property(tool TARGET ${target} PROPERTY MORVELC_TOOL)
+  get_property(sources TARGET ${target} PROPERTY MORVELC_SOURCES)
+  if(NOT tool)
+    message(FATAL_ERROR "morvelc_install(${target}): call morvelc_attach(${target} ...) first")
+  endif()
+  _morvelc_helper(script)
+  set(export_args "")
+  if(ARG_EXPORT)
+    set(export_args EXPORT ${ARG_EXPORT})
+  endif()
+  set(component_args "")
+  if(ARG_COMPONENT)
+    set(component_args COMPONENT ${ARG_COMPONENT})
+  endif()
+  install(TARGETS ${target} ${export_args} RUNTIME DESTINATION "${ARG_DESTINATION}" ${component_args})
+  if(IS_ABSOLUTE "${ARG_DESTINATION}")
+    set(installed "\$ENV{DESTDIR}${ARG_DESTINATION}/$<TARGET_FILE_NAME:${target}>")
+  else()
+    set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ARG_DESTINATION}/$<TARGET_FILE_NAME:${target}>")
+  endif()
+  # Runs after the rule above (install rules run in the order declared), so
+  # after the strip of `cmake --install --strip`. Sources were checked at build.
+  install(CODE "
+    message(STATUS \"Attaching message catalogue: ${installed}\")
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DTOOL=${tool}\" \"-DEXECUTABLE=${installed}\"
+                            \"-DSOURCES=${sources}\" -P \"${script}\" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR \"attaching the catalogue to ${installed} failed\")
+    endif()" ${component_args})
 endfunction()

@@ -1,14 +1,19 @@
 # Runs morvelc-check on the sources, then MORVELC <executable> ATTACH <sources>,
 # and fails on an error of the one or any reported problem of the other.
 # Called by morvelc_attach with TOOL, CHECKER, REFERENCE, EXECUTABLE and
-# SOURCES ('|'-separated).
+# SOURCES ('|'-separated), and by morvelc_install with TOOL, EXECUTABLE and
+# SOURCES.
 string(REPLACE "|" ";" sources "${SOURCES}")
 
 # With a reference, one run compares every source with it; without, each
 # source is checked alone.
+# Without a CHECKER (at install, the sources having been checked at build)
+# the check is left out.
 set(findings "")
 set(check_failed FALSE)
-if(REFERENCE)
+if(NOT CHECKER)
+  set(runs "")
+elseif(REFERENCE)
   set(runs "${REFERENCE}|${SOURCES}")
 else()
   set(runs ${sources})

@@ -4,7 +4,7 @@
 #include "scratch.h"
 
 #include "host.h"
-#include "nls.h"
+#include "morvelc/nls.h"
 
 #include <cstring>
 

@@ -69,6 +69,9 @@ const char *host_error_text(int error);
 // host_set_length, so that it can first make sure it is no file it must keep.
 int host_open(const char *name, int mode);
 int host_create(const char *name);
+// A scratch file, open for reading and writing, that no name reaches and
+// that goes when it is closed. The handle, or -1.
+int host_scratch_file(void);
 // 1 when the two handles are one file (device and inode), else 0.
 int host_same_file(int fd, int other);
 // 1 when name, as the system resolves it now, is the file open as fd.

@@ -2,7 +2,7 @@
 #include "fixture.h"
 
 #include "host.h"
-#include "nls.h"
+#include "morvelc/nls.h"
 
 #include <cstdlib>
 #include <memory>

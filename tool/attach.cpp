@@ -9,7 +9,7 @@
 // Either way the stored positions are those of the container's final place.
 #include "attach.h"
 
-#include "../catalogue/nls.h"
+#include "../catalogue/morvelc/nls.h"
 #include "../host/host.h"
 #include "compile.h"
 #include "inspect.h"

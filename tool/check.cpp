@@ -1,5 +1,7 @@
-// morvelc-check: finds broken translations before they are attached.
+// morvelc-check: finds broken translations before they are attached, and
+// tells whether a program still carries its catalogue.
 //   morvelc-check reference-source [source ...]
+//   morvelc-check --program program source ...
 // Compiles every source as ATTACH does and compares each with the reference
 // (the language whose texts equal the program's defaults). Errors: a line the
 // compiler reports, a text cut to 250 bytes, %n or a '%' that is no
@@ -8,9 +10,11 @@
 // not in the reference, an id given twice (only the first is used), a set or
 // message number that folds (256 or more). One line per finding, naming file,
 // line and message; the exit status is 1 when there was an error, else 0.
-#include "../catalogue/nls.h"
+#include "../catalogue/morvelc/nls.h"
 #include "compile.h"
+#include "inspect.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -129,8 +133,94 @@ static int check_source(const char *path, const char *reference)
     return 1;
 }
 
+// 1 when the size bytes at a of fd_a equal those at b of fd_b.
+static int same_bytes(int fd_a, int64_t a, int fd_b, int64_t b, uint32_t size)
+{
+    static unsigned char one[HOST_STREAM_BUFFER], other[HOST_STREAM_BUFFER];
+    for (uint32_t done = 0; done < size;) {
+        unsigned long chunk = size - done < sizeof one ? size - done : sizeof one;
+        if (host_read_at(fd_a, a + done, one, chunk) != (long)chunk ||
+            host_read_at(fd_b, b + done, other, chunk) != (long)chunk || memcmp(one, other, chunk) != 0)
+            return 0;
+        done += (uint32_t)chunk;
+    }
+    return 1;
+}
+
+// The verification a packager runs after any strip: the program carries,
+// byte for byte, the blocks that ATTACH builds from the sources, in order.
+static int verify_program(const char *program, char **sources, int count)
+{
+    int fd = host_open(program, HOST_READ);
+    if (fd < 0) {
+        printf("%s: error: can't open because<%s>\n", program, host_error_text(errno));
+        return 1;
+    }
+    nls_container container;
+    static nls_entry directory[NLS_MAX_LANGUAGES];
+    if (nls_locate(fd, program, &container, directory) != 0) {
+        printf("%s: error: carries no catalogue: strip, objcopy or another rewriter dropped it; attach it again "
+               "after the last of them (morvelc %s ATTACH ...)\n",
+               program, program);
+        host_close(fd);
+        return 1;
+    }
+    int failed = 0;
+    if (container.count != (uint32_t)count) {
+        printf("%s: error: carries %u languages, the sources give %d\n", program, (unsigned)container.count, count);
+        failed = 1;
+    }
+    static host_output out;
+    for (int i = 0; i < count && (uint32_t)i < container.count; i++) {
+        const char *dot = strrchr(sources[i], '.');
+        char code[3] = {0, 0, 0};
+        if (dot && strlen(dot + 1) == 2)
+            for (int k = 0; k < 2; k++)
+                code[k] = dot[1 + k] >= 'a' && dot[1 + k] <= 'z' ? (char)(dot[1 + k] - 'a' + 'A') : dot[1 + k];
+        if (!code[0] || !code_is_valid((unsigned char)code[0], (unsigned char)code[1])) {
+            printf("%s: error: not a message source name (its extension is the two-letter language code)\n", sources[i]);
+            failed = 1;
+            continue;
+        }
+        const nls_entry *entry = &directory[i];
+        if (memcmp(entry->code, code, 3) != 0) {
+            printf("%s: error: language %d is %.2s, the sources give %s (%s)\n", program, i + 1, entry->code, code,
+                   sources[i]);
+            failed = 1;
+            continue;
+        }
+        int scratch = host_scratch_file();
+        if (scratch < 0) {
+            printf("%s: error: no scratch file because<%s>\n", program, host_error_text(errno));
+            host_close(fd);
+            return 1;
+        }
+        host_output_init(&out, scratch, 0, 0);
+        compile_source(&out, sources[i]);
+        uint32_t size = entry->end - entry->start;
+        int64_t at = (int64_t)(int32_t)(entry->start + (uint32_t)container.delta);
+        if (host_flush(&out) != 0 || host_tell(&out) != (int64_t)size || at < 0 || !same_bytes(fd, at, scratch, 0, size)) {
+            printf("%s: error: language %s differs from what %s compiles to: attach it again\n", program, code,
+                   sources[i]);
+            failed = 1;
+        }
+        host_close(scratch);
+    }
+    host_close(fd);
+    if (!failed)
+        printf("%s: carries the catalogue of the sources (%d languages)\n", program, count);
+    return failed;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && strcmp(argv[1], "--program") == 0) {
+        if (argc < 4) {
+            printf("usage: morvelc-check --program program source ...\n");
+            return 2;
+        }
+        return verify_program(argv[2], argv + 3, argc - 3);
+    }
     if (argc < 2) {
         printf("usage: morvelc-check reference-source [source ...]\n");
         return 2;

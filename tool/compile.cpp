@@ -1,7 +1,7 @@
 // Message source format: one message per line, "set,number:text".
 #include "compile.h"
 
-#include "../catalogue/nls.h"
+#include "../catalogue/morvelc/nls.h"
 
 #include <stdint.h>
 #include <stdio.h>

@@ -1,7 +1,7 @@
 // TRUNCATE, INFO and DUMP: one operation in three modes.
 #include "inspect.h"
 
-#include "../catalogue/nls.h"
+#include "../catalogue/morvelc/nls.h"
 #include "../host/host.h"
 #include "compile.h"
 

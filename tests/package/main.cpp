@@ -1,4 +1,4 @@
-#include <nls.h>
+#include <morvelc/nls.h>
 
 #include <stdio.h>
 

@@ -1,6 +1,7 @@
-// A small translated program: its texts come from the catalogue attached to
-// its own file, in the language LANG names, with a built-in default for each.
-#include <nls.h>
+/* A small translated program in C: its texts come from the catalogue attached
+   to its own file, in the language LANG names, with a built-in default for
+   each. */
+#include <morvelc/nls.h>
 
 #include <stdio.h>
 

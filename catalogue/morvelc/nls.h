@@ -7,45 +7,65 @@
 // Stored positions are file offsets at the moment of writing; a reader adds
 // delta = actual file length - trailer.total to each one it uses, so a
 // container moved unchanged behind another host stays readable.
-#pragma once
+//
+// The header is C (C99 and later) and C++ alike, and the functions have C
+// linkage: #include <morvelc/nls.h>, link morvelc_nls and morvelc_host.
+#ifndef MORVELC_NLS_H
+#define MORVELC_NLS_H
 
 #include <stdint.h>
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are read as little-endian integers");
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "records are read as little-endian integers"
+#endif
 
-struct nls_record {
+#if defined(__GNUC__) || defined(__clang__)
+#define NLS_FORMAT_ARG(n) __attribute__((format_arg(n)))
+#else
+#define NLS_FORMAT_ARG(n)
+#endif
+
+// A declaration that fails to compile unless the condition holds (C99 has no
+// static assertion of its own).
+#define NLS_ASSERT_SIZE(name, condition) typedef char nls_size_check_##name[(condition) ? 1 : -1]
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct nls_record {
     uint16_t length;  // 4 + text bytes + 1; 0 ends the block
     uint16_t id;      // set number * 256 + message number
-};
-static_assert(sizeof(nls_record) == 4, "a record header is 4 bytes on disk");
+} nls_record;
+NLS_ASSERT_SIZE(record, sizeof(nls_record) == 4);  // a record header is 4 bytes on disk
 
-struct nls_entry {
+typedef struct nls_entry {
     char code[3];       // two code characters and a NUL
     uint8_t spare;      // written as 0, read by nobody
     uint32_t start;     // stored position of the block's first byte
     uint32_t end;       // stored position one past its last byte
     uint32_t reserved;  // written as 0, never read
-};
-static_assert(sizeof(nls_entry) == 16, "a language entry is 16 bytes on disk");
+} nls_entry;
+NLS_ASSERT_SIZE(entry, sizeof(nls_entry) == 16);  // a language entry is 16 bytes on disk
 
-struct nls_trailer {
+typedef struct nls_trailer {
     uint32_t directory;  // stored position of the directory
     uint32_t count;      // number of language entries
     uint32_t total;      // file length when the trailer was written
     char signature[8];   // "MORVELC" and a NUL
-};
-static_assert(sizeof(nls_trailer) == 20, "the trailer is 20 bytes on disk");
+} nls_trailer;
+NLS_ASSERT_SIZE(trailer, sizeof(nls_trailer) == 20);  // the trailer is 20 bytes on disk
 
 enum { NLS_MAX_LANGUAGES = 100 };
 extern const char nls_signature[8];
 
 // What nls_locate found, in the file's own widths: positions and delta are
 // signed 32-bit, as on the system the format was made for.
-struct nls_container {
+typedef struct nls_container {
     int32_t delta;      // actual length - total
     uint32_t count;     // entries read into the directory, 0 to 100
     int32_t directory;  // file offset of the directory (stored position + delta)
-};
+} nls_container;
 
 // The loaded block, null and 0 until nls_load succeeds.
 extern const unsigned char *nls_messages;
@@ -71,12 +91,12 @@ int nls_load_program(const char *argv0, void *buffer, unsigned size);
 
 // The text of the first record with this id in the loaded block, or
 // the default itself.
-const char *nls_text(unsigned id, const char *text) __attribute__((format_arg(2)));
+const char *nls_text(unsigned id, const char *text) NLS_FORMAT_ARG(2);
 
 // As nls_text, but a translation is returned only when its printf conversions
 // consume the same arguments, of the same types, in the same order as the
 // default's, and it holds no %n; else the default.
-const char *nls_format(unsigned id, const char *text) __attribute__((format_arg(2)));
+const char *nls_format(unsigned id, const char *text) NLS_FORMAT_ARG(2);
 
 // Writes one letter per argument that format consumes into types (at most
 // size - 1 of them, then a NUL): i int (char and short promoted), l long,
@@ -88,3 +108,9 @@ const char *nls_format(unsigned id, const char *text) __attribute__((format_arg(
 // '%' or '+'.
 enum { NLS_WIDTH_MAX = 255 };
 int nls_conversions(const char *format, char *types, int size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

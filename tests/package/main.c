@@ -1,0 +1,14 @@
+/* A C program of another project: the reader from C, one translated message. */
+#include <morvelc/nls.h>
+
+#include <stdio.h>
+
+static unsigned char messages[1000];
+
+int main(int argc, char **argv)
+{
+    (void)argc;
+    nls_load_program(argv[0], messages, sizeof messages);
+    printf(nls_format(0x0101, "%d packages found\n"), 1);
+    return 0;
+}
