@@ -1,5 +1,5 @@
 // Loading the block of the user's language, and looking messages up in it.
-#include "morvelc/nls.h"
+#include "nls_internal.h"
 
 #include "../host/host.h"
 
@@ -19,8 +19,15 @@ static int has_nul(const unsigned char *p, unsigned size)
     return 0;
 }
 
+// 1 when the entry's code is the language that the two bytes name. & 0xDF
+// folds case: 'd' and 'D' pick the same entry.
+static int names_entry(const nls_entry *entry, unsigned char first, unsigned char second)
+{
+    return (((unsigned char)entry->code[0] ^ first) & 0xDF) == 0 && (((unsigned char)entry->code[1] ^ second) & 0xDF) == 0;
+}
+
 // The entry LANG picks, or -1 for none (the built-in texts stay).
-static int choose_entry(const nls_entry *directory, uint32_t count)
+static int choose_by_lang(const nls_entry *directory, uint32_t count)
 {
     const char *lang = host_env("LANG");
     // Only the first two bytes count; a byte behind the end of a short value counts as 0.
@@ -34,13 +41,69 @@ static int choose_entry(const nls_entry *directory, uint32_t count)
     }
     if (!lang)
         return -1;
-    for (uint32_t i = 0; i < count; i++) {
-        // & 0xDF folds case: 'd' and 'D' pick the same entry.
-        if ((((unsigned char)directory[i].code[0] ^ first) & 0xDF) == 0 &&
-            (((unsigned char)directory[i].code[1] ^ second) & 0xDF) == 0)
+    for (uint32_t i = 0; i < count; i++)
+        if (names_entry(&directory[i], first, second))
             return (int)i;
+    return -1;
+}
+
+// The first entry that one of the user's languages names, or -1; *built_in
+// is set when the locale asks for the built-in texts.
+static int choose_by_locale(const nls_entry *directory, uint32_t count, int *built_in)
+{
+    const char *locale = NULL;
+    const char *names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    for (const char *name : names) {
+        const char *value = host_env(name);
+        if (value && value[0]) {
+            locale = value;
+            break;
+        }
+    }
+    *built_in = !locale || !strcmp(locale, "C") || !strcmp(locale, "POSIX");
+    if (*built_in)
+        return -1;
+    // LANGUAGE's entries, then the locale: the first that names a block.
+    const char *language = host_env("LANGUAGE");
+    for (int pass = language && language[0] ? 0 : 1; pass < 2; pass++) {
+        const char *p = pass == 0 ? language : locale;
+        while (*p) {
+            size_t length = pass == 0 ? strcspn(p, ":") : strlen(p);
+            if (length >= 2)
+                for (uint32_t i = 0; i < count; i++)
+                    if (names_entry(&directory[i], (unsigned char)p[0], (unsigned char)p[1]))
+                        return (int)i;
+            p += length;
+            if (*p == ':')
+                p++;
+        }
     }
     return -1;
+}
+
+// Opens path, or path + ".exe"; -1 when neither opens.
+static int open_catalogue(const char *path)
+{
+    int fd = host_open(path, HOST_READ);
+    if (fd < 0) {
+        char exe[HOST_PATH_MAX];
+        if ((size_t)snprintf(exe, sizeof exe, "%s.exe", path) < sizeof exe)
+            fd = host_open(exe, HOST_READ);
+    }
+    return fd;
+}
+
+// Reads the chosen block into buffer; the block's size, or -1 when it could not be read.
+static long read_block(int fd, const nls_container *container, const nls_entry *entry, void *buffer)
+{
+    int32_t start = (int32_t)(entry->start + (uint32_t)container->delta);
+    uint32_t bytes = entry->end - entry->start;
+    long got = start >= 0 ? host_read_at(fd, start, buffer, bytes) : -1;
+    if (got >= 0) {
+        nls_messages = (const unsigned char *)buffer;
+        nls_messages_length = (uint32_t)got;
+    }
+    return got;
 }
 
 int nls_load(const char *path, void *buffer, unsigned size)
@@ -48,12 +111,7 @@ int nls_load(const char *path, void *buffer, unsigned size)
     // No name at all (a program started with an empty argument list): nothing to open.
     if (!path)
         path = "";
-    int fd = path[0] ? host_open(path, HOST_READ) : -1;
-    if (fd < 0 && path[0]) {
-        char exe[HOST_PATH_MAX];
-        if ((size_t)snprintf(exe, sizeof exe, "%s.exe", path) < sizeof exe)
-            fd = host_open(exe, HOST_READ);
-    }
+    int fd = path[0] ? open_catalogue(path) : -1;
     if (fd < 0) {
         printf("can't open %s\n", path);
         return 0;
@@ -62,20 +120,15 @@ int nls_load(const char *path, void *buffer, unsigned size)
     nls_entry directory[NLS_MAX_LANGUAGES];
     int result = 0;
     if (nls_locate(fd, path, &container, directory) == 0) {
-        int chosen = choose_entry(directory, container.count);
+        int chosen = choose_by_lang(directory, container.count);
         if (chosen >= 0) {
             const nls_entry *entry = &directory[chosen];
-            int32_t start = (int32_t)(entry->start + (uint32_t)container.delta);
             uint32_t bytes = entry->end - entry->start;
             if (bytes > size) {
                 printf("nls_buffer too small(%d). we need at least %lu\n", (int)size, (unsigned long)bytes);
                 result = 1;
-            } else if (start >= 0) {
-                long got = host_read_at(fd, start, buffer, bytes);
-                if (got >= 0) {
-                    nls_messages = (const unsigned char *)buffer;
-                    nls_messages_length = (uint32_t)got;
-                }
+            } else {
+                read_block(fd, &container, entry, buffer);
             }
         }
     }
@@ -83,12 +136,77 @@ int nls_load(const char *path, void *buffer, unsigned size)
     return result;
 }
 
-int nls_load_program(const char *argv0, void *buffer, unsigned size)
+nls_status nls_load_file(const char *path, void *buffer, unsigned size)
+{
+    nls_status status;
+    memset(&status, 0, sizeof status);
+    status.result = NLS_UNREADABLE;
+    int fd = path && path[0] ? open_catalogue(path) : -1;
+    if (fd < 0)
+        return status;
+    nls_container container;
+    nls_entry directory[NLS_MAX_LANGUAGES];
+    int built_in = 0;
+    nls_found found = nls_find(fd, &container, directory);
+    if (found != nls_found::container) {
+        // A directory that cannot be read is a damaged catalogue, not an unreadable file.
+        status.result = NLS_NO_CATALOGUE;
+    } else {
+        int chosen = choose_by_locale(directory, container.count, &built_in);
+        if (chosen < 0) {
+            status.result = built_in ? NLS_BUILT_IN : NLS_NO_LANGUAGE;
+        } else {
+            const nls_entry *entry = &directory[chosen];
+            uint32_t bytes = entry->end - entry->start;
+            if (bytes > size) {
+                status.result = NLS_TOO_LARGE;
+                status.needed = bytes;
+            } else if (read_block(fd, &container, entry, buffer) < 0) {
+                status.result = NLS_UNREADABLE;
+            } else {
+                status.result = NLS_LOADED;
+                memcpy(status.code, entry->code, 2);
+            }
+        }
+    }
+    host_close(fd);
+    return status;
+}
+
+nls_status nls_load_program(const char *argv0, void *buffer, unsigned size)
 {
     char path[HOST_PATH_MAX];
     if (host_program_path(path, sizeof path) != 0)
-        return nls_load(argv0, buffer, size);
-    return nls_load(path, buffer, size);
+        return nls_load_file(argv0, buffer, size);
+    return nls_load_file(path, buffer, size);
+}
+
+const char *nls_status_text(nls_status status, char *text, unsigned size)
+{
+    if (!size)
+        return text;
+    switch (status.result) {
+    case NLS_LOADED:
+        snprintf(text, size, "loaded %.2s", status.code);
+        break;
+    case NLS_BUILT_IN:
+        snprintf(text, size, "the built-in texts (the locale is C or POSIX)");
+        break;
+    case NLS_NO_LANGUAGE:
+        snprintf(text, size, "no block for the user's language: the built-in texts");
+        break;
+    case NLS_NO_CATALOGUE:
+        snprintf(text, size, "no catalogue in the program's file (stripped?): the built-in texts");
+        break;
+    case NLS_TOO_LARGE:
+        snprintf(text, size, "the block needs %lu bytes, more than the buffer: the built-in texts",
+                 (unsigned long)status.needed);
+        break;
+    default:
+        snprintf(text, size, "the program's file cannot be read: the built-in texts");
+        break;
+    }
+    return text;
 }
 
 const char *nls_text(unsigned id, const char *text)

@@ -1,5 +1,5 @@
 // Finding a container from the end of a file.
-#include "morvelc/nls.h"
+#include "nls_internal.h"
 
 #include "../host/host.h"
 
@@ -17,34 +17,47 @@ static int same_signature(const char *signature)
     return 1;
 }
 
-int nls_locate(int fd, const char *name, nls_container *container, nls_entry directory[NLS_MAX_LANGUAGES])
+nls_found nls_find(int fd, nls_container *container, nls_entry directory[NLS_MAX_LANGUAGES])
 {
     nls_trailer trailer;
     int64_t length = host_length(fd);
     if (length < (int64_t)sizeof trailer ||
         host_read_at(fd, length - (int64_t)sizeof trailer, &trailer, sizeof trailer) != (long)sizeof trailer ||
-        !same_signature(trailer.signature)) {
-        printf("no MORVELC record found\n");
-        return 1;
-    }
-    if (trailer.count > NLS_MAX_LANGUAGES) {
-        printf("resource > 100\n");
-        return 1;
-    }
+        !same_signature(trailer.signature))
+        return nls_found::no_signature;
+    if (trailer.count > NLS_MAX_LANGUAGES)
+        return nls_found::too_many;
     // 32-bit arithmetic, wrapping as it does in the format's own widths.
     int32_t delta = (int32_t)((uint32_t)length - trailer.total);
     int32_t position = (int32_t)(trailer.directory + (uint32_t)delta);
-    if (position < 0) {
-        printf("can't seek 1\n");
-        return 1;
-    }
+    if (position < 0)
+        return nls_found::cannot_seek;
     unsigned long size = trailer.count * sizeof(nls_entry);
-    if (host_read_at(fd, position, directory, size) != (long)size) {
-        printf("can't read directory of %s\n", name);
-        return 1;
-    }
+    if (host_read_at(fd, position, directory, size) != (long)size)
+        return nls_found::cannot_read_directory;
     container->delta = delta;
     container->count = trailer.count;
     container->directory = position;
-    return 0;
+    return nls_found::container;
+}
+
+int nls_locate(int fd, const char *name, nls_container *container, nls_entry directory[NLS_MAX_LANGUAGES])
+{
+    switch (nls_find(fd, container, directory)) {
+    case nls_found::container:
+        return 0;
+    case nls_found::no_signature:
+        printf("no MORVELC record found\n");
+        break;
+    case nls_found::too_many:
+        printf("resource > 100\n");
+        break;
+    case nls_found::cannot_seek:
+        printf("can't seek 1\n");
+        break;
+    case nls_found::cannot_read_directory:
+        printf("can't read directory of %s\n", name);
+        break;
+    }
+    return 1;
 }

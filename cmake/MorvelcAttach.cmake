@@ -1,4 +1,5 @@
-# morvelc_attach(<target> SOURCES <file>... [REFERENCE <file>] [TOOL <path>] [CHECKER <path>])
+# morvelc_attach(<target> SOURCES <file>... [REFERENCE <file>] [TOOL <path>] [CHECKER <path>]
+#                [HEADER <file> PREFIX <name>] [BUFFER <bytes>])
 #
 # Attaches a message catalogue compiled from the given message sources to the
 # executable <target> after every link, with MORVELC ATTACH. Before that,
@@ -8,6 +9,16 @@
 # conversions differ from the reference's. The sources are link dependencies
 # of the target, so editing one checks and attaches anew. The step also fails
 # when ATTACH fails or reports a bad line or a refused file.
+#
+# HEADER (in the build folder, on the target's include path) is made from
+# the REFERENCE before the target compiles: a macro PREFIX_set_number for
+# each message, and PREFIX_NAME for one marked "# @name NAME" in a comment
+# line directly above it, each giving the id and the default text, as in
+# printf(nls_format(PREFIX_GREETING), name); and PREFIX_BLOCK_MAX, the size
+# of the largest block, for the program's buffer. A default changed in the
+# reference reaches the program at the next build; a message the reference
+# lacks does not compile. BUFFER fails the build when a block is larger than
+# the program's buffer of that many bytes, naming the language and both sizes.
 #
 # TOOL and CHECKER name the programs to run; by default the targets of this
 # build (the project added with add_subdirectory or FetchContent), or the
@@ -31,7 +42,7 @@ function(_morvelc_helper out)
 endfunction()
 
 function(morvelc_attach target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TOOL;CHECKER;REFERENCE" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TOOL;CHECKER;REFERENCE;HEADER;PREFIX;BUFFER" "SOURCES")
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "morvelc_attach(${target}): no SOURCES given")
   endif()
@@ -67,10 +78,28 @@ function(morvelc_attach target)
   if(ARG_REFERENCE)
     get_filename_component(reference "${ARG_REFERENCE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
+  set(buffer_args "")
+  if(DEFINED ARG_BUFFER)
+    set(buffer_args --buffer "${ARG_BUFFER}")
+  endif()
+  if(ARG_HEADER)
+    if(NOT ARG_PREFIX OR NOT reference)
+      message(FATAL_ERROR "morvelc_attach(${target}): HEADER needs PREFIX and REFERENCE")
+    endif()
+    get_filename_component(header "${ARG_HEADER}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+    get_filename_component(header_dir "${header}" DIRECTORY)
+    add_custom_command(OUTPUT "${header}"
+      COMMAND "${checker}" ${buffer_args} --header "${header}" --prefix "${ARG_PREFIX}" "${reference}" ${sources}
+      DEPENDS "${reference}" ${sources} "${checker}"
+      COMMENT "Making ${ARG_HEADER} from the reference messages"
+      VERBATIM)
+    target_sources(${target} PRIVATE "${header}")
+    target_include_directories(${target} PRIVATE "${header_dir}")
+  endif()
   string(REPLACE ";" "|" source_list "${sources}")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" "-DTOOL=${tool}" "-DCHECKER=${checker}" "-DREFERENCE=${reference}"
-            "-DEXECUTABLE=$<TARGET_FILE:${target}>" "-DSOURCES=${source_list}" -P "${script}"
+            "-DBUFFER=${ARG_BUFFER}" "-DEXECUTABLE=$<TARGET_FILE:${target}>" "-DSOURCES=${source_list}" -P "${script}"
     COMMENT "Attaching message catalogue to ${target}"
     VERBATIM)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${sources} ${reference})

@@ -1,6 +1,6 @@
 # Runs morvelc-check on the sources, then MORVELC <executable> ATTACH <sources>,
 # and fails on an error of the one or any reported problem of the other.
-# Called by morvelc_attach with TOOL, CHECKER, REFERENCE, EXECUTABLE and
+# Called by morvelc_attach with TOOL, CHECKER, REFERENCE, BUFFER, EXECUTABLE and
 # SOURCES ('|'-separated), and by morvelc_install with TOOL, EXECUTABLE and
 # SOURCES.
 string(REPLACE "|" ";" sources "${SOURCES}")
@@ -18,9 +18,13 @@ elseif(REFERENCE)
 else()
   set(runs ${sources})
 endif()
+set(buffer_args "")
+if(NOT BUFFER STREQUAL "")
+  set(buffer_args --buffer "${BUFFER}")
+endif()
 foreach(run IN LISTS runs)
   string(REPLACE "|" ";" files "${run}")
-  execute_process(COMMAND "${CHECKER}" ${files} OUTPUT_VARIABLE found RESULT_VARIABLE status)
+  execute_process(COMMAND "${CHECKER}" ${buffer_args} ${files} OUTPUT_VARIABLE found RESULT_VARIABLE status)
   string(APPEND findings "${found}")
   if(NOT status EQUAL 0)
     set(check_failed TRUE)

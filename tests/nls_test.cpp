@@ -229,9 +229,7 @@ TEST_F(Catalogue, MissingFilesAndEmptyBlocks)
         EXPECT_EQ(r.first, 0);
         EXPECT_EQ(r.second, "can't open \n");
         EXPECT_EQ(nls_messages, nullptr);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(nls_load_program(nothing, buffer, sizeof buffer), 0) << "the running program's own file";
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "no MORVELC record found\n");
+        EXPECT_EQ(nls_load_file(nothing, buffer, sizeof buffer).result, NLS_UNREADABLE);
     }
     nls_messages = nullptr;
     nls_messages_length = 0;

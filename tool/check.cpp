@@ -16,6 +16,7 @@
 
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 enum { IDS = 0x10000, TYPES = 32 };
@@ -212,22 +213,219 @@ static int verify_program(const char *program, char **sources, int count)
     return failed;
 }
 
+// The size of the block that ATTACH compiles from path, or -1.
+static long block_size(const char *path)
+{
+    static source_file one;
+    static host_output out;
+    if (source_open(&one, path) != 0)
+        return -1;
+    int scratch = host_scratch_file();
+    if (scratch < 0) {
+        source_close(&one);
+        return -1;
+    }
+    host_output_init(&out, scratch, 0, 0);
+    // The check of the source reports its lines; the compile here only measures.
+    compile_opened(&out, &one, false);
+    long size = host_flush(&out) == 0 ? (long)host_tell(&out) : -1;
+    host_close(scratch);
+    return size;
+}
+
+// Every block must fit the program's buffer. Returns the largest block's size.
+static long check_buffer(char **sources, int count, long buffer)
+{
+    long largest = 0;
+    for (int i = 0; i < count; i++) {
+        long size = block_size(sources[i]);
+        if (size < 0)
+            continue;  // reported by the check of the source
+        const char *dot = strrchr(sources[i], '.');
+        if (buffer >= 0 && size > buffer) {
+            printf("%s: error: the %s block is %ld bytes, more than the program's buffer of %ld bytes\n", sources[i],
+                   dot ? dot + 1 : "", size, buffer);
+            errors++;
+        }
+        if (size > largest)
+            largest = size;
+    }
+    return largest;
+}
+
+// A mark in a comment line: "# @name GREETING". 1 with the name copied.
+static int name_mark(const char *line, char *name, size_t size)
+{
+    const char *p = line + strspn(line, " \t");
+    p++;  // the '#'
+    p += strspn(p, " \t");
+    if (strncmp(p, "@name", 5) != 0 || (p[5] != ' ' && p[5] != '\t'))
+        return 0;
+    p += 5 + strspn(p + 5, " \t");
+    size_t length = strcspn(p, " \t");
+    if (length == 0 || length >= size)
+        return -1;
+    memcpy(name, p, length);
+    name[length] = 0;
+    if (!((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z') || name[0] == '_'))
+        return -1;
+    for (const char *c = name; *c; c++)
+        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '_'))
+            return -1;
+    return 1;
+}
+
+// A text as a C string literal: every byte that needs it escaped, control
+// bytes in octal, '?' after '?' escaped so that no trigraph forms.
+static void put_literal(FILE *out, const char *text)
+{
+    fputc('"', out);
+    for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+        unsigned char c = *p;
+        if (c == '"' || c == '\\')
+            fprintf(out, "\\%c", c);
+        else if (c == '\n')
+            fputs("\\n", out);
+        else if (c == '\t')
+            fputs("\\t", out);
+        else if (c < 0x20 || c == 0x7F)
+            fprintf(out, "\\%03o", c);
+        else if (c == '?' && p > (const unsigned char *)text && p[-1] == '?')
+            fputs("\\?", out);
+        else
+            fputc(c, out);
+    }
+    fputc('"', out);
+}
+
+// The header of the program's messages, from the reference: one macro per
+// message, PREFIX_set_number and, where a "# @name NAME" comment stands
+// directly above it, PREFIX_NAME, each giving the id and the default text as
+// nls_format takes them; and PREFIX_BLOCK_MAX, the largest block.
+static int write_header(const char *header, const char *prefix, const char *reference, long largest)
+{
+    static source_file ref;
+    static unsigned char given[IDS];
+    if (source_open(&ref, reference) != 0) {
+        printf("%s: error: can't open\n", reference);
+        return 1;
+    }
+    ref.report_comments = true;
+    char temporary[HOST_PATH_MAX];
+    snprintf(temporary, sizeof temporary, "%s.new", header);
+    FILE *out = fopen(temporary, "w");
+    if (!out) {
+        printf("%s: error: can't write\n", header);
+        source_close(&ref);
+        return 1;
+    }
+    memset(given, 0, sizeof given);
+    int failed = 0;
+    char name[128] = "";
+    fprintf(out, "/* The messages of %s and their default texts, made by morvelc-check --header: do not edit. */\n",
+            reference);
+    fprintf(out, "#ifndef %s_MESSAGES_H\n#define %s_MESSAGES_H\n\n#include <morvelc/nls.h>\n\n", prefix, prefix);
+    for (int kind; (kind = source_next(&ref)) != SOURCE_END;) {
+        if (kind == SOURCE_BLANK || kind == SOURCE_BAD_LINE) {
+            name[0] = 0;
+            continue;
+        }
+        if (kind == SOURCE_COMMENT) {
+            char found[128];
+            int mark = name_mark(ref.line, found, sizeof found);
+            if (mark < 0) {
+                printf("%s:%u: error: a name mark needs one C identifier: # @name NAME\n", reference, ref.line_number);
+                failed = 1;
+            } else if (mark > 0) {
+                strcpy(name, found);
+            }
+            continue;
+        }
+        if (given[ref.id]) {
+            name[0] = 0;
+            continue;  // only the first is used; the check says so
+        }
+        given[ref.id] = 1;
+        fprintf(out, "#define %s_%u_%u 0x%04X, ", prefix, ref.id >> 8, ref.id & 0xFF, ref.id);
+        put_literal(out, ref.text);
+        fputc('\n', out);
+        if (name[0]) {
+            fprintf(out, "#define %s_%s %s_%u_%u\n", prefix, name, prefix, ref.id >> 8, ref.id & 0xFF);
+            name[0] = 0;
+        }
+    }
+    source_close(&ref);
+    fprintf(out, "\n/* The largest block of the translations: a buffer of this size holds each. */\n");
+    fprintf(out, "#define %s_BLOCK_MAX %ld\n\n#endif\n", prefix, largest > 0 ? largest : 1);
+    if (fclose(out) != 0 || failed || rename(temporary, header) != 0) {
+        remove(temporary);
+        if (!failed)
+            printf("%s: error: can't write\n", header);
+        return 1;
+    }
+    return 0;
+}
+
+static void usage(void)
+{
+    printf("usage: morvelc-check [--buffer BYTES] [--header FILE --prefix NAME] reference-source [source ...]\n"
+           "       morvelc-check --program program source ...\n");
+}
+
 int main(int argc, char **argv)
 {
     if (argc >= 2 && strcmp(argv[1], "--program") == 0) {
         if (argc < 4) {
-            printf("usage: morvelc-check --program program source ...\n");
+            usage();
             return 2;
         }
         return verify_program(argv[2], argv + 3, argc - 3);
     }
-    if (argc < 2) {
-        printf("usage: morvelc-check reference-source [source ...]\n");
+    long buffer = -1;
+    const char *header = NULL, *prefix = NULL;
+    int first = 1;
+    while (first < argc && argv[first][0] == '-' && argv[first][1] == '-') {
+        const char *option = argv[first];
+        if (!strcmp(option, "--")) {
+            first++;
+            break;
+        }
+        if (first + 1 >= argc || (strcmp(option, "--buffer") && strcmp(option, "--header") && strcmp(option, "--prefix"))) {
+            usage();
+            return 2;
+        }
+        const char *value = argv[first + 1];
+        if (!strcmp(option, "--buffer")) {
+            char *end;
+            buffer = strtol(value, &end, 10);
+            if (*end || buffer < 0) {
+                usage();
+                return 2;
+            }
+        } else if (!strcmp(option, "--header")) {
+            header = value;
+        } else {
+            prefix = value;
+        }
+        first += 2;
+    }
+    if (first >= argc || (header && !prefix)) {
+        usage();
         return 2;
     }
-    if (check_source(argv[1], NULL))
-        for (int i = 2; i < argc; i++)
-            if (strcmp(argv[i], argv[1]) != 0)
-                check_source(argv[i], argv[1]);
+    const char *reference = argv[first];
+    if (check_source(reference, NULL))
+        for (int i = first + 1; i < argc; i++)
+            if (strcmp(argv[i], reference) != 0)
+                check_source(argv[i], reference);
+    // Alone, the one source is the one whose block is measured.
+    long largest = argc - first == 1 ? check_buffer(argv + first, 1, buffer)
+                                     : check_buffer(argv + first + 1, argc - first - 1, buffer);
+    // A header is written only from sources without errors, and an old one
+    // goes, so that a build cannot take it for up to date.
+    if (header && (errors || write_header(header, prefix, reference, largest) != 0)) {
+        remove(header);
+        errors++;
+    }
     return errors ? 1 : 0;
 }

@@ -132,6 +132,7 @@ int source_open(source_file *source, const char *path)
         return -1;
     host_input_init(&source->in, fd, 1);
     source->line_number = 0;
+    source->report_comments = false;
     return 0;
 }
 
@@ -148,8 +149,11 @@ int source_next(source_file *source)
                           line[length - 1] == '\n'))
             length--;
         line[length] = 0;
-        if (length <= 1)
+        if (length <= 1) {
+            if (source->report_comments)
+                return SOURCE_BLANK;
             continue;
+        }
         if (scan_message(line, &source->set, &source->number)) {
             char *text = unescape_text(strchr(line, ':') + 1);
             source->decoded_length = source->length = strlen(text);
@@ -164,20 +168,23 @@ int source_next(source_file *source)
         }
         if (line[strspn(line, " \t")] != '#')
             return SOURCE_BAD_LINE;
+        if (source->report_comments)
+            return SOURCE_COMMENT;
     }
     return SOURCE_END;
 }
 
-unsigned compile_opened(host_output *out, source_file *source)
+unsigned compile_opened(host_output *out, source_file *source, bool report)
 {
     unsigned count = 0;
     for (int kind; (kind = source_next(source)) != SOURCE_END;) {
         if (kind == SOURCE_BAD_LINE) {
-            printf("%3u:%10.10s: missing 'num, num :' \n", source->line_number, source->line);
+            if (report)
+                printf("%3u:%10.10s: missing 'num, num :' \n", source->line_number, source->line);
             continue;
         }
         // The line's first ten characters as they stand after decoding: the numbers and the text's start.
-        if (kind == SOURCE_LONG_TEXT)
+        if (kind == SOURCE_LONG_TEXT && report)
             printf("%10.10s: lines must not be longer then 250 characters, is %u\n", source->line,
                    (unsigned)source->decoded_length);
         put_record(out, source->id, source->text, source->length);

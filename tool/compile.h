@@ -11,7 +11,7 @@ extern const char escape_bytes[10];    // 0x5C, LF, CR, TAB, VT, BS, BEL, FF, 'x
 // A message source read line by line, as the compiler reads it: each call of
 // source_next takes lines up to the next one worth reporting.
 enum { SOURCE_LINE_SIZE = 512, SOURCE_TEXT_LIMIT = 250 };
-enum { SOURCE_END = 0, SOURCE_MESSAGE = 1, SOURCE_LONG_TEXT = 2, SOURCE_BAD_LINE = 3 };
+enum { SOURCE_END = 0, SOURCE_MESSAGE = 1, SOURCE_LONG_TEXT = 2, SOURCE_BAD_LINE = 3, SOURCE_COMMENT = 4, SOURCE_BLANK = 5 };
 struct source_file {
     host_input in;
     unsigned line_number;         // of the line just read, from 1
@@ -21,12 +21,15 @@ struct source_file {
     const char *text;             // the decoded text, at most 250 bytes
     size_t length;                // its length
     size_t decoded_length;        // its length before the cut to 250
+    bool report_comments;         // source_next also returns comments and ignored lines
 };
 // 0, or -1 when the file cannot be opened (nothing printed).
 int source_open(source_file *source, const char *path);
 // SOURCE_MESSAGE or SOURCE_LONG_TEXT (a message whose text was cut to 250
 // bytes) with the message filled in, SOURCE_BAD_LINE for a line that is no
-// message, comment or ignored line, SOURCE_END at the end. Prints nothing.
+// message, comment or ignored line, SOURCE_END at the end; with
+// report_comments set (source_open clears it), also SOURCE_COMMENT (line
+// holds it) and SOURCE_BLANK for an ignored line. Prints nothing.
 int source_next(source_file *source);
 void source_close(source_file *source);
 
@@ -36,8 +39,9 @@ void source_close(source_file *source);
 // and a diagnostic per line it cannot take. Returns the number of records.
 unsigned compile_source(host_output *out, const char *path);
 
-// The same for a source already opened with source_open, which it closes.
-unsigned compile_opened(host_output *out, source_file *source);
+// The same for a source already opened with source_open, which it closes;
+// report false leaves the diagnostics out.
+unsigned compile_opened(host_output *out, source_file *source, bool report = true);
 
 // Decodes the backslash escapes of text in place; returns text.
 char *unescape_text(char *text);

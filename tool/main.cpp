@@ -56,6 +56,18 @@ static int same_word(const char *a, const char *b)
     return *a == *b;
 }
 
+// The tool's own catalogue, from its own file as the system names it (or
+// argument 0), in the language LANG names, with the loader's messages: a
+// stripped tool says "no MORVELC record found".
+static void load_own_catalogue(const char *argv0)
+{
+    static char path[HOST_PATH_MAX];
+    if (host_program_path(path, sizeof path) != 0)
+        nls_load(argv0, nls_buffer, sizeof nls_buffer);
+    else
+        nls_load(path, nls_buffer, sizeof nls_buffer);
+}
+
 // The file the user named: for each candidate, the name formed with ".EXE"
 // and then the argument itself, the spelling typed, then in upper case, then
 // the one name that matches without regard to case. 0 with path (and name,
@@ -92,7 +104,7 @@ static int find_executable(const char *typed, const char *formed, const char *ar
 int main(int argc, char **argv)
 {
     host_prepare_process();
-    nls_load_program(argc > 0 ? argv[0] : NULL, nls_buffer, sizeof nls_buffer);
+    load_own_catalogue(argc > 0 ? argv[0] : NULL);
 
     printf("MORVELC 1.0\n");
     printf(nls_format(MSG_GREETING));

@@ -77,6 +77,8 @@ extern uint32_t nls_messages_length;
 // "can't read directory of %s\n" (name). The caller opens and closes fd.
 int nls_locate(int fd, const char *name, nls_container *container, nls_entry directory[NLS_MAX_LANGUAGES]);
 
+// --- the tool's own loader ----------------------------------------------------
+//
 // Loads the block of the language that LANG names from the file at path
 // (or path + ".exe") into buffer. Returns 0 when it was loaded or when the
 // built-in texts stay in force (after printing "can't open %s\n" or a message
@@ -84,10 +86,51 @@ int nls_locate(int fd, const char *name, nls_container *container, nls_entry dir
 // "nls_buffer too small(%d). we need at least %lu\n" when the block does not fit.
 int nls_load(const char *path, void *buffer, unsigned size);
 
-// nls_load on the running program's own file, as the system knows it (argv0,
-// the program's argument 0, when it cannot say). What a program calls once at
-// start: nls_load_program(argv[0], buffer, sizeof buffer).
-int nls_load_program(const char *argv0, void *buffer, unsigned size);
+// --- the entry point for programs ---------------------------------------------
+//
+// Once at start, before the first lookup:
+//
+//     static unsigned char messages[PROG_BLOCK_MAX];
+//     nls_status status = nls_load_program(argv[0], messages, sizeof messages);
+//
+// It prints nothing, on any stream: what happened is in the status, which
+// nls_status_text turns into a short text for the program to show where it
+// chooses (on standard error, under a debug option of its own). Whatever the
+// status, every lookup works: without a loaded block it gives the default.
+//
+// The user's language is read as the system's other programs read it: the
+// locale is the first of LC_ALL, LC_MESSAGES and LANG that is set and not
+// empty (none: "C"). For "C" and "POSIX" the built-in texts stay. Otherwise
+// the entries of LANGUAGE (a colon-separated list), then the locale, are tried
+// in order; the first whose two first letters name a block of the catalogue,
+// without regard to case, is loaded ("pt_BR" and "pt_PT" both pick "PT").
+typedef enum nls_result {
+    NLS_LOADED = 0,    // a block was loaded: code names its language
+    NLS_BUILT_IN,      // the locale is C or POSIX: the built-in texts
+    NLS_NO_LANGUAGE,   // no block for any of the user's languages
+    NLS_NO_CATALOGUE,  // the file carries no catalogue (a strip drops it), or a damaged one
+    NLS_TOO_LARGE,     // the block does not fit the buffer: needed is its size
+    NLS_UNREADABLE     // the file could not be opened or read
+} nls_result;
+
+typedef struct nls_status {
+    nls_result result;
+    char code[3];     // NLS_LOADED: the language code of the block, and a NUL
+    uint32_t needed;  // NLS_TOO_LARGE: the bytes the block needs
+} nls_status;
+
+// The running program's own file, as the system names it (argv0, the
+// program's argument 0, when the system cannot say).
+nls_status nls_load_program(const char *argv0, void *buffer, unsigned size);
+// The same for the file at path (or path + ".exe"): a shared library, say,
+// that carries its catalogue in a file beside it.
+nls_status nls_load_file(const char *path, void *buffer, unsigned size);
+// A short text for a status, such as "loaded DE" or "no catalogue in the
+// program's file", written into text (size bytes at most); returns text.
+const char *nls_status_text(nls_status status, char *text, unsigned size);
+
+// The id of message number of set, for ids written by hand: NLS_ID(1, 10) is 0x010A.
+#define NLS_ID(set, number) ((unsigned)(set) * 256u + (unsigned)(number))
 
 // The text of the first record with this id in the loaded block, or
 // the default itself.

@@ -1,23 +1,26 @@
 /* A small translated program in C: its texts come from the catalogue attached
-   to its own file, in the language LANG names, with a built-in default for
-   each. */
+   to its own file, in the user's language, with a built-in default for each.
+   hello_messages.h is made by the build from NLS/HELLO.EN: each HELLO_ macro
+   is a message's id and default text. Set HELLO_DEBUG to see what loaded. */
 #include <morvelc/nls.h>
 
+#include "hello_messages.h"
+
 #include <stdio.h>
+#include <stdlib.h>
 
-// Room for the largest language block this program carries.
-static unsigned char messages[2000];
-
-#define HELLO_GREETING 0x0000, "hello, world\n"
-#define HELLO_LANGUAGE 0x0001, "this program speaks %s\n"
-#define HELLO_APPLES   0x0100, "%d apples cost %.2f euros\n"
-#define HELLO_BYE      0x0101, "goodbye, %s!\n"
+/* Room for the largest language block this program carries. */
+static unsigned char messages[HELLO_BLOCK_MAX];
 
 int main(int argc, char **argv)
 {
-    nls_load_program(argv[0], messages, sizeof messages);
+    nls_status status = nls_load_program(argv[0], messages, sizeof messages);
+    if (getenv("HELLO_DEBUG")) {
+        char text[100];
+        fprintf(stderr, "hello: %s\n", nls_status_text(status, text, sizeof text));
+    }
     printf(nls_format(HELLO_GREETING));
-    printf(nls_format(HELLO_LANGUAGE), nls_text(0x0002, "English"));
+    printf(nls_format(HELLO_LANGUAGE), nls_text(HELLO_LANGUAGE_NAME));
     printf(nls_format(HELLO_APPLES), 3, 1.5);
     printf(nls_format(HELLO_BYE), argc > 1 ? argv[1] : "friend");
     return 0;

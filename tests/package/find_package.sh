@@ -27,11 +27,12 @@ grep -q "BROKEN.ES:2: error: not a message line (missing 'num, num :'): this lin
 example=$root/examples/hello
 sed 's/^1,0:.*/1,0:%.2f Euro kosten %d Äpfel\\n/' "$example/NLS/HELLO.DE" > "$scratch/HELLO.DE"
 cmake -S "$here" -B "$scratch/swapped" -DCMAKE_PREFIX_PATH="$prefix" -DMAIN="$example/hello.c" \
-  -DSOURCES="$scratch/HELLO.DE;$example/NLS/HELLO.FR" -DREFERENCE="$example/NLS/HELLO.EN" >/dev/null
+  -DSOURCES="$scratch/HELLO.DE;$example/NLS/HELLO.FR" -DREFERENCE="$example/NLS/HELLO.EN" \
+  -DHEADER=hello_messages.h -DPREFIX=HELLO >/dev/null
 if cmake --build "$scratch/swapped" >"$scratch/swapped.log" 2>&1; then
   fail "a translation with swapped conversions did not fail the build"
 fi
-grep -q "HELLO.DE:5: error: message 1,0: takes (double, int), the reference (.*HELLO.EN:5) (int, double)" \
+grep -q "HELLO.DE:5: error: message 1,0: takes (double, int), the reference (.*HELLO.EN:11) (int, double)" \
   "$scratch/swapped.log" || { cat "$scratch/swapped.log"; exit 1; }
 
 # The package's helper script gone: configuring fails and says so, rather
