@@ -1,54 +1,113 @@
 // Checked lookup: a translation is used as a printf format only when it takes
 // the same arguments as the default it replaces.
-#include "morvelc/nls.h"
+#include "nls_internal.h"
 
 #include <stddef.h>
+#include <string.h>
 
 static int is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A width or precision: digits, or a '*' that takes an int argument. NULL
-// when the digits give more than NLS_WIDTH_MAX.
-static const char *read_count(const char *p, char argument[3], int *arguments)
+// "digits$" at p: the argument number (from 1), and p behind the '$'; else
+// 0 and p as it was.
+static const char *read_position(const char *p, int *position)
+{
+    const char *q = p;
+    int value = 0;
+    for (; is_digit(*q); q++)
+        if (value <= NLS_ARGUMENTS_MAX)
+            value = value * 10 + (*q - '0');
+    if (q > p && *q == '$' && value > 0) {
+        *position = value;
+        return q + 1;
+    }
+    *position = 0;
+    return p;
+}
+
+struct parser {
+    nls_format_parse *parse;
+    bool unnumbered;  // a conversion or '*' without a number was seen
+};
+
+static bool fail(parser *s, nls_format_error error, const char *start, const char *end)
+{
+    if (s->parse->error == nls_format_error::none) {
+        s->parse->error = error;
+        size_t length = (size_t)(end - start);
+        if (length >= sizeof s->parse->conversion)
+            length = sizeof s->parse->conversion - 1;
+        memcpy(s->parse->conversion, start, length);
+        s->parse->conversion[length] = 0;
+    }
+    return false;
+}
+
+// One argument of the given type, at position (0: the next one in order).
+static bool take(parser *s, int position, char type, const char *start, const char *end)
+{
+    nls_format_parse *parse = s->parse;
+    if (position == 0) {
+        s->unnumbered = true;
+        if (parse->numbered)
+            return fail(s, nls_format_error::numbered_mixed, start, end);
+        if (parse->count >= NLS_ARGUMENTS_MAX)
+            return fail(s, nls_format_error::too_many, start, end);
+        parse->types[parse->count++] = type;
+        return true;
+    }
+    parse->numbered = true;
+    if (s->unnumbered)
+        return fail(s, nls_format_error::numbered_mixed, start, end);
+    if (position > NLS_ARGUMENTS_MAX)
+        return fail(s, nls_format_error::too_many, start, end);
+    char *slot = &parse->types[position - 1];
+    if (*slot && *slot != type)
+        return fail(s, nls_format_error::numbered_types, start, end);
+    *slot = type;
+    if (position > parse->count)
+        parse->count = position;
+    return true;
+}
+
+// A width or precision at p: digits, '*' or '*m$' (an int argument).
+static const char *read_count(parser *s, const char *p, const char *start)
 {
     if (*p == '*') {
-        argument[(*arguments)++] = 'i';
-        return p + 1;
+        int position;
+        const char *end = read_position(p + 1, &position);
+        return take(s, position, 'i', start, end) ? end : NULL;
     }
     unsigned value = 0;
     for (; is_digit(*p); p++) {
         value = value * 10 + (unsigned)(*p - '0');
-        if (value > NLS_WIDTH_MAX)
+        if (value > NLS_WIDTH_MAX) {
+            while (is_digit(*p))
+                p++;
+            fail(s, nls_format_error::width_too_large, start, p);
             return NULL;
+        }
     }
     return p;
 }
 
-// Reads the conversion at p (just behind a '%') into the letters of the
-// arguments it consumes (at most 3: a '*' width, a '*' precision, the value).
-// Returns the number of letters, 0 for "%%", or -1 for a conversion that is
-// not accepted (argument[0] is then 'n' for %n); *end is set behind it.
-static int read_conversion(const char *p, char argument[3], const char **end)
+// The conversion that starts at start (a '%'); returns the character behind
+// it, or NULL after recording why it is refused.
+static const char *read_conversion(parser *s, const char *start)
 {
-    int arguments = 0;
-    if (*p == '%') {
-        *end = p + 1;
-        return 0;
-    }
+    const char *p = start + 1;
+    if (*p == '%')
+        return p + 1;
+    int position;
+    p = read_position(p, &position);
     while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0' || *p == '\'')
         p++;
-    p = read_count(p, argument, &arguments);  // the width
-    if (!p) {
-        argument[0] = 'W';
-        return -1;
-    }
-    if (*p == '$')
-        return -1;  // numbered arguments are not compared
+    p = read_count(s, p, start);  // the width
+    if (!p)
+        return NULL;
     if (*p == '.') {
-        p = read_count(p + 1, argument, &arguments);  // the precision
-        if (!p) {
-            argument[0] = 'W';
-            return -1;
-        }
+        p = read_count(s, p + 1, start);  // the precision
+        if (!p)
+            return NULL;
     }
     char length = 0;
     if (p[0] == 'h') {
@@ -62,40 +121,37 @@ static int read_conversion(const char *p, char argument[3], const char **end)
         p++;
     }
     char type;
+    bool accepted = true;
     switch (*p) {
     case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
         type = (length == 0 || length == 'h') ? 'i' : length;
         break;
     case 'c':
-        if (length && length != 'l')
-            return -1;
+        accepted = !length || length == 'l';
         type = length == 'l' ? 'w' : 'i';
         break;
     case 's':
-        if (length && length != 'l')
-            return -1;
+        accepted = !length || length == 'l';
         type = length == 'l' ? 'S' : 's';
         break;
     case 'p':
-        if (length)
-            return -1;
+        accepted = !length;
         type = 'p';
         break;
     case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-        if (length && length != 'l' && length != 'q')
-            return -1;
+        accepted = !length || length == 'l' || length == 'q';
         type = length == 'q' ? 'D' : 'd';
         break;
     case 'n':
-        argument[0] = 'n';
-        return -1;
-    default:  // an unknown conversion, or a '%' at the very end
-        argument[0] = '%';
-        return -1;
+        return fail(s, nls_format_error::percent_n, start, p + 1), nullptr;
+    case 'C': case 'S': case 'm':
+        return fail(s, nls_format_error::not_accepted, start, p + 1), nullptr;
+    default:  // no conversion at all, or a '%' at the very end
+        return fail(s, nls_format_error::stray_percent, start, *p ? p + 1 : p), nullptr;
     }
-    argument[arguments++] = type;
-    *end = p + 1;
-    return arguments;
+    if (!accepted)
+        return fail(s, nls_format_error::not_accepted, start, p + 1), nullptr;
+    return take(s, position, type, start, p + 1) ? p + 1 : NULL;
 }
 
 // The next '%' of a format, or its end. Texts are short: a loop of our own,
@@ -114,32 +170,29 @@ static const char *next_percent(const char *p)
     }
 }
 
-int nls_conversions(const char *format, char *types, int size)
+void nls_parse_format(const char *format, nls_format_parse *parse)
 {
-    int count = 0;
+    parse->error = nls_format_error::none;
+    parse->count = 0;
+    parse->numbered = false;
+    parse->conversion[0] = 0;
+    memset(parse->types, 0, sizeof parse->types);
+    parser s = {parse, false};
     for (const char *p = format;;) {
         p = next_percent(p);
         if (!*p)
             break;
-        char argument[3] = {'%', 0, 0};
-        int arguments = read_conversion(p + 1, argument, &p);
-        if (arguments < 0) {
-            if (size > 0)
-                types[0] = argument[0] == 'n' || argument[0] == 'W' ? argument[0] : '%';
-            return -1;
-        }
-        for (int i = 0; i < arguments; i++) {
-            if (count + 1 >= size) {
-                if (size > 0)
-                    types[0] = '+';
-                return -1;
-            }
-            types[count++] = argument[i];
-        }
+        p = read_conversion(&s, p);
+        if (!p)
+            return;
     }
-    if (size > 0)
-        types[count] = 0;
-    return count;
+    // Numbered arguments run from 1 without a gap.
+    for (int i = 0; i < parse->count; i++)
+        if (!parse->types[i]) {
+            parse->error = nls_format_error::numbered_gap;
+            parse->conversion[0] = 0;
+            return;
+        }
 }
 
 const char *nls_format(unsigned id, const char *text)
@@ -147,12 +200,13 @@ const char *nls_format(unsigned id, const char *text)
     const char *translation = nls_text(id, text);
     if (translation == text)
         return text;
-    char wanted[32], found[32];
-    int arguments = nls_conversions(translation, found, sizeof found);
-    if (arguments < 0 || arguments != nls_conversions(text, wanted, sizeof wanted))
+    nls_format_parse wanted, found;
+    nls_parse_format(translation, &found);
+    if (found.error != nls_format_error::none)
         return text;
-    for (int i = 0; i < arguments; i++)
-        if (found[i] != wanted[i])
-            return text;
+    nls_parse_format(text, &wanted);
+    if (wanted.error != nls_format_error::none || wanted.count != found.count ||
+        memcmp(wanted.types, found.types, (size_t)found.count) != 0)
+        return text;
     return translation;
 }

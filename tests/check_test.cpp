@@ -29,6 +29,9 @@ using Checker = TempDir;
 TEST_F(Checker, FindingsOfBrokenTranslations)
 {
     const std::string complete = "1,2:schlichter Text\n1,3:%5s|%.*f\n";
+    std::string thirty;
+    for (int i = 0; i < 30; i++)
+        thirty += "%d";
     const struct {
         const char *what;
         Bytes source;
@@ -50,9 +53,20 @@ TEST_F(Checker, FindingsOfBrokenTranslations)
         {"stray percent", "1,1:%s %d\n1,2:100%\n1,3:%5s|%.*f\n", 1,
          "T.DE:2: error: message 1,2: a '%' that is no conversion (write %% for a '%')\n"},
         {"a width that writes a gigabyte", "1,1:%999999999s %d\n" + complete, 1,
-         "T.DE:1: error: message 1,1: a width or precision above 255 (the program would write that much)\n"},
+         "T.DE:1: error: message 1,1: a width or precision above 255 (the program would write that much): %999999999\n"},
         {"a precision too", "1,1:%s %.300d\n" + complete, 1,
-         "T.DE:1: error: message 1,1: a width or precision above 255 (the program would write that much)\n"},
+         "T.DE:1: error: message 1,1: a width or precision above 255 (the program would write that much): %.300\n"},
+        {"another word order", "1,1:%2$d Dateien hat %1$s\n1,2:x\n1,3:%3$.*2$f|%1$5s\n", 0, ""},
+        {"numbered and not", "1,1:%2$d Dateien hat %s\n" + complete, 1,
+         "T.DE:1: error: message 1,1: numbered conversions must all be numbered, a '*' width or precision too (%1$*2$d)\n"},
+        {"a number left out", "1,1:%1$s %3$d\n" + complete, 1,
+         "T.DE:1: error: message 1,1: numbered conversions must use every number from 1 up to the last\n"},
+        {"numbered, the types swapped", "1,1:%2$s %1$d\n" + complete, 1,
+         "T.DE:1: error: message 1,1: takes (int, char *), the reference (REF.EN:2) (char *, int)\n"},
+        {"%C", "1,1:%s %d %C\n" + complete, 1, "T.DE:1: error: message 1,1: %C is not accepted\n"},
+        {"%m", "1,1:%s %d %m\n" + complete, 1, "T.DE:1: error: message 1,1: %m is not accepted\n"},
+        {"32 conversions", "1,1:%s %d" + thirty + "\n" + complete, 1,
+         "T.DE:1: error: message 1,1: more than 31 conversions\n"},
         {"missing id", "1,1:%s %d\n1,3:%5s|%.*f\n", 0,
          "T.DE: warning: message 1,2 of the reference (REF.EN:3) is missing: its default is shown\n"},
         {"duplicate id", "1,1:%s %d\n1,1:%d %s\n" + complete, 0,
@@ -99,4 +113,36 @@ TEST(CheckerOwnSources, TheToolsAndTheExamplesPass)
     r = run_program({MORVELC_CHECK_PATH, hello + "EN", hello + "DE", hello + "FR", hello + "ES"});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Checker, StatisticsNameTextsLeftAsTheyWere)
+{
+    write_file("REF.EN", "1,1:%s has %d files\n1,2:plain text\n1,3:OK\n1,4:gone\n");
+    write_file("T.DE", "1,1:%s hat %d Dateien\n1,2:plain text\n1,3:OK\n1,9:extra\n");
+    Outcome r = run_program({MORVELC_CHECK_PATH, "--statistics", "REF.EN", "T.DE"});
+    EXPECT_EQ(r.out, "T.DE:2: warning: message 1,2: the same text as the reference: not translated?\n"
+                     "T.DE:3: warning: message 1,3: the same text as the reference: not translated?\n"
+                     "T.DE:4: warning: message 1,9: not in the reference\n"
+                     "T.DE: warning: message 1,4 of the reference (REF.EN:4) is missing: its default is shown\n"
+                     "T.DE: 3 translated, 1 missing, 1 extra, 2 identical to the reference\n");
+    EXPECT_EQ(r.status, 0);
+    r = run_program({MORVELC_CHECK_PATH, "REF.EN", "T.DE"});
+    EXPECT_EQ(r.out.find("same text"), std::string::npos) << "identical texts are a finding only with --statistics";
+}
+
+TEST_F(Checker, ByteOrderMarkAndTheUsualOptions)
+{
+    write_file("REF.EN", "\xEF\xBB\xBF" "1,1:first\n1,2:second\n");
+    Outcome r = run_program({MORVELC_CHECK_PATH, "REF.EN"});
+    EXPECT_EQ(r.out, "REF.EN:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n");
+    EXPECT_EQ(r.status, 1);
+
+    r = run_program({MORVELC_CHECK_PATH, "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: morvelc-check [OPTION]... REFERENCE [SOURCE]...\n", 0), 0u) << r.out;
+    r = run_program({MORVELC_CHECK_PATH, "--version"});
+    EXPECT_EQ(r.out, "morvelc-check (MORVELC) 1.0\n");
+    r = run_program({MORVELC_CHECK_PATH, "--frobnicate", "REF.EN"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "morvelc-check: unrecognized option '--frobnicate'\nTry 'morvelc-check --help' for more information.\n");
 }

@@ -3,6 +3,7 @@
 
 #include "host.h"
 #include "morvelc/nls.h"
+#include "nls_internal.h"
 
 #include <cstdlib>
 #include <memory>
@@ -313,7 +314,8 @@ TEST(Lookup, CheckedFormatKeepsTheDefaultsConversions)
         {"%s %n%s", false},
         {"%s %s 100%", false},
         {"%s %s 100%%", true},
-        {"%1$s %2$s", false},
+        {"%1$s %2$s", true},
+        {"%2$s %1$s", true},
         {"%ls %s", false},
         {"<%255s> <%-.255s>", true},
         {"<%256s> <%s>", false},
@@ -330,7 +332,73 @@ TEST(Lookup, CheckedFormatKeepsTheDefaultsConversions)
     nls_messages = nullptr;
     nls_messages_length = 0;
 
-    char types[16];
-    EXPECT_EQ(nls_conversions("%*d %.*s %ld %lld %zu %c %p %Lf %g %hhd %%", types, sizeof types), 12);
-    EXPECT_STREQ(types, "iiislqzipDdi");
+    nls_format_parse parse;
+    nls_parse_format("%*d %.*s %ld %lld %zu %c %p %Lf %g %hhd %%", &parse);
+    EXPECT_EQ(parse.count, 12);
+    EXPECT_STREQ(parse.types, "iiislqzipDdi");
+}
+
+// Another word order: every conversion numbered, from 1 without a gap, each
+// number with the default's type for it.
+TEST(Lookup, NumberedConversionsPutArgumentsInAnotherOrder)
+{
+    const char *def = "%s has %d lines of %*d\n";  // (char *, int, int, int)
+    const struct {
+        const char *translation;
+        bool used;
+    } cases[] = {
+        {"%2$d Zeilen zu %3$*4$d hat %1$s\n", true},
+        {"%1$s: %2$d, %4$d, %3$*4$d\n", true},  // a number used twice, with one type
+        {"%1$s %2$d %3$*d", false},              // a '*' without its number
+        {"%1$s %2$d %d %d", false},              // numbered and not
+        {"%1$s %2$d %4$*5$d", false},            // 3 left out, 5 too many
+        {"%1$s %2$d %3$*4$d %2$s", false},       // 2 with two types
+        {"%2$s %1$d %3$*4$d", false},            // the types swapped with the numbers
+        {"%1$s %2$d %3$*4$d %5$d", false},       // more arguments than the default
+        {"%1$s %2$d", false},                    // fewer
+    };
+    for (const auto &c : cases) {
+        Bytes b = block({{7, c.translation}});
+        nls_messages = (const unsigned char *)b.data();
+        nls_messages_length = (uint32_t)b.size();
+        EXPECT_EQ(nls_format(7, def), c.used ? nls_text(7, def) : def) << c.translation;
+    }
+    nls_messages = nullptr;
+    nls_messages_length = 0;
+    char out[100];
+    snprintf(out, sizeof out, nls_text(7, "%2$d Zeilen in %1$s"), "a.txt", 3);
+    EXPECT_STREQ(out, "3 Zeilen in a.txt");
+}
+
+// Each refusal has a reason of its own, and the conversion it concerns.
+TEST(Lookup, RefusalReasons)
+{
+    std::string many;
+    for (int i = 0; i < 32; i++)
+        many += "%d";
+    const struct {
+        std::string format;
+        nls_format_error error;
+        const char *conversion;
+    } cases[] = {
+        {"%s %n", nls_format_error::percent_n, "%n"},
+        {"100%", nls_format_error::stray_percent, "%"},
+        {"%y", nls_format_error::stray_percent, "%y"},
+        {"%C", nls_format_error::not_accepted, "%C"},
+        {"%S", nls_format_error::not_accepted, "%S"},
+        {"%m", nls_format_error::not_accepted, "%m"},
+        {"%hs", nls_format_error::not_accepted, "%hs"},
+        {"%999999999d", nls_format_error::width_too_large, "%999999999"},
+        {many, nls_format_error::too_many, "%d"},
+        {"%1$s %d", nls_format_error::numbered_mixed, "%d"},
+        {"%2$s", nls_format_error::numbered_gap, ""},
+        {"%1$s %1$d", nls_format_error::numbered_types, "%1$d"},
+        {"%32$d", nls_format_error::too_many, "%32$d"},
+    };
+    for (const auto &c : cases) {
+        nls_format_parse parse;
+        nls_parse_format(c.format.c_str(), &parse);
+        EXPECT_EQ((int)parse.error, (int)c.error) << c.format;
+        EXPECT_STREQ(parse.conversion, c.conversion) << c.format;
+    }
 }

@@ -11,6 +11,7 @@
 // message number that folds (256 or more). One line per finding, naming file,
 // line and message; the exit status is 1 when there was an error, else 0.
 #include "../catalogue/morvelc/nls.h"
+#include "../catalogue/nls_internal.h"
 #include "compile.h"
 #include "inspect.h"
 
@@ -19,14 +20,16 @@
 #include <stdlib.h>
 #include <string.h>
 
-enum { IDS = 0x10000, TYPES = 32 };
+enum { IDS = 0x10000, TYPES = NLS_ARGUMENTS_MAX + 1 };
 
 // The reference's messages, by id: the line of the first one (0: none) and its arguments.
 static unsigned reference_line[IDS];
 static char reference_types[IDS][TYPES];
+static uint64_t reference_hash[IDS];  // of each reference text, to find texts left as they were
 static unsigned seen_line[IDS];
+static bool statistics;
 static source_file source;
-static unsigned errors, warnings;
+static unsigned errors;
 
 static const char *type_name(char letter)
 {
@@ -66,7 +69,51 @@ static void error(const char *path, const char *what)
 static void warning_at(const char *path, const char *what)
 {
     printf("%s:%u: warning: message %u,%u: %s\n", path, source.line_number, source.id >> 8, source.id & 0xFF, what);
-    warnings++;
+}
+
+// Why a format is refused, in words.
+static const char *refusal(const nls_format_parse *parse, char *out, size_t size)
+{
+    switch (parse->error) {
+    case nls_format_error::percent_n:
+        return "%n is never allowed";
+    case nls_format_error::stray_percent:
+        return "a '%' that is no conversion (write %% for a '%')";
+    case nls_format_error::not_accepted:
+        snprintf(out, size, "%s is not accepted", parse->conversion);
+        return out;
+    case nls_format_error::width_too_large:
+        snprintf(out, size, "a width or precision above %d (the program would write that much): %s", NLS_WIDTH_MAX,
+                 parse->conversion);
+        return out;
+    case nls_format_error::too_many:
+        snprintf(out, size, "more than %d conversions", NLS_ARGUMENTS_MAX);
+        return out;
+    case nls_format_error::numbered_mixed:
+        return "numbered conversions must all be numbered, a '*' width or precision too (%1$*2$d)";
+    case nls_format_error::numbered_gap:
+        return "numbered conversions must use every number from 1 up to the last";
+    case nls_format_error::numbered_types:
+        snprintf(out, size, "%s gives its argument another type than before", parse->conversion);
+        return out;
+    default:
+        return "";
+    }
+}
+
+static uint64_t text_hash(const char *text)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char *p = (const unsigned char *)text; *p; p++)
+        hash = (hash ^ *p) * 1099511628211ull;
+    return hash;
+}
+
+// 1 when the file begins with a UTF-8 byte-order mark.
+static int starts_with_bom(int fd)
+{
+    unsigned char first[3];
+    return host_read_at(fd, 0, first, sizeof first) == 3 && first[0] == 0xEF && first[1] == 0xBB && first[2] == 0xBF;
 }
 
 // Reads one source; for the reference, records its messages, else compares
@@ -80,7 +127,15 @@ static int check_source(const char *path, const char *reference)
     }
     memset(seen_line, 0, sizeof seen_line);
     char note[256], mine[160], theirs[160];
+    unsigned translated = 0, extra = 0, identical = 0, missing = 0;
+    int bom = starts_with_bom(source.in.fd);
+    if (bom) {
+        printf("%s:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n", path);
+        errors++;
+    }
     for (int kind; (kind = source_next(&source)) != SOURCE_END;) {
+        if (kind == SOURCE_BAD_LINE && bom && source.line_number == 1)
+            continue;  // said above
         if (kind == SOURCE_BAD_LINE) {
             printf("%s:%u: error: not a message line (missing 'num, num :'): %.40s\n", path, source.line_number,
                    source.line);
@@ -104,16 +159,27 @@ static int check_source(const char *path, const char *reference)
             continue;
         }
         seen_line[source.id] = source.line_number;
-        char types[TYPES];
-        if (nls_conversions(source.text, types, sizeof types) < 0) {
-            error(path, types[0] == 'n'   ? "%n is never allowed"
-                        : types[0] == 'W' ? "a width or precision above 255 (the program would write that much)"
-                                          : "a '%' that is no conversion (write %% for a '%')");
+        if (reference && !reference_line[source.id]) {
+            extra++;
+        } else if (reference) {
+            translated++;
+            if (text_hash(source.text) == reference_hash[source.id]) {
+                identical++;
+                if (statistics)
+                    warning_at(path, "the same text as the reference: not translated?");
+            }
+        }
+        nls_format_parse parse;
+        nls_parse_format(source.text, &parse);
+        if (parse.error != nls_format_error::none) {
+            error(path, refusal(&parse, note, sizeof note));
             continue;
         }
+        const char *types = parse.types;
         if (!reference) {
             reference_line[source.id] = source.line_number;
-            memcpy(reference_types[source.id], types, sizeof types);
+            memcpy(reference_types[source.id], types, TYPES);
+            reference_hash[source.id] = text_hash(source.text);
         } else if (!reference_line[source.id]) {
             warning_at(path, "not in the reference");
         } else if (strcmp(types, reference_types[source.id]) != 0) {
@@ -129,8 +195,11 @@ static int check_source(const char *path, const char *reference)
             if (reference_line[id] && !seen_line[id]) {
                 printf("%s: warning: message %u,%u of the reference (%s:%u) is missing: its default is shown\n", path,
                        id >> 8, id & 0xFF, reference, reference_line[id]);
-                warnings++;
+                            missing++;
             }
+    if (reference && statistics)
+        printf("%s: %u translated, %u missing, %u extra, %u identical to the reference\n", path, translated, missing,
+               extra, identical);
     return 1;
 }
 
@@ -366,53 +435,90 @@ static int write_header(const char *header, const char *prefix, const char *refe
     return 0;
 }
 
-static void usage(void)
+static const char usage_text[] =
+    "Usage: morvelc-check [OPTION]... REFERENCE [SOURCE]...\n"
+    "  or:  morvelc-check --program PROGRAM SOURCE...\n"
+    "Compile message sources as 'morvelc ATTACH' does and compare each SOURCE\n"
+    "with the REFERENCE source, whose texts are the program's defaults.\n"
+    "\n"
+    "  --statistics     print, for each SOURCE, how many messages are translated,\n"
+    "                   missing, extra and identical to the reference, and name\n"
+    "                   each identical text\n"
+    "  --buffer BYTES   fail when a SOURCE's block is larger than the program's\n"
+    "                   buffer of BYTES bytes\n"
+    "  --header FILE    write FILE, a C header of the REFERENCE's messages: a macro\n"
+    "                   PREFIX_set_number (and PREFIX_NAME for a message marked\n"
+    "                   '# @name NAME') for each, and PREFIX_BLOCK_MAX\n"
+    "  --prefix PREFIX  the prefix of the header's macros (needed by --header)\n"
+    "  --program PROGRAM  check that PROGRAM carries, byte for byte, the catalogue\n"
+    "                   that ATTACH builds from the SOURCEs, in their order (run it\n"
+    "                   after any strip)\n"
+    "  --help           display this help and exit\n"
+    "  --version        output version information and exit\n"
+    "\n"
+    "Exit status: 0 when no error was found, 1 when one was, 2 for wrong usage.\n";
+
+static int usage_error(const char *what)
 {
-    printf("usage: morvelc-check [--buffer BYTES] [--header FILE --prefix NAME] reference-source [source ...]\n"
-           "       morvelc-check --program program source ...\n");
+    printf("morvelc-check: %s\nTry 'morvelc-check --help' for more information.\n", what);
+    return 2;
 }
 
 int main(int argc, char **argv)
 {
-    if (argc >= 2 && strcmp(argv[1], "--program") == 0) {
-        if (argc < 4) {
-            usage();
-            return 2;
-        }
-        return verify_program(argv[2], argv + 3, argc - 3);
-    }
     long buffer = -1;
-    const char *header = NULL, *prefix = NULL;
+    const char *header = NULL, *prefix = NULL, *program = NULL;
     int first = 1;
     while (first < argc && argv[first][0] == '-' && argv[first][1] == '-') {
-        const char *option = argv[first];
-        if (!strcmp(option, "--")) {
-            first++;
+        const char *option = argv[first++];
+        if (!strcmp(option, "--"))
             break;
+        if (!strcmp(option, "--help")) {
+            fputs(usage_text, stdout);
+            return 0;
         }
-        if (first + 1 >= argc || (strcmp(option, "--buffer") && strcmp(option, "--header") && strcmp(option, "--prefix"))) {
-            usage();
-            return 2;
+        if (!strcmp(option, "--version")) {
+            printf("morvelc-check (MORVELC) 1.0\n");
+            return 0;
         }
-        const char *value = argv[first + 1];
+        if (!strcmp(option, "--statistics")) {
+            statistics = true;
+            continue;
+        }
+        if (strcmp(option, "--buffer") && strcmp(option, "--header") && strcmp(option, "--prefix") &&
+            strcmp(option, "--program")) {
+            static char what[300];
+            snprintf(what, sizeof what, "unrecognized option '%.200s'", option);
+            return usage_error(what);
+        }
+        if (first >= argc) {
+            static char what[300];
+            snprintf(what, sizeof what, "option '%.200s' requires an argument", option);
+            return usage_error(what);
+        }
+        const char *value = argv[first++];
         if (!strcmp(option, "--buffer")) {
             char *end;
             buffer = strtol(value, &end, 10);
-            if (*end || buffer < 0) {
-                usage();
-                return 2;
-            }
+            if (*end || buffer < 0 || end == value)
+                return usage_error("--buffer takes a number of bytes");
         } else if (!strcmp(option, "--header")) {
             header = value;
-        } else {
+        } else if (!strcmp(option, "--prefix")) {
             prefix = value;
+        } else {
+            program = value;
         }
-        first += 2;
     }
-    if (first >= argc || (header && !prefix)) {
-        usage();
-        return 2;
+    if (program) {
+        if (first >= argc)
+            return usage_error("--program needs the sources the program's catalogue was attached from");
+        return verify_program(program, argv + first, argc - first);
     }
+    if (first >= argc)
+        return usage_error("no reference source given");
+    if (header && !prefix)
+        return usage_error("--header needs --prefix");
     const char *reference = argv[first];
     if (check_source(reference, NULL))
         for (int i = first + 1; i < argc; i++)

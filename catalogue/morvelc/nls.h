@@ -138,19 +138,15 @@ const char *nls_text(unsigned id, const char *text) NLS_FORMAT_ARG(2);
 
 // As nls_text, but a translation is returned only when its printf conversions
 // consume the same arguments, of the same types, in the same order as the
-// default's, and it holds no %n; else the default.
+// default's, and it holds no %n; else the default. A translation may number
+// its conversions to put them in another order ("%2$s: %1$d"): all of them,
+// a '*' width or precision too ("%1$*2$d"), from 1 without a gap up to the
+// default's number of arguments, each with the type the default gives it.
 const char *nls_format(unsigned id, const char *text) NLS_FORMAT_ARG(2);
 
-// Writes one letter per argument that format consumes into types (at most
-// size - 1 of them, then a NUL): i int (char and short promoted), l long,
-// q long long, j intmax_t, z size_t, t ptrdiff_t, d double, D long double,
-// s string, S wide string, w wint_t, p pointer. Returns the number of
-// arguments, or -1 when the format holds %n, a width or precision written
-// as a number above NLS_WIDTH_MAX, a conversion it cannot read (a stray '%'
-// included), or more arguments than fit; types[0] then says which: 'n', 'W',
-// '%' or '+'.
+// The bound of a width or precision written as a number: a translation with
+// more (%999999999d) is not used.
 enum { NLS_WIDTH_MAX = 255 };
-int nls_conversions(const char *format, char *types, int size);
 
 #ifdef __cplusplus
 }
