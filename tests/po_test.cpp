@@ -1,0 +1,196 @@
+// Translators' roads: message sources to PO and back with morvelc-po, the
+// gettext tools on what it writes, character sets, and another word order
+// end to end.
+#include "fixture.h"
+
+#include "compile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string po_tool = MORVELC_PO_PATH;
+
+// The block that ATTACH compiles from a source.
+Bytes compiled(const std::string &path)
+{
+    int fd = host_create("block.bin");
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(host_set_length(fd, 0), 0);
+    static host_output out;
+    host_output_init(&out, fd, 0, 0);
+    testing::internal::CaptureStdout();
+    compile_source(&out, path.c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(host_flush(&out), 0);
+    host_close(fd);
+    return read_file("block.bin");
+}
+
+Outcome po(const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv = {po_tool};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv, {"PATH=/usr/bin:/bin"});
+}
+
+Outcome shell(const std::string &command) { return run_program({"/bin/sh", "-c", command}, {"PATH=/usr/bin:/bin"}); }
+
+}  // namespace
+
+using Po = TempDir;
+
+// Source to PO and back compiles to the same block, whatever the bytes.
+TEST_F(Po, RoundTripKeepsEveryByte)
+{
+    write_file("P.EN", "# the reference\n1,1:%s has %d files\\n\n1,2:plain\n1,3:tab\\tand more\n1,4:quote \" and \\\\\n"
+                       "1,5:a\n1,6:b\n1,7:c\n1,8:d\n");
+    const struct {
+        const char *what;
+        Bytes translation;
+        Bytes back;  // what compiles back, when it differs from the translation (ids given twice)
+    } cases[] = {
+        {"every escape", "1,1:%s hat %d Dateien\\r\\t\\v\\b\\a\\f\\\\ \"\\n\n1,2:x\\x01\\x1a\\x1f\\x7f\n", ""},
+        {"bytes from 0x80", "1,2:\xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac\n", ""},
+        {"blanks at the ends", "1,2:  two blanks before, one after\\x20\n1,3:\\x20\\x20\n1,4:\\t\n", ""},
+        {"comments and blank lines", "# a comment\n\n1,2:after a comment\n   # indented\n1,3:third\n", ""},
+        {"messages missing and extra", "1,8:only the last\n2,0:not in the reference\n", ""},
+        {"another order than the reference's", "1,3:drei\n1,1:%s: %d\\n\n1,2:zwei\n", ""},
+        {"escapes that stand for their letter", "1,2:\\q\\\"\\0\n", ""},
+        {"ids given twice", "1,2:first\n1,3:x\n1,2:second\n", "1,2:first\n1,3:x\n"},
+        {"the longest text", "1,2:" + std::string(250, 'x') + "\n", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("P.DE", c.translation);
+        Outcome r = po({"export", "P.EN", "P.DE", "-o", "de.po"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        r = po({"import", "de.po", "-o", "BACK.DE"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        write_file("WANTED.DE", c.back.empty() ? c.translation : c.back);
+        EXPECT_EQ(to_hex(compiled("BACK.DE")), to_hex(compiled("WANTED.DE"))) << read_file("BACK.DE");
+        Outcome check = shell("msgfmt -c --check-format -o /dev/null de.po");
+        EXPECT_EQ(check.status, 0) << check.out;
+    }
+    Outcome r = po({"template", "P.EN", "-o", "p.pot"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    Outcome check = shell("msgfmt -c --check-format -o /dev/null p.pot");
+    EXPECT_EQ(check.status, 0) << check.out;
+    Bytes pot = read_file("p.pot");
+    EXPECT_NE(pot.find("#. the reference\n#: P.EN:2\n#, c-format\nmsgctxt \"1,1\"\nmsgid \"%s has %d files\\n\"\nmsgstr \"\"\n"),
+              std::string::npos)
+        << pot;
+}
+
+// A changed reference: msgmerge marks the translation fuzzy, and the way back
+// leaves it out, so that the program shows the new default, not a stale text.
+TEST_F(Po, MergedChangesAreLeftOutUntilReviewed)
+{
+    write_file("P.EN", "1,1:%d files\\n\n1,2:Quit\n1,3:Open\n");
+    write_file("P.DE", "1,1:%d Dateien\\n\n1,2:Beenden\n");
+    ASSERT_EQ(po({"export", "P.EN", "P.DE", "-o", "de.po"}).status, 0);
+    write_file("P.EN", "1,1:%d files found\\n\n1,2:Quit\n1,3:Open\n");
+    ASSERT_EQ(po({"template", "P.EN", "-o", "p.pot"}).status, 0);
+    Outcome merged = shell("msgmerge --quiet -o merged.po de.po p.pot");
+    ASSERT_EQ(merged.status, 0) << merged.out;
+    EXPECT_NE(read_file("merged.po").find("#, fuzzy"), std::string::npos);
+    Outcome missing = shell("msgattrib --untranslated merged.po");
+    EXPECT_NE(missing.out.find("msgctxt \"1,3\""), std::string::npos) << missing.out;
+    EXPECT_EQ(missing.out.find("msgctxt \"1,2\""), std::string::npos) << missing.out;
+
+    Outcome r = po({"import", "merged.po", "-o", "BACK.DE"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "merged.po: 1 messages; left out: 1 fuzzy, 1 untranslated, 0 plural\n");
+    write_file("WANTED.DE", "1,2:Beenden\n");
+    EXPECT_EQ(compiled("BACK.DE"), compiled("WANTED.DE"));
+}
+
+// Sources in a DOS code page, PO files in UTF-8; a byte that is not valid in
+// the character set is an error naming file and line, and nothing is written.
+TEST_F(Po, CharacterSets)
+{
+    write_file("P.EN", "1,1:apples\n1,2:pears\n");
+    write_file("P.DE", "1,1:\x84pfel\n1,2:Birnen \x94\n");  // CP850: ä, ö
+    ASSERT_EQ(po({"--charset", "CP850", "export", "P.EN", "P.DE", "-o", "de.po"}).status, 0);
+    EXPECT_NE(read_file("de.po").find("msgstr \"\xc3\xa4pfel\""), std::string::npos) << "UTF-8 in the PO file";
+    ASSERT_EQ(po({"--charset", "CP850", "import", "de.po", "-o", "BACK.DE"}).status, 0);
+    EXPECT_EQ(compiled("BACK.DE"), compiled("P.DE"));
+
+    write_file("BAD.DE", "1,1:fine\n1,2:caf\xe9\n");  // Latin-1, not UTF-8
+    Outcome r = po({"export", "P.EN", "BAD.DE", "-o", "bad.po"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "BAD.DE:2: error: a byte that is not valid UTF-8\n");
+    EXPECT_FALSE(file_exists("bad.po"));
+
+    // A character the code page cannot hold, on the way back.
+    ASSERT_EQ(po({"export", "P.EN", "P.DE", "--charset", "CP850", "-o", "de.po"}).status, 0);
+    Bytes text = read_file("de.po");
+    text.replace(text.find("Birnen"), 6, "Birnen \xe2\x82\xac");  // the euro sign: not in CP850
+    write_file("de.po", text);
+    r = po({"--charset", "CP850", "import", "de.po", "-o", "BACK.DE"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("de.po:"), std::string::npos);
+    EXPECT_NE(r.out.find(": error: the translation is not valid UTF-8, or has a character CP850 cannot hold"), std::string::npos)
+        << r.out;
+}
+
+// What the compiler would refuse is an error with the PO file's line.
+TEST_F(Po, ImportRefusesWhatTheCompilerWouldNot)
+{
+    auto entry = [](const char *context, const std::string &msgstr) {
+        return "msgctxt \"" + std::string(context) + "\"\nmsgid \"x\"\nmsgstr \"" + msgstr + "\"\n\n";
+    };
+    const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    std::string control_bytes;  // 130 bytes, each \x01 in a message source: 520 characters
+    for (int i = 0; i < 130; i++)
+        control_bytes += "\\001";
+    const struct {
+        const char *what;
+        std::string po;
+        std::string out;
+    } cases[] = {
+        {"over 250 bytes", header + entry("1,1", std::string(251, 'x')),
+         "p.po:4: error: the translation is 251 bytes in UTF-8: at most 250 are kept\n"},
+        {"a source line over 510 characters", header + entry("1,1", control_bytes),
+         "p.po:4: error: the translation's source line would be longer than the 510 characters the compiler reads in one piece\n"},
+        {"no set,number", header + entry("hello", "x"), "p.po:4: error: the msgctxt must be the message's \"set,number\"\n"},
+        {"a NUL", header + entry("1,1", "a\\0b"),
+         "p.po:6: error: a malformed or too long string (no quotes, a NUL, an unknown escape)\n"},
+        {"a plural entry", header + "msgctxt \"1,1\"\nmsgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"Datei\"\nmsgstr[1] \"Dateien\"\n",
+         "p.po:4: warning: a plural entry: plural forms are not supported, left out\n"
+         "p.po: 0 messages; left out: 0 fuzzy, 0 untranslated, 1 plural\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("p.po", c.po);
+        Outcome r = po({"import", "p.po", "-o", "OUT.DE"});
+        if (c.out.find("error") != std::string::npos) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
+            EXPECT_FALSE(file_exists("OUT.DE"));
+        } else {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, c.out);
+        }
+    }
+    Outcome r = po({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: morvelc-po [OPTION]... template REFERENCE\n", 0), 0u);
+    EXPECT_EQ(po({"--version"}).out, "morvelc-po (MORVELC) 1.0\n");
+}
+
+// Another word order, end to end: the example program with a translation
+// that puts its arguments the other way round.
+TEST_F(Po, ReorderedTranslationRunsInTheExample)
+{
+    write_file("HELLO", read_file(MORVELC_HELLO_PATH));
+    chmod("HELLO", 0755);
+    write_file("R.DE", "0,0:hallo\\n\n1,0:F\xc3\xbcr %2$.2f Euro gibt es %1$d \xc3\x84pfel\\n\n1,1:%1$s, auf Wiedersehen!\\n\n");
+    const std::string reference = std::string(MORVELC_SOURCE_DIR) + "/examples/hello/NLS/HELLO.EN";
+    Outcome r = run_program({MORVELC_CHECK_PATH, reference, "R.DE"});
+    EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
+    ASSERT_EQ(run_tool({"hello", "attach", "R.DE"}).status, 0);
+    r = run_program({dir + "/HELLO", "Anna"}, {"LANG=de_DE.UTF-8"});
+    EXPECT_EQ(r.out, "hallo\nthis program speaks English\nF\xc3\xbcr 1.50 Euro gibt es 3 \xc3\x84pfel\nAnna, auf Wiedersehen!\n");
+}

@@ -1,0 +1,675 @@
+// morvelc-po: message sources to PO files and back, for translators who work
+// in PO editors and with the gettext tools.
+//   morvelc-po [--charset CS] [-o FILE] template REFERENCE
+//   morvelc-po [--charset CS] [-o FILE] export REFERENCE TRANSLATION
+//   morvelc-po [--charset CS] [-o FILE] import PO-FILE
+// Message sources are bytes in the character set CS (UTF-8 unless given; a
+// program for DOS is translated in its code page, CP850 say); PO files are
+// UTF-8. Each entry's msgctxt is the message's "set,number", so that equal
+// texts stay apart; every entry is a c-format. Import leaves out fuzzy and
+// untranslated entries, so that the program shows its default rather than a
+// stale text, and says how many. The converted file goes to FILE (or
+// standard output); reports go to standard error. Exit status: 0, 1 when an
+// error was found (nothing is written then), 2 for wrong usage.
+#include "../catalogue/morvelc/nls.h"
+#include "compile.h"
+
+#include <errno.h>
+#include <iconv.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+
+enum { IDS = 0x10000, FIELD_SIZE = 4096, COMMENTS_SIZE = 4096, SOURCE_LINE_LIMIT = SOURCE_LINE_SIZE - 2 };
+
+static const char *charset = "UTF-8";
+static unsigned errors;
+
+// --- character sets ---------------------------------------------------------
+
+// Converts text (length bytes) from one character set to another into out
+// (size bytes, NUL-ended). 0, or -1 when a byte is not valid in from or has
+// no equivalent in to, or the result does not fit.
+static int convert(const char *from, const char *to, const char *text, size_t length, char *out, size_t size)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == (iconv_t)-1)
+        return -1;
+    char *in = (char *)text, *put = out;
+    size_t left = length, room = size - 1;
+    size_t done = iconv(cd, &in, &left, &put, &room);
+    if (done != (size_t)-1)
+        done = iconv(cd, NULL, NULL, &put, &room);  // the shift back to the initial state
+    iconv_close(cd);
+    if (done == (size_t)-1)
+        return -1;
+    *put = 0;
+    return 0;
+}
+
+// --- PO strings ---------------------------------------------------------------
+
+// Writes text as the lines of a PO string after keyword: split behind each
+// newline, as the gettext tools write them.
+static void put_po_string(FILE *out, const char *keyword, const char *text)
+{
+    fprintf(out, "%s ", keyword);
+    const char *newline = strchr(text, '\n');
+    bool split = newline && newline[1];
+    if (split)
+        fputs("\"\"\n", out);
+    fputc('"', out);
+    for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+        unsigned char c = *p;
+        switch (c) {
+        case '"': fputs("\\\"", out); break;
+        case '\\': fputs("\\\\", out); break;
+        case '\n':
+            fputs("\\n", out);
+            if (split && p[1])
+                fputs("\"\n\"", out);
+            break;
+        case '\t': fputs("\\t", out); break;
+        case '\r': fputs("\\r", out); break;
+        case '\a': fputs("\\a", out); break;
+        case '\b': fputs("\\b", out); break;
+        case '\f': fputs("\\f", out); break;
+        case '\v': fputs("\\v", out); break;
+        default:
+            if (c < 0x20 || c == 0x7F)
+                fprintf(out, "\\%03o", c);
+            else
+                fputc(c, out);
+        }
+    }
+    fputs("\"\n", out);
+}
+
+// Decodes the C string at p (just behind its opening quote) and appends it
+// to field. Returns 0, or -1 for a malformed string or a field too long.
+static int append_po_string(const char *p, char *field, size_t *length)
+{
+    for (;;) {
+        unsigned char c = (unsigned char)*p++;
+        if (c == '"')
+            return *p == 0 || *p == '\n' || *p == '\r' || *p == ' ' || *p == '\t' ? 0 : -1;
+        if (c == 0 || c == '\n')
+            return -1;
+        if (c == '\\') {
+            c = (unsigned char)*p++;
+            switch (c) {
+            case 'n': c = '\n'; break;
+            case 't': c = '\t'; break;
+            case 'r': c = '\r'; break;
+            case 'a': c = '\a'; break;
+            case 'b': c = '\b'; break;
+            case 'f': c = '\f'; break;
+            case 'v': c = '\v'; break;
+            case '\\': case '"': case '\'': case '?': break;
+            case 'x': {
+                unsigned value = 0, digits = 0;
+                for (; digits < 2; digits++, p++) {
+                    char h = *p;
+                    int d = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+                    if (d < 0)
+                        break;
+                    value = value * 16 + (unsigned)d;
+                }
+                if (digits == 0)
+                    return -1;
+                c = (unsigned char)value;
+                break;
+            }
+            default:
+                if (c >= '0' && c <= '7') {
+                    unsigned value = c - '0';
+                    for (int digits = 1; digits < 3 && *p >= '0' && *p <= '7'; digits++)
+                        value = value * 8 + (unsigned)(*p++ - '0');
+                    if (value > 0xFF)
+                        return -1;
+                    c = (unsigned char)value;
+                } else {
+                    return -1;
+                }
+            }
+            if (c == 0)
+                return -1;  // a text ends at its NUL: none inside
+        }
+        if (*length + 1 >= FIELD_SIZE)
+            return -1;
+        field[(*length)++] = (char)c;
+        field[*length] = 0;
+    }
+}
+
+// --- message sources ------------------------------------------------------------
+
+// The text bytes as a message source line's text: escapes for the backslash
+// and control bytes, and a trailing blank as \x20 (the compiler cuts trailing
+// blanks). Returns the length, or -1 when it does not fit.
+static int encode_source_text(const char *text, char *out, size_t size)
+{
+    size_t n = 0, length = strlen(text);
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)text[i];
+        char piece[8];
+        const char *letter = c && c < 0x20 ? (const char *)memchr(escape_bytes, c, sizeof escape_bytes - 2) : NULL;
+        if (c == '\\')
+            strcpy(piece, "\\\\");
+        else if (letter)
+            snprintf(piece, sizeof piece, "\\%c", escape_letters[letter - escape_bytes]);
+        else if (c < 0x20 || (c == ' ' && i + 1 == length))
+            snprintf(piece, sizeof piece, "\\x%02x", c);
+        else
+            piece[0] = (char)c, piece[1] = 0;
+        size_t piece_length = strlen(piece);
+        if (n + piece_length + 1 > size)
+            return -1;
+        memcpy(out + n, piece, piece_length + 1);
+        n += piece_length;
+    }
+    return (int)n;
+}
+
+// A message source read whole: each message's text and line, the comment
+// lines directly above it, and the ids given more than once.
+struct source_messages {
+    unsigned count;
+    unsigned ids[IDS];                  // in the order of the file, first occurrences
+    unsigned line[IDS];                 // 0: not given
+    char *text[IDS];
+    char *comments[IDS];                // '\n'-separated, or NULL
+    unsigned repeats;
+};
+
+static char *copy_text(const char *text)
+{
+    size_t length = strlen(text);
+    char *copy = (char *)malloc(length + 1);
+    if (copy)
+        memcpy(copy, text, length + 1);
+    return copy;
+}
+
+// Reads path as the compiler does. 0, or 1 after reporting why not.
+static int read_source(const char *path, source_messages *m)
+{
+    static source_file source;
+    memset(m->line, 0, sizeof m->line);
+    m->count = m->repeats = 0;
+    if (source_open(&source, path) != 0) {
+        fprintf(stderr, "%s: error: can't open because<%s>\n", path, strerror(errno));
+        return 1;
+    }
+    unsigned char first[3];
+    if (host_read_at(source.in.fd, 0, first, 3) == 3 && first[0] == 0xEF && first[1] == 0xBB && first[2] == 0xBF) {
+        fprintf(stderr, "%s:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n", path);
+        source_close(&source);
+        return 1;
+    }
+    source.report_comments = true;
+    char comments[COMMENTS_SIZE];
+    size_t comments_length = 0;
+    int failed = 0;
+    for (int kind; (kind = source_next(&source)) != SOURCE_END;) {
+        if (kind == SOURCE_BLANK) {
+            comments_length = 0;
+            continue;
+        }
+        if (kind == SOURCE_COMMENT) {
+            const char *c = source.line + strspn(source.line, " \t") + 1;
+            if (*c == ' ')
+                c++;
+            size_t length = strlen(c);
+            if (comments_length + length + 2 < sizeof comments) {
+                memcpy(comments + comments_length, c, length);
+                comments_length += length;
+                comments[comments_length++] = '\n';
+            }
+            continue;
+        }
+        if (kind == SOURCE_BAD_LINE) {
+            fprintf(stderr, "%s:%u: error: not a message line (missing 'num, num :')\n", path, source.line_number);
+            failed = 1;
+            comments_length = 0;
+            continue;
+        }
+        if (m->line[source.id]) {
+            fprintf(stderr, "%s:%u: warning: message %u,%u given again (first at line %u): left out\n", path,
+                    source.line_number, source.id >> 8, source.id & 0xFF, m->line[source.id]);
+            m->repeats++;
+            comments_length = 0;
+            continue;
+        }
+        m->ids[m->count++] = source.id;
+        m->line[source.id] = source.line_number;
+        m->text[source.id] = copy_text(source.text);
+        comments[comments_length] = 0;
+        m->comments[source.id] = comments_length ? copy_text(comments) : NULL;
+        comments_length = 0;
+    }
+    source_close(&source);
+    return failed;
+}
+
+static void free_source(source_messages *m)
+{
+    for (unsigned i = 0; i < m->count; i++) {
+        free(m->text[m->ids[i]]);
+        free(m->comments[m->ids[i]]);
+    }
+    m->count = 0;
+}
+
+// The language code of a source's name ("de" of "NLS/PROG.DE"), or "".
+static void language_of(const char *path, char code[3])
+{
+    const char *dot = strrchr(path, '.');
+    code[0] = 0;
+    if (dot && strlen(dot + 1) == 2 && !strchr(dot, '/') && !strchr(dot, '\\')) {
+        for (int i = 0; i < 2; i++)
+            code[i] = dot[1 + i] >= 'A' && dot[1 + i] <= 'Z' ? (char)(dot[1 + i] - 'A' + 'a') : dot[1 + i];
+        code[2] = 0;
+    }
+}
+
+// The file's time, as PO headers write dates (reproducible: the same file gives the same date).
+static void file_date(const char *path, char *out, size_t size)
+{
+    struct stat st;
+    time_t when = stat(path, &st) == 0 ? st.st_mtime : 0;
+    const char *epoch = getenv("SOURCE_DATE_EPOCH");
+    if (epoch && *epoch)
+        when = (time_t)strtoll(epoch, NULL, 10);
+    struct tm tm;
+    gmtime_r(&when, &tm);
+    strftime(out, size, "%Y-%m-%d %H:%M+0000", &tm);
+}
+
+// The project's name for the header: the source's base name ("PROG").
+static void project_of(const char *path, char *out, size_t size)
+{
+    const char *base = strrchr(path, '/');
+    base = base ? base + 1 : path;
+    size_t length = strcspn(base, ".");
+    snprintf(out, size, "%.*s", (int)length, base);
+}
+
+// One text of a source, in UTF-8; NULL after reporting a byte not valid in the charset.
+static const char *to_utf8(const char *path, unsigned line, const char *text, char *out, size_t size)
+{
+    if (convert(charset, "UTF-8", text, strlen(text), out, size) != 0) {
+        fprintf(stderr, "%s:%u: error: a byte that is not valid %s\n", path, line, charset);
+        errors++;
+        return NULL;
+    }
+    return out;
+}
+
+static void put_entry(FILE *out, const source_messages *reference, const char *reference_path, unsigned id,
+                      const char *msgid, const char *msgstr, const char *note)
+{
+    const char *comments = reference->line[id] ? reference->comments[id] : NULL;
+    char converted[COMMENTS_SIZE * 2];
+    if (comments && convert(charset, "UTF-8", comments, strlen(comments), converted, sizeof converted) == 0)
+        comments = converted;
+    fputc('\n', out);
+    for (const char *c = comments; c && *c;) {
+        const char *end = strchr(c, '\n');
+        fprintf(out, "#. %.*s\n", (int)(end - c), c);
+        c = end + 1;
+    }
+    if (note)
+        fprintf(out, "#. %s\n", note);
+    if (reference->line[id])
+        fprintf(out, "#: %s:%u\n", reference_path, reference->line[id]);
+    fputs("#, c-format\n", out);
+    char context[16];
+    snprintf(context, sizeof context, "%u,%u", id >> 8, id & 0xFF);
+    put_po_string(out, "msgctxt", context);
+    put_po_string(out, "msgid", msgid);
+    put_po_string(out, "msgstr", msgstr);
+}
+
+// A template (translation NULL) or a translation as a PO file.
+static int write_po(FILE *out, const char *reference_path, const char *translation_path)
+{
+    static source_messages reference, translation;
+    int failed = read_source(reference_path, &reference);
+    if (translation_path)
+        failed |= read_source(translation_path, &translation);
+    if (failed) {
+        errors++;
+        return 1;
+    }
+    char project[128], created[64], revised[64], code[3] = "";
+    project_of(reference_path, project, sizeof project);
+    file_date(reference_path, created, sizeof created);
+    if (translation_path) {
+        file_date(translation_path, revised, sizeof revised);
+        language_of(translation_path, code);
+    }
+    fputs("msgid \"\"\nmsgstr \"\"\n", out);
+    fprintf(out, "\"Project-Id-Version: %s\\n\"\n", project);
+    fprintf(out, "\"POT-Creation-Date: %s\\n\"\n", created);
+    fprintf(out, "\"PO-Revision-Date: %s\\n\"\n", translation_path ? revised : "YEAR-MO-DA HO:MI+ZONE");
+    fputs("\"Last-Translator: FULL NAME <EMAIL@ADDRESS>\\n\"\n", out);
+    fputs("\"Language-Team: LANGUAGE <LL@li.org>\\n\"\n", out);
+    fprintf(out, "\"Language: %s\\n\"\n", code);
+    fputs("\"MIME-Version: 1.0\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n", out);
+    fputs("\"Content-Transfer-Encoding: 8bit\\n\"\n", out);
+
+    static char msgid[FIELD_SIZE * 4], msgstr[FIELD_SIZE * 4];
+    if (!translation_path) {
+        for (unsigned i = 0; i < reference.count; i++) {
+            unsigned id = reference.ids[i];
+            if (to_utf8(reference_path, reference.line[id], reference.text[id], msgid, sizeof msgid))
+                put_entry(out, &reference, reference_path, id, msgid, "", NULL);
+        }
+    } else {
+        // The translation's messages in its own order, so that the way back
+        // compiles to the same block; then the reference's it lacks, empty.
+        for (unsigned i = 0; i < translation.count; i++) {
+            unsigned id = translation.ids[i];
+            bool known = reference.line[id] != 0;
+            const char *text = known ? reference.text[id] : translation.text[id];
+            unsigned line = known ? reference.line[id] : translation.line[id];
+            if (to_utf8(known ? reference_path : translation_path, line, text, msgid, sizeof msgid) &&
+                to_utf8(translation_path, translation.line[id], translation.text[id], msgstr, sizeof msgstr))
+                put_entry(out, &reference, reference_path, id, msgid, msgstr,
+                          known ? NULL : "not in the reference: its own text stands for the original");
+        }
+        for (unsigned i = 0; i < reference.count; i++) {
+            unsigned id = reference.ids[i];
+            if (!translation.line[id] && to_utf8(reference_path, reference.line[id], reference.text[id], msgid, sizeof msgid))
+                put_entry(out, &reference, reference_path, id, msgid, "", NULL);
+        }
+        if (translation.repeats)
+            fprintf(stderr, "%s: %u repeated messages left out (only the first of an id is used)\n", translation_path,
+                    translation.repeats);
+    }
+    free_source(&reference);
+    if (translation_path)
+        free_source(&translation);
+    return errors ? 1 : 0;
+}
+
+// --- PO to message source ------------------------------------------------------
+
+struct po_entry {
+    unsigned line;  // where it starts
+    bool fuzzy, obsolete, plural, has_context;
+    char context[FIELD_SIZE], msgid[FIELD_SIZE], msgstr[FIELD_SIZE];
+    size_t context_length, msgid_length, msgstr_length;
+};
+
+static void clear_entry(po_entry *e)
+{
+    e->line = 0;
+    e->fuzzy = e->obsolete = e->plural = e->has_context = false;
+    e->context[0] = e->msgid[0] = e->msgstr[0] = 0;
+    e->context_length = e->msgid_length = e->msgstr_length = 0;
+}
+
+struct import_counts {
+    unsigned messages, fuzzy, untranslated, plural;
+};
+
+static unsigned char written[IDS];
+
+// One entry as a source line, or its reason for being left out.
+static void import_entry(const char *po, const po_entry *e, FILE *out, import_counts *counts)
+{
+    if (e->obsolete || (!e->has_context && e->msgid_length == 0))
+        return;  // the header, or an entry msgmerge has retired
+    if (e->plural) {
+        fprintf(stderr, "%s:%u: warning: a plural entry: plural forms are not supported, left out\n", po, e->line);
+        counts->plural++;
+        return;
+    }
+    unsigned set, number;
+    char tail;
+    if (!e->has_context || sscanf(e->context, "%u,%u%c", &set, &number, &tail) != 2 || set > 255 || number > 255) {
+        fprintf(stderr, "%s:%u: error: the msgctxt must be the message's \"set,number\"\n", po, e->line);
+        errors++;
+        return;
+    }
+    if (e->fuzzy) {
+        counts->fuzzy++;
+        return;
+    }
+    if (e->msgstr_length == 0) {
+        counts->untranslated++;
+        return;
+    }
+    unsigned id = set * 256 + number;
+    if (written[id]) {
+        fprintf(stderr, "%s:%u: warning: message %u,%u given again: left out\n", po, e->line, set, number);
+        return;
+    }
+    static char bytes[FIELD_SIZE], text[SOURCE_LINE_SIZE * 2];
+    if (convert("UTF-8", charset, e->msgstr, e->msgstr_length, bytes, sizeof bytes) != 0) {
+        fprintf(stderr, "%s:%u: error: the translation is not valid UTF-8, or has a character %s cannot hold\n", po,
+                e->line, charset);
+        errors++;
+        return;
+    }
+    if (strlen(bytes) > SOURCE_TEXT_LIMIT) {
+        fprintf(stderr, "%s:%u: error: the translation is %u bytes in %s: at most %d are kept\n", po, e->line,
+                (unsigned)strlen(bytes), charset, SOURCE_TEXT_LIMIT);
+        errors++;
+        return;
+    }
+    char prefix[16];
+    int prefix_length = snprintf(prefix, sizeof prefix, "%u,%u:", set, number);
+    int length = encode_source_text(bytes, text, sizeof text);
+    if (length < 0 || prefix_length + length > SOURCE_LINE_LIMIT) {
+        fprintf(stderr, "%s:%u: error: the translation's source line would be longer than the %d characters the "
+                        "compiler reads in one piece\n",
+                po, e->line, SOURCE_LINE_LIMIT);
+        errors++;
+        return;
+    }
+    written[id] = 1;
+    fprintf(out, "%s%s\n", prefix, text);
+    counts->messages++;
+}
+
+static int read_po(const char *po, FILE *out)
+{
+    FILE *in = fopen(po, "r");
+    if (!in) {
+        fprintf(stderr, "%s: error: can't open because<%s>\n", po, strerror(errno));
+        return 1;
+    }
+    memset(written, 0, sizeof written);
+    static po_entry e;
+    clear_entry(&e);
+    import_counts counts = {0, 0, 0, 0};
+    char *field = NULL;  // the string that continuation lines add to
+    size_t *length = NULL;
+    bool in_entry = false, has_msgstr = false;
+    static char line[FIELD_SIZE * 2];
+    fprintf(out, "# From %s by morvelc-po: fuzzy and untranslated entries are left out\n", po);
+    for (unsigned number = 1;; number++) {
+        bool end = !fgets(line, sizeof line, in);
+        if (!end && !strchr(line, '\n') && !feof(in)) {
+            fprintf(stderr, "%s:%u: error: line too long\n", po, number);
+            errors++;
+            break;
+        }
+        const char *p = end ? "" : line + strspn(line, " \t");
+        bool blank = end || *p == '\n' || *p == '\r' || *p == 0;
+        bool begins = *p == '#' || !strncmp(p, "msgctxt", 7) || (!strncmp(p, "msgid", 5) && strncmp(p, "msgid_plural", 12));
+        // An entry ends at a blank line, at the end, or where the next one begins after its msgstr.
+        if (in_entry && (blank || (begins && has_msgstr))) {
+            import_entry(po, &e, out, &counts);
+            clear_entry(&e);
+            field = NULL;
+            in_entry = has_msgstr = false;
+        }
+        if (end)
+            break;
+        if (blank)
+            continue;
+        if (!in_entry) {
+            in_entry = true;
+            e.line = number;
+        }
+        if (!strncmp(p, "#~", 2)) {
+            e.obsolete = true;
+            continue;
+        }
+        if (!strncmp(p, "#,", 2)) {
+            if (strstr(p, "fuzzy"))
+                e.fuzzy = true;
+            continue;
+        }
+        if (*p == '#')
+            continue;
+        const char *quote;
+        if (!strncmp(p, "msgctxt ", 8)) {
+            field = e.context, length = &e.context_length, e.has_context = true, quote = p + 8;
+        } else if (!strncmp(p, "msgid_plural ", 13)) {
+            e.plural = true, field = NULL, quote = p + 13;
+        } else if (!strncmp(p, "msgid ", 6)) {
+            field = e.msgid, length = &e.msgid_length, quote = p + 6;
+        } else if (!strncmp(p, "msgstr[", 7)) {
+            e.plural = true, field = NULL, has_msgstr = true, quote = p + strcspn(p, " \t");
+        } else if (!strncmp(p, "msgstr ", 7)) {
+            field = e.msgstr, length = &e.msgstr_length, has_msgstr = true, quote = p + 7;
+        } else if (*p == '"') {
+            quote = p;
+        } else {
+            fprintf(stderr, "%s:%u: error: not a line of a PO file\n", po, number);
+            errors++;
+            continue;
+        }
+        quote += strspn(quote, " \t");
+        static char ignored[FIELD_SIZE];
+        size_t ignored_length = 0;
+        if (*quote != '"' ||
+            append_po_string(quote + 1, field ? field : ignored, field ? length : &ignored_length) != 0) {
+            fprintf(stderr, "%s:%u: error: a malformed or too long string (no quotes, a NUL, an unknown escape)\n", po,
+                    number);
+            errors++;
+        }
+    }
+    fclose(in);
+    fprintf(stderr, "%s: %u messages; left out: %u fuzzy, %u untranslated, %u plural\n", po, counts.messages,
+            counts.fuzzy, counts.untranslated, counts.plural);
+    return errors ? 1 : 0;
+}
+
+// --- driver --------------------------------------------------------------------
+
+static const char usage_text[] =
+    "Usage: morvelc-po [OPTION]... template REFERENCE\n"
+    "  or:  morvelc-po [OPTION]... export REFERENCE TRANSLATION\n"
+    "  or:  morvelc-po [OPTION]... import PO-FILE\n"
+    "Convert message sources to PO files for translators, and PO files back.\n"
+    "\n"
+    "  template         a PO template of the REFERENCE source's messages\n"
+    "  export           the TRANSLATION source as a PO file, checked against the\n"
+    "                   REFERENCE (its texts are each entry's msgid)\n"
+    "  import           a PO file as a message source; fuzzy and untranslated\n"
+    "                   entries are left out (the program shows its default)\n"
+    "\n"
+    "  -o, --output FILE  write to FILE instead of standard output\n"
+    "  --charset CS     the message sources' character set (default UTF-8; any\n"
+    "                   the C library's iconv knows, CP850 say); PO files are UTF-8\n"
+    "  --help           display this help and exit\n"
+    "  --version        output version information and exit\n"
+    "\n"
+    "Exit status: 0, 1 when an error was found (nothing is written), 2 for wrong usage.\n";
+
+static int usage_error(const char *what)
+{
+    fprintf(stderr, "morvelc-po: %s\nTry 'morvelc-po --help' for more information.\n", what);
+    return 2;
+}
+
+int main(int argc, char **argv)
+{
+    const char *output = NULL;
+    // Options may stand anywhere, as in the GNU tools; "--" ends them.
+    const char *operands[4];
+    int count = 0;
+    bool options = true;
+    for (int i = 1; i < argc; i++) {
+        const char *option = argv[i];
+        if (!options || option[0] != '-' || !option[1]) {
+            if (count == 4)
+                return usage_error("too many operands");
+            operands[count++] = option;
+            continue;
+        }
+        if (!strcmp(option, "--")) {
+            options = false;
+            continue;
+        }
+        if (!strcmp(option, "--help")) {
+            fputs(usage_text, stdout);
+            return 0;
+        }
+        if (!strcmp(option, "--version")) {
+            printf("morvelc-po (MORVELC) 1.0\n");
+            return 0;
+        }
+        if (strcmp(option, "-o") && strcmp(option, "--output") && strcmp(option, "--charset")) {
+            static char what[300];
+            snprintf(what, sizeof what, "unrecognized option '%.200s'", option);
+            return usage_error(what);
+        }
+        if (i + 1 >= argc) {
+            static char what[300];
+            snprintf(what, sizeof what, "option '%.200s' requires an argument", option);
+            return usage_error(what);
+        }
+        if (!strcmp(option, "--charset"))
+            charset = argv[++i];
+        else
+            output = argv[++i];
+    }
+    if (count == 0)
+        return usage_error("no command given");
+    const char *command = operands[0];
+    if (!((!strcmp(command, "template") && count == 2) || (!strcmp(command, "export") && count == 3) ||
+          (!strcmp(command, "import") && count == 2)))
+        return usage_error("give template REFERENCE, export REFERENCE TRANSLATION or import PO-FILE");
+    iconv_t probe = iconv_open("UTF-8", charset);
+    if (probe == (iconv_t)-1)
+        return usage_error("the C library knows no such character set");
+    iconv_close(probe);
+
+    // Written beside the output and renamed over it only when all went well.
+    char temporary[4096];
+    FILE *out = stdout;
+    if (output) {
+        snprintf(temporary, sizeof temporary, "%s.part", output);
+        out = fopen(temporary, "w");
+        if (!out) {
+            fprintf(stderr, "%s: error: can't write because<%s>\n", output, strerror(errno));
+            return 1;
+        }
+    }
+    int failed;
+    if (!strcmp(command, "import"))
+        failed = read_po(operands[1], out);
+    else
+        failed = write_po(out, operands[1], !strcmp(command, "export") ? operands[2] : NULL);
+    if (output) {
+        bool closed = fclose(out) == 0;
+        if (failed || !closed || rename(temporary, output) != 0) {
+            remove(temporary);
+            if (!failed)
+                fprintf(stderr, "%s: error: can't write\n", output);
+            return 1;
+        }
+    } else if (fflush(stdout) != 0) {
+        return 1;
+    }
+    return failed ? 1 : 0;
+}
