@@ -39,3 +39,8 @@ struct nls_format_parse {
 };
 
 void nls_parse_format(const char *format, nls_format_parse *parse);
+
+// The form that a Plural-Forms rule picks for n, with *forms (when not NULL)
+// set to its nplurals; -1 when the rule does not parse, would divide by zero
+// for n, or picks a form beyond its nplurals (1 to NLS_PLURAL_FORMS_MAX).
+int nls_plural_rule(const char *rule, unsigned long n, int *forms);

@@ -144,6 +144,22 @@ const char *nls_text(unsigned id, const char *text) NLS_FORMAT_ARG(2);
 // default's number of arguments, each with the type the default gives it.
 const char *nls_format(unsigned id, const char *text) NLS_FORMAT_ARG(2);
 
+// Plural forms. The forms of a plural message are the messages at its id and
+// the numbers behind it (1,8 the first form, 1,9 the second, ...; at most
+// NLS_PLURAL_FORMS_MAX, and never past number 255). The language's rule is
+// the text of message NLS_PLURAL_RULE (255,255), in the Plural-Forms syntax
+// of PO files: "nplurals=2; plural=(n != 1);". nls_plural returns the form
+// the loaded block's rule picks for n, when the block has it and it takes the
+// defaults' arguments (as nls_format checks); else the default for n under
+// the English rule: singular for 1, plural for every other n. The defaults
+// take the same arguments:
+//     printf(nls_plural(0x0108, "%lu file\n", "%lu files\n", n), n);
+// A reader that knows nothing of plurals sees the forms as ordinary messages
+// and shows form 0.
+enum { NLS_PLURAL_RULE = 0xFFFF, NLS_PLURAL_FORMS_MAX = 6 };
+const char *nls_plural(unsigned id, const char *singular, const char *plural, unsigned long n)
+    NLS_FORMAT_ARG(2) NLS_FORMAT_ARG(3);
+
 // The bound of a width or precision written as a number: a translation with
 // more (%999999999d) is not used.
 enum { NLS_WIDTH_MAX = 255 };

@@ -1,0 +1,148 @@
+// Plural forms: the rule evaluator against an independent one (Python's
+// gettext.c2py), hostile rules, and the lookup of forms.
+#include "fixture.h"
+
+#include "morvelc/nls.h"
+#include "nls_internal.h"
+
+#include <sstream>
+
+namespace {
+
+const std::vector<unsigned long> large = {1000001ul, 2147483647ul, 2147483648ul, 4294967298ul, 9223372036854775807ul,
+                                          12345678901234ul};
+
+// The forms Python's gettext picks for n = 0 ... 1000 and the large n.
+std::vector<int> python_forms(const std::string &rule)
+{
+    std::string numbers;
+    for (unsigned long n : large)
+        numbers += std::to_string(n) + ",";
+    const std::string script =
+        "import gettext, sys\n"
+        "expression = sys.argv[1].split('plural=', 1)[1].strip().rstrip(';')\n"
+        "f = gettext.c2py(expression)\n"
+        "ns = list(range(1001)) + [" + numbers + "]\n"
+        "print(' '.join(str(f(n)) for n in ns))\n";
+    Outcome r = run_program({MORVELC_PYTHON, "-c", script, rule});
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<int> forms;
+    std::istringstream in(r.out);
+    for (int form; in >> form;)
+        forms.push_back(form);
+    return forms;
+}
+
+}  // namespace
+
+TEST(Plural, RulesAgreeWithPython)
+{
+    const struct {
+        const char *language;
+        const char *rule;
+        int forms;
+    } rules[] = {
+        {"English", "nplurals=2; plural=(n != 1);", 2},
+        {"French", "nplurals=2; plural=(n > 1);", 2},
+        {"Polish", "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);", 3},
+        {"Russian", "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);", 3},
+        {"Arabic", "nplurals=6; plural=(n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 ? 4 : 5);", 6},
+        {"Czech", "nplurals=3; plural=(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2;", 3},
+        {"Irish", "nplurals=5; plural=(n==1 ? 0 : n==2 ? 1 : (n>2 && n<7) ? 2 : (n>6 && n<11) ? 3 : 4);", 5},
+        {"Japanese", "nplurals=1; plural=0;", 1},
+        {"Latvian", "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n != 0 ? 1 : 2);", 3},
+        {"Slovenian", "nplurals=4; plural=(n%100==1 ? 0 : n%100==2 ? 1 : n%100==3 || n%100==4 ? 2 : 3);", 4},
+    };
+    for (const auto &r : rules) {
+        SCOPED_TRACE(r.language);
+        std::vector<int> wanted = python_forms(r.rule);
+        ASSERT_EQ(wanted.size(), 1001 + large.size());
+        for (size_t i = 0; i < wanted.size(); i++) {
+            unsigned long n = i <= 1000 ? i : large[i - 1001];
+            int forms = 0;
+            ASSERT_EQ(nls_plural_rule(r.rule, n, &forms), wanted[i]) << "n = " << n;
+            ASSERT_EQ(forms, r.forms);
+        }
+    }
+}
+
+TEST(Plural, MalformedAndHostileRulesCountAsAbsent)
+{
+    std::string deep = "nplurals=2; plural=", deep_not = "nplurals=2; plural=";
+    for (int i = 0; i < 10000; i++)
+        deep += "(", deep_not += "!";
+    deep += "n" + std::string(10000, ')') + ";";
+    deep_not += "n;";
+    std::string long_chain = "nplurals=2; plural=n";
+    for (int i = 0; i < 10000; i++)
+        long_chain += "+n";
+    long_chain += ">0;";
+    const struct {
+        std::string rule;
+        unsigned long n;
+        int form;
+    } cases[] = {
+        {"", 1, -1},
+        {"nplurals=2;", 1, -1},
+        {"plural=(n != 1);", 1, -1},
+        {"nplurals=2; plural=(n != 1)", 5, 1},          // the last ';' may be left out
+        {"nplurals=2; plural=n/0;", 5, -1},             // division by zero
+        {"nplurals=2; plural=n%(n-5);", 5, -1},         // only for n = 5
+        {"nplurals=2; plural=n%(n-5);", 7, 1},
+        {"nplurals=2; plural=n==5 ? 0 : 1/(n-5);", 5, 0},  // the branch not taken divides nothing
+        {"nplurals=2; plural=(n != 1;", 1, -1},
+        {"nplurals=2; plural=n @ 1;", 1, -1},
+        {"nplurals=2; plural=nn;", 1, -1},
+        {"nplurals=2; plural=x;", 1, -1},
+        {"nplurals=2; plural=n ? 1;", 1, -1},
+        {"nplurals=2; plural=3;", 1, -1},                // beyond nplurals
+        {"nplurals=0; plural=0;", 1, -1},
+        {"nplurals=7; plural=0;", 1, -1},
+        {"nplurals=99999999999999999999999; plural=0;", 1, -1},
+        {"nplurals=2; plural=n > 99999999999999999999999;", 1, -1},
+        {"nplurals=2; plural=n*n*n*n*n > 0;", 1ul << 40, 0},  // wraps to 0, as unsigned arithmetic does
+        {"nplurals=2; plural=(n != 1); junk", 1, -1},
+        {deep, 1, -1},
+        {deep_not, 1, -1},
+        {long_chain, 1, 1},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(nls_plural_rule(c.rule.c_str(), c.n, nullptr), c.form) << c.rule.substr(0, 60);
+    }
+}
+
+// The form the rule picks, when present and taking the defaults' arguments;
+// else the English default. A plain lookup sees form 0.
+TEST(Plural, LookupOfForms)
+{
+    Bytes b = block({{0x0108, "%lu plik\n"}, {0x0109, "%lu pliki\n"}, {0x010A, "%lu plików\n"},
+                     {0x0200, "%lu a\n"}, {0x0201, "%d wrong\n"},
+                     {NLS_PLURAL_RULE, "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);"}});
+    nls_messages = (const unsigned char *)b.data();
+    nls_messages_length = (uint32_t)b.size();
+    const char *one = "%lu file\n", *many = "%lu files\n";
+    const struct {
+        unsigned id;
+        unsigned long n;
+        const char *text;
+    } cases[] = {
+        {0x0108, 1, "%lu plik\n"}, {0x0108, 2, "%lu pliki\n"}, {0x0108, 5, "%lu plików\n"}, {0x0108, 22, "%lu pliki\n"},
+        {0x0108, 112, "%lu plików\n"},
+        {0x0200, 1, "%lu a\n"},
+        {0x0200, 2, many},  // form 1 takes an int: the default
+        {0x0300, 1, one},   // no such message
+        {0x0300, 0, many},
+        {0x01FF, 5, many},  // form 2 would be past number 255
+    };
+    for (const auto &c : cases)
+        EXPECT_STREQ(nls_plural(c.id, one, many, c.n), c.text) << std::hex << c.id << " n=" << std::dec << c.n;
+    EXPECT_STREQ(nls_text(0x0108, one), "%lu plik\n") << "a plain lookup";
+
+    Bytes no_rule = block({{0x0108, "%lu plik\n"}, {0x0109, "%lu pliki\n"}});
+    nls_messages = (const unsigned char *)no_rule.data();
+    nls_messages_length = (uint32_t)no_rule.size();
+    EXPECT_STREQ(nls_plural(0x0108, one, many, 5), many);
+    nls_messages = nullptr;
+    nls_messages_length = 0;
+    EXPECT_STREQ(nls_plural(0x0108, one, many, 1), one);
+}
