@@ -1,5 +1,5 @@
 # The example program after the build: its catalogue is attached, and it
-# speaks German, French and Spanish, and English without LANG.
+# speaks German, French, Spanish and Polish, and English without LANG.
 function(expect lang expected)
   if(lang)
     set(env_args "LANG=${lang}")
@@ -11,7 +11,8 @@ function(expect lang expected)
     message(FATAL_ERROR "LANG=${lang}: status ${status}, said:\n${out}\nexpected:\n${expected}")
   endif()
 endfunction()
-expect(de "hallo, Welt\ndieses Programm spricht Deutsch\n3 Äpfel kosten 1.50 Euro\nauf Wiedersehen, Anna!\n")
-expect(fr_FR "bonjour, le monde\nce programme parle français\n3 pommes coûtent 1.50 euros\nau revoir, Anna !\n")
-expect(ES "hola, mundo\neste programa habla español\n3 manzanas cuestan 1.50 euros\n¡adiós, Anna!\n")
-expect("" "hello, world\nthis program speaks English\n3 apples cost 1.50 euros\ngoodbye, Anna!\n")
+expect(de "hallo, Welt\ndieses Programm spricht Deutsch\n3 Äpfel kosten 1.50 Euro\n1 Datei gefunden\n2 Dateien gefunden\n5 Dateien gefunden\n22 Dateien gefunden\nauf Wiedersehen, Anna!\n")
+expect(fr_FR "bonjour, le monde\nce programme parle français\n3 pommes coûtent 1.50 euros\n1 fichier trouvé\n2 fichiers trouvés\n5 fichiers trouvés\n22 fichiers trouvés\nau revoir, Anna !\n")
+expect(ES "hola, mundo\neste programa habla español\n3 manzanas cuestan 1.50 euros\n1 archivo encontrado\n2 archivos encontrados\n5 archivos encontrados\n22 archivos encontrados\n¡adiós, Anna!\n")
+expect(pl_PL "witaj, świecie\nten program mówi po polsku\n3 jabłka kosztują 1.50 euro\nznaleziono 1 plik\nznaleziono 2 pliki\nznaleziono 5 plików\nznaleziono 22 pliki\ndo widzenia, Anna!\n")
+expect("" "hello, world\nthis program speaks English\n3 apples cost 1.50 euros\n1 file found\n2 files found\n5 files found\n22 files found\ngoodbye, Anna!\n")

@@ -20,7 +20,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-enum { IDS = 0x10000, TYPES = NLS_ARGUMENTS_MAX + 1 };
+static const unsigned IDS = 0x10000;
+enum { TYPES = NLS_ARGUMENTS_MAX + 1 };
 
 // The reference's messages, by id: the line of the first one (0: none) and its arguments.
 static unsigned reference_line[IDS];
@@ -116,6 +117,75 @@ static int starts_with_bom(int fd)
     return host_read_at(fd, 0, first, sizeof first) == 3 && first[0] == 0xEF && first[1] == 0xBB && first[2] == 0xBF;
 }
 
+// A mark in a comment line directly above a message: "# @name GREETING"
+// names it, "# @plural FILES" names it and makes it a plural message.
+enum class mark { none, name, plural, bad };
+
+static mark mark_of(const char *line, char *name, size_t size)
+{
+    const char *p = line + strspn(line, " \t");
+    p++;  // the '#'
+    p += strspn(p, " \t");
+    mark kind = !strncmp(p, "@name", 5) ? mark::name : !strncmp(p, "@plural", 7) ? mark::plural : mark::none;
+    if (kind == mark::none)
+        return mark::none;
+    p += kind == mark::name ? 5 : 7;
+    if (*p != ' ' && *p != '\t')
+        return mark::bad;
+    p += strspn(p, " \t");
+    size_t length = strcspn(p, " \t");
+    if (length == 0 || length >= size || p[length])
+        return mark::bad;
+    memcpy(name, p, length);
+    name[length] = 0;
+    if (!((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z') || name[0] == '_'))
+        return mark::bad;
+    for (const char *c = name; *c; c++)
+        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '_'))
+            return mark::bad;
+    return kind;
+}
+
+// The plural messages of the reference: plural_of[id] is the id of the
+// plural message whose form id is, plus 1 (0: none).
+static unsigned plural_of[IDS];
+
+static void message_note(const char *path, unsigned line, unsigned id, const char *kind, const char *what)
+{
+    printf("%s:%u: %s: message %u,%u: %s\n", path, line, kind, id >> 8, id & 0xFF, what);
+    if (!strcmp(kind, "error"))
+        errors++;
+}
+
+// The reference's plural messages laid out as the reader takes them: the
+// singular and plural defaults alike in their arguments, room for every
+// form up to NLS_PLURAL_FORMS_MAX, and none past number 255.
+static void check_plural_layout(const char *reference, unsigned id)
+{
+    unsigned line = reference_line[id];
+    if ((id & 0xFF) + NLS_PLURAL_FORMS_MAX - 1 > 0xFF) {
+        message_note(reference, line, id, "error", "the forms of a plural message must not run past message number 255: "
+                                                  "give it a number of 250 or less");
+        return;
+    }
+    if (!reference_line[id + 1]) {
+        message_note(reference, line, id, "error", "a plural message needs its plural default at the next number");
+        return;
+    }
+    if (strcmp(reference_types[id], reference_types[id + 1]) != 0)
+        message_note(reference, reference_line[id + 1], id + 1, "error",
+                     "the singular and plural defaults take other arguments: write \"%d file\", not \"one file\"");
+    for (unsigned k = 2; k < NLS_PLURAL_FORMS_MAX; k++)
+        if (reference_line[id + k]) {
+            char note[160];
+            snprintf(note, sizeof note, "this number is where form %u of the plural message %u,%u goes: leave room for %d forms",
+                     k + 1, id >> 8, id & 0xFF, NLS_PLURAL_FORMS_MAX);
+            message_note(reference, reference_line[id + k], id + k, "error", note);
+        }
+    for (unsigned k = 0; k < NLS_PLURAL_FORMS_MAX; k++)
+        plural_of[id + k] = id + 1;
+}
+
 // Reads one source; for the reference, records its messages, else compares
 // with them. Returns 0 when the file could not be read.
 static int check_source(const char *path, const char *reference)
@@ -125,15 +195,39 @@ static int check_source(const char *path, const char *reference)
         errors++;
         return 0;
     }
+    source.report_comments = true;
     memset(seen_line, 0, sizeof seen_line);
+    static unsigned char plural_marked[IDS];
+    if (!reference) {
+        memset(plural_marked, 0, sizeof plural_marked);
+        memset(plural_of, 0, sizeof plural_of);
+    }
     char note[256], mine[160], theirs[160];
     unsigned translated = 0, extra = 0, identical = 0, missing = 0;
+    int rule_forms = 0, rule_line = 0;  // the translation's plural rule
+    bool plural_mark = false;
     int bom = starts_with_bom(source.in.fd);
     if (bom) {
         printf("%s:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n", path);
         errors++;
     }
     for (int kind; (kind = source_next(&source)) != SOURCE_END;) {
+        if (kind == SOURCE_BLANK) {
+            plural_mark = false;
+            continue;
+        }
+        if (kind == SOURCE_COMMENT) {
+            char name[128];
+            mark found = mark_of(source.line, name, sizeof name);
+            if (found == mark::bad)
+                printf("%s:%u: error: a mark needs one C identifier: # @name NAME or # @plural NAME\n", path,
+                       source.line_number), errors++;
+            if (found == mark::plural)
+                plural_mark = true;
+            continue;
+        }
+        bool marked = plural_mark;
+        plural_mark = false;
         if (kind == SOURCE_BAD_LINE && bom && source.line_number == 1)
             continue;  // said above
         if (kind == SOURCE_BAD_LINE) {
@@ -159,9 +253,25 @@ static int check_source(const char *path, const char *reference)
             continue;
         }
         seen_line[source.id] = source.line_number;
-        if (reference && !reference_line[source.id]) {
+        // The plural rule is no format: it is read as a rule, and counts nowhere else.
+        if (source.id == NLS_PLURAL_RULE) {
+            int forms = 0;
+            if (nls_plural_rule(source.text, 1, &forms) < 0) {
+                error(path, "the plural rule does not parse (write it as in a PO file's Plural-Forms: "
+                            "nplurals=2; plural=(n != 1);)");
+            } else {
+                rule_forms = forms;
+                rule_line = (int)source.line_number;
+            }
+            continue;
+        }
+        if (!reference && marked)
+            plural_marked[source.id] = 1;
+        // A form of a plural message behind its two defaults belongs to that message.
+        unsigned owner = reference && !reference_line[source.id] && plural_of[source.id] ? plural_of[source.id] - 1 : IDS;
+        if (reference && !reference_line[source.id] && owner == IDS) {
             extra++;
-        } else if (reference) {
+        } else if (reference && owner == IDS) {
             translated++;
             if (text_hash(source.text) == reference_hash[source.id]) {
                 identical++;
@@ -176,28 +286,59 @@ static int check_source(const char *path, const char *reference)
             continue;
         }
         const char *types = parse.types;
+        unsigned compared = owner != IDS ? owner : source.id;
         if (!reference) {
             reference_line[source.id] = source.line_number;
             memcpy(reference_types[source.id], types, TYPES);
             reference_hash[source.id] = text_hash(source.text);
-        } else if (!reference_line[source.id]) {
+        } else if (!reference_line[compared]) {
             warning_at(path, "not in the reference");
-        } else if (strcmp(types, reference_types[source.id]) != 0) {
+        } else if (strcmp(types, reference_types[compared]) != 0) {
             snprintf(note, sizeof note, "takes %s, the reference (%s:%u) %s", argument_list(types, mine, sizeof mine),
-                     reference, reference_line[source.id],
-                     argument_list(reference_types[source.id], theirs, sizeof theirs));
+                     reference, reference_line[compared], argument_list(reference_types[compared], theirs, sizeof theirs));
             error(path, note);
         }
     }
     source_close(&source);
-    if (reference)
+    if (!reference) {
         for (unsigned id = 0; id < IDS; id++)
-            if (reference_line[id] && !seen_line[id]) {
-                printf("%s: warning: message %u,%u of the reference (%s:%u) is missing: its default is shown\n", path,
-                       id >> 8, id & 0xFF, reference, reference_line[id]);
-                            missing++;
+            if (plural_marked[id])
+                check_plural_layout(path, id);
+        return 1;
+    }
+    for (unsigned id = 0; id < IDS; id++) {
+        if (!reference_line[id] || id == NLS_PLURAL_RULE)
+            continue;
+        bool plural = plural_of[id] == id + 1;
+        if (!seen_line[id] && (!plural || !rule_forms)) {
+            printf("%s: warning: message %u,%u of the reference (%s:%u) is missing: its default is shown\n", path,
+                   id >> 8, id & 0xFF, reference, reference_line[id]);
+            missing++;
+        }
+        if (!plural)
+            continue;
+        if (!rule_forms) {
+            printf("%s: warning: message %u,%u of the reference (%s:%u) is a plural message, and the file has no plural "
+                   "rule (message 255,255): its defaults are shown\n",
+                   path, id >> 8, id & 0xFF, reference, reference_line[id]);
+            continue;
+        }
+        for (int k = 0; k < NLS_PLURAL_FORMS_MAX; k++) {
+            unsigned form = id + (unsigned)k;
+            if (k < rule_forms && !seen_line[form]) {
+                printf("%s: warning: form %d of the plural message %u,%u (%s:%u) is missing (the rule at line %d has %d): "
+                       "the default is shown for its numbers\n",
+                       path, k + 1, id >> 8, id & 0xFF, reference, reference_line[id], rule_line, rule_forms);
+                if (k > 0 || seen_line[id])
+                    missing++;
+            } else if (k >= rule_forms && seen_line[form] && (k >= 2 || !reference_line[form])) {
+                snprintf(note, sizeof note, "form %d of the plural message %u,%u, and the rule at line %d has %d: never shown",
+                         k + 1, id >> 8, id & 0xFF, rule_line, rule_forms);
+                message_note(path, seen_line[form], form, "warning", note);
             }
-    if (reference && statistics)
+        }
+    }
+    if (statistics)
         printf("%s: %u translated, %u missing, %u extra, %u identical to the reference\n", path, translated, missing,
                extra, identical);
     return 1;
@@ -322,28 +463,6 @@ static long check_buffer(char **sources, int count, long buffer)
     return largest;
 }
 
-// A mark in a comment line: "# @name GREETING". 1 with the name copied.
-static int name_mark(const char *line, char *name, size_t size)
-{
-    const char *p = line + strspn(line, " \t");
-    p++;  // the '#'
-    p += strspn(p, " \t");
-    if (strncmp(p, "@name", 5) != 0 || (p[5] != ' ' && p[5] != '\t'))
-        return 0;
-    p += 5 + strspn(p + 5, " \t");
-    size_t length = strcspn(p, " \t");
-    if (length == 0 || length >= size)
-        return -1;
-    memcpy(name, p, length);
-    name[length] = 0;
-    if (!((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z') || name[0] == '_'))
-        return -1;
-    for (const char *c = name; *c; c++)
-        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '_'))
-            return -1;
-    return 1;
-}
-
 // A text as a C string literal: every byte that needs it escaped, control
 // bytes in octal, '?' after '?' escaped so that no trigraph forms.
 static void put_literal(FILE *out, const char *text)
@@ -390,7 +509,9 @@ static int write_header(const char *header, const char *prefix, const char *refe
     }
     memset(given, 0, sizeof given);
     int failed = 0;
-    char name[128] = "";
+    char name[128] = "", pending_name[128] = "", pending_text[SOURCE_TEXT_LIMIT + 1] = "";
+    bool plural = false;
+    unsigned pending = IDS;  // the plural default a plural macro waits for
     fprintf(out, "/* The messages of %s and their default texts, made by morvelc-check --header: do not edit. */\n",
             reference);
     fprintf(out, "#ifndef %s_MESSAGES_H\n#define %s_MESSAGES_H\n\n#include <morvelc/nls.h>\n\n", prefix, prefix);
@@ -401,12 +522,12 @@ static int write_header(const char *header, const char *prefix, const char *refe
         }
         if (kind == SOURCE_COMMENT) {
             char found[128];
-            int mark = name_mark(ref.line, found, sizeof found);
-            if (mark < 0) {
-                printf("%s:%u: error: a name mark needs one C identifier: # @name NAME\n", reference, ref.line_number);
-                failed = 1;
-            } else if (mark > 0) {
+            mark kind_of_mark = mark_of(ref.line, found, sizeof found);
+            if (kind_of_mark == mark::bad) {
+                failed = 1;  // the check has said why
+            } else if (kind_of_mark != mark::none) {
                 strcpy(name, found);
+                plural = kind_of_mark == mark::plural;
             }
             continue;
         }
@@ -418,10 +539,24 @@ static int write_header(const char *header, const char *prefix, const char *refe
         fprintf(out, "#define %s_%u_%u 0x%04X, ", prefix, ref.id >> 8, ref.id & 0xFF, ref.id);
         put_literal(out, ref.text);
         fputc('\n', out);
-        if (name[0]) {
-            fprintf(out, "#define %s_%s %s_%u_%u\n", prefix, name, prefix, ref.id >> 8, ref.id & 0xFF);
-            name[0] = 0;
+        if (ref.id == pending + 1) {
+            // A plural message's macro gives the id and both defaults, as nls_plural takes them.
+            fprintf(out, "#define %s_%s 0x%04X, ", prefix, pending_name, pending);
+            put_literal(out, pending_text);
+            fputs(", ", out);
+            put_literal(out, ref.text);
+            fputc('\n', out);
+            pending = IDS;
         }
+        if (name[0] && plural) {
+            pending = ref.id;
+            snprintf(pending_name, sizeof pending_name, "%s", name);
+            snprintf(pending_text, sizeof pending_text, "%s", ref.text);
+        } else if (name[0]) {
+            fprintf(out, "#define %s_%s %s_%u_%u\n", prefix, name, prefix, ref.id >> 8, ref.id & 0xFF);
+        }
+        name[0] = 0;
+        plural = false;
     }
     source_close(&ref);
     fprintf(out, "\n/* The largest block of the translations: a buffer of this size holds each. */\n");

@@ -22,6 +22,13 @@ int main(int argc, char **argv)
     printf(nls_format(HELLO_GREETING));
     printf(nls_format(HELLO_LANGUAGE), nls_text(HELLO_LANGUAGE_NAME));
     printf(nls_format(HELLO_APPLES), 3, 1.5);
+    {
+        /* A count: each language's rule picks the form. */
+        static const int counts[] = {1, 2, 5, 22};
+        size_t i;
+        for (i = 0; i < sizeof counts / sizeof counts[0]; i++)
+            printf(nls_plural(HELLO_FILES, (unsigned long)counts[i]), counts[i]);
+    }
     printf(nls_format(HELLO_BYE), argc > 1 ? argv[1] : "friend");
     return 0;
 }

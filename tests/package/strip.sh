@@ -24,8 +24,12 @@ hello=$scratch/installed/bin/hello
 speaks "$hello" de "hallo, Welt
 dieses Programm spricht Deutsch
 3 Äpfel kosten 1.50 Euro
+1 Datei gefunden
+2 Dateien gefunden
+5 Dateien gefunden
+22 Dateien gefunden
 auf Wiedersehen, friend!"
-sources=("$example/hello/NLS/HELLO.DE" "$example/hello/NLS/HELLO.FR" "$example/hello/NLS/HELLO.ES")
+sources=("$example/hello/NLS/HELLO.DE" "$example/hello/NLS/HELLO.FR" "$example/hello/NLS/HELLO.ES" "$example/hello/NLS/HELLO.PL")
 "$prefix/bin/morvelc-check" --program "$hello" "${sources[@]}" >/dev/null || fail "the installed example does not verify"
 
 strip -o "$scratch/stripped" "$hello"
