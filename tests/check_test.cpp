@@ -146,3 +146,55 @@ TEST_F(Checker, ByteOrderMarkAndTheUsualOptions)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "morvelc-check: unrecognized option '--frobnicate'\nTry 'morvelc-check --help' for more information.\n");
 }
+
+// Plural messages: the reference lays them out, each translation gives the
+// forms its rule asks for, each form taking the defaults' arguments.
+TEST_F(Checker, PluralForms)
+{
+    const std::string reference = "# @plural FILES\n1,8:%d file\n1,9:%d files\n1,20:other\n";
+    const std::string polish_rule = "255,255:nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);\n";
+    const struct {
+        const char *what;
+        std::string reference, translation;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"three forms of Polish", reference, polish_rule + "1,8:%d plik\n1,9:%d pliki\n1,10:%d plików\n1,20:inne\n", 0, ""},
+        {"a form missing", reference, polish_rule + "1,8:%d plik\n1,9:%d pliki\n1,20:inne\n", 0,
+         "T.PL: warning: form 3 of the plural message 1,8 (REF.EN:2) is missing (the rule at line 1 has 3): the default is "
+         "shown for its numbers\n"},
+        {"a form with other arguments", reference, polish_rule + "1,8:%d plik\n1,9:%d pliki\n1,10:%s plików\n1,20:inne\n", 1,
+         "T.PL:4: error: message 1,10: takes (char *), the reference (REF.EN:2) (int)\n"},
+        {"more forms than the rule", reference,
+         "255,255:nplurals=2; plural=(n != 1);\n1,8:%d Datei\n1,9:%d Dateien\n1,10:%d Dateien?\n1,20:andere\n", 0,
+         "T.PL:4: warning: message 1,10: form 3 of the plural message 1,8, and the rule at line 1 has 2: never shown\n"},
+        {"no rule", reference, "1,8:%d Datei\n1,9:%d Dateien\n1,20:andere\n", 0,
+         "T.PL: warning: message 1,8 of the reference (REF.EN:2) is a plural message, and the file has no plural rule "
+         "(message 255,255): its defaults are shown\n"},
+        {"a rule that does not parse", reference, "255,255:nplurals=2; plural=n/0;\n1,8:%d Datei\n1,9:%d Dateien\n1,20:x\n", 1,
+         "T.PL:1: error: message 255,255: the plural rule does not parse (write it as in a PO file's Plural-Forms: "
+         "nplurals=2; plural=(n != 1);)\n"
+         "T.PL: warning: message 1,8 of the reference (REF.EN:2) is a plural message, and the file has no plural rule "
+         "(message 255,255): its defaults are shown\n"},
+        {"defaults with other arguments", "# @plural FILES\n1,8:one file\n1,9:%d files\n", "", 1,
+         "REF.EN:3: error: message 1,9: the singular and plural defaults take other arguments: write \"%d file\", not "
+         "\"one file\"\n"},
+        {"no room for six forms", "# @plural FILES\n1,8:%d file\n1,9:%d files\n1,11:taken\n", "", 1,
+         "REF.EN:4: error: message 1,11: this number is where form 4 of the plural message 1,8 goes: leave room for 6 forms\n"},
+        {"forms past number 255", "# @plural FILES\n1,252:%d file\n1,253:%d files\n", "", 1,
+         "REF.EN:2: error: message 1,252: the forms of a plural message must not run past message number 255: give it a "
+         "number of 250 or less\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("REF.EN", c.reference);
+        std::vector<std::string> argv = {MORVELC_CHECK_PATH, "REF.EN"};
+        if (!c.translation.empty()) {
+            write_file("T.PL", c.translation);
+            argv.push_back("T.PL");
+        }
+        Outcome r = run_program(argv);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+    }
+}

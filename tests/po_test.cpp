@@ -101,7 +101,7 @@ TEST_F(Po, MergedChangesAreLeftOutUntilReviewed)
 
     Outcome r = po({"import", "merged.po", "-o", "BACK.DE"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "merged.po: 1 messages; left out: 1 fuzzy, 1 untranslated, 0 plural\n");
+    EXPECT_EQ(r.out, "merged.po: 1 messages; left out: 1 fuzzy, 1 untranslated\n");
     write_file("WANTED.DE", "1,2:Beenden\n");
     EXPECT_EQ(compiled("BACK.DE"), compiled("WANTED.DE"));
 }
@@ -157,9 +157,11 @@ TEST_F(Po, ImportRefusesWhatTheCompilerWouldNot)
         {"no set,number", header + entry("hello", "x"), "p.po:4: error: the msgctxt must be the message's \"set,number\"\n"},
         {"a NUL", header + entry("1,1", "a\\0b"),
          "p.po:6: error: a malformed or too long string (no quotes, a NUL, an unknown escape)\n"},
-        {"a plural entry", header + "msgctxt \"1,1\"\nmsgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"Datei\"\nmsgstr[1] \"Dateien\"\n",
-         "p.po:4: warning: a plural entry: plural forms are not supported, left out\n"
-         "p.po: 0 messages; left out: 0 fuzzy, 0 untranslated, 1 plural\n"},
+        {"forms past number 255", header + "msgctxt \"1,254\"\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                                          "msgstr[0] \"a\"\nmsgstr[1] \"b\"\nmsgstr[2] \"c\"\n",
+         "p.po:4: error: 3 plural forms from 1,254 run past message number 255\n"},
+        {"a rule that does not parse", "msgid \"\"\nmsgstr \"Plural-Forms: nplurals=2; plural=n/0;\\n\"\n\n",
+         "p.po:1: error: the Plural-Forms header does not parse\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,6 +180,41 @@ TEST_F(Po, ImportRefusesWhatTheCompilerWouldNot)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("Usage: morvelc-po [OPTION]... template REFERENCE\n", 0), 0u);
     EXPECT_EQ(po({"--version"}).out, "morvelc-po (MORVELC) 1.0\n");
+}
+
+// Plural messages: msgid_plural and msgstr[k] both ways, the rule as the
+// Plural-Forms header both ways, and msgfmt checks the forms against it.
+TEST_F(Po, PluralEntriesAndThePluralFormsHeader)
+{
+    write_file("P.EN", "1,1:Quit\n# @plural FILES\n1,8:%d file\\n\n1,9:%d files\\n\n");
+    const std::string rule = "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);";
+    write_file("P.PL", "255,255:" + rule + "\n1,1:Koniec\n1,8:%d plik\\n\n1,9:%d pliki\\n\n1,10:%d plik\xc3\xb3w\\n\n");
+    ASSERT_EQ(po({"template", "P.EN", "-o", "p.pot"}).status, 0);
+    Bytes pot = read_file("p.pot");
+    EXPECT_NE(pot.find("\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\""), std::string::npos);
+    EXPECT_NE(pot.find("msgctxt \"1,8\"\nmsgid \"%d file\\n\"\nmsgid_plural \"%d files\\n\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n"),
+              std::string::npos)
+        << pot;
+    EXPECT_EQ(pot.find("msgctxt \"1,9\""), std::string::npos) << "the plural default is no entry of its own";
+
+    ASSERT_EQ(po({"export", "P.EN", "P.PL", "-o", "pl.po"}).status, 0);
+    Bytes pl = read_file("pl.po");
+    EXPECT_NE(pl.find("\"Plural-Forms: " + rule + "\\n\""), std::string::npos) << pl;
+    EXPECT_NE(pl.find("msgstr[0] \"%d plik\\n\"\nmsgstr[1] \"%d pliki\\n\"\nmsgstr[2] \"%d plik\xc3\xb3w\\n\"\n"),
+              std::string::npos)
+        << pl;
+    EXPECT_EQ(pl.find("255,255"), std::string::npos) << "the rule is the header, not an entry";
+    Outcome check = shell("msgfmt -c --check-format -o /dev/null pl.po");
+    EXPECT_EQ(check.status, 0) << check.out;
+
+    ASSERT_EQ(po({"import", "pl.po", "-o", "BACK.PL"}).status, 0);
+    EXPECT_EQ(to_hex(compiled("BACK.PL")), to_hex(compiled("P.PL"))) << read_file("BACK.PL");
+
+    // A form left empty in the PO file is left out; msgfmt finds a form too few.
+    pl.replace(pl.find("msgstr[2] \"%d plik\xc3\xb3w\\n\""), strlen("msgstr[2] \"%d plik\xc3\xb3w\\n\""), "msgstr[2] \"\"");
+    write_file("pl.po", pl);
+    ASSERT_EQ(po({"import", "pl.po", "-o", "BACK.PL"}).status, 0);
+    EXPECT_EQ(read_file("BACK.PL").find("1,10:"), std::string::npos);
 }
 
 // Another word order, end to end: the example program with a translation

@@ -12,6 +12,7 @@
 // standard output); reports go to standard error. Exit status: 0, 1 when an
 // error was found (nothing is written then), 2 for wrong usage.
 #include "../catalogue/morvelc/nls.h"
+#include "../catalogue/nls_internal.h"
 #include "compile.h"
 
 #include <errno.h>
@@ -181,6 +182,7 @@ struct source_messages {
     unsigned line[IDS];                 // 0: not given
     char *text[IDS];
     char *comments[IDS];                // '\n'-separated, or NULL
+    bool plural[IDS];                   // marked "# @plural NAME": its forms follow it
     unsigned repeats;
 };
 
@@ -198,7 +200,9 @@ static int read_source(const char *path, source_messages *m)
 {
     static source_file source;
     memset(m->line, 0, sizeof m->line);
+    memset(m->plural, 0, sizeof m->plural);
     m->count = m->repeats = 0;
+    bool plural_mark = false;
     if (source_open(&source, path) != 0) {
         fprintf(stderr, "%s: error: can't open because<%s>\n", path, strerror(errno));
         return 1;
@@ -216,10 +220,13 @@ static int read_source(const char *path, source_messages *m)
     for (int kind; (kind = source_next(&source)) != SOURCE_END;) {
         if (kind == SOURCE_BLANK) {
             comments_length = 0;
+            plural_mark = false;
             continue;
         }
         if (kind == SOURCE_COMMENT) {
             const char *c = source.line + strspn(source.line, " \t") + 1;
+            if (!strncmp(c + strspn(c, " \t"), "@plural", 7))
+                plural_mark = true;
             if (*c == ' ')
                 c++;
             size_t length = strlen(c);
@@ -245,6 +252,8 @@ static int read_source(const char *path, source_messages *m)
         }
         m->ids[m->count++] = source.id;
         m->line[source.id] = source.line_number;
+        m->plural[source.id] = plural_mark;
+        plural_mark = false;
         m->text[source.id] = copy_text(source.text);
         comments[comments_length] = 0;
         m->comments[source.id] = comments_length ? copy_text(comments) : NULL;
@@ -308,8 +317,11 @@ static const char *to_utf8(const char *path, unsigned line, const char *text, ch
     return out;
 }
 
+// One entry; for a plural message msgid_plural is its plural default and
+// forms (count of them) its translations, msgstr unused.
 static void put_entry(FILE *out, const source_messages *reference, const char *reference_path, unsigned id,
-                      const char *msgid, const char *msgstr, const char *note)
+                      const char *msgid, const char *msgstr, const char *note, const char *msgid_plural = NULL,
+                      const char *const *forms = NULL, int count = 0)
 {
     const char *comments = reference->line[id] ? reference->comments[id] : NULL;
     char converted[COMMENTS_SIZE * 2];
@@ -330,7 +342,49 @@ static void put_entry(FILE *out, const source_messages *reference, const char *r
     snprintf(context, sizeof context, "%u,%u", id >> 8, id & 0xFF);
     put_po_string(out, "msgctxt", context);
     put_po_string(out, "msgid", msgid);
-    put_po_string(out, "msgstr", msgstr);
+    if (!msgid_plural) {
+        put_po_string(out, "msgstr", msgstr);
+        return;
+    }
+    put_po_string(out, "msgid_plural", msgid_plural);
+    for (int k = 0; k < count; k++) {
+        char keyword[32];
+        snprintf(keyword, sizeof keyword, "msgstr[%d]", k);
+        put_po_string(out, keyword, forms[k]);
+    }
+}
+
+// The reference's plural message whose forms include id, or IDS.
+static unsigned plural_owner(const source_messages *reference, unsigned id)
+{
+    for (unsigned k = 0; k < NLS_PLURAL_FORMS_MAX && k <= (id & 0xFF); k++)
+        if (reference->line[id - k] && reference->plural[id - k])
+            return id - k;
+    return IDS;
+}
+
+// A plural message of the reference as an entry, with the translation's forms
+// (translation NULL: a template's two empty ones).
+static void put_plural(FILE *out, const source_messages *reference, const char *reference_path,
+                       const source_messages *translation, const char *translation_path, unsigned id, int forms)
+{
+    static char singular[FIELD_SIZE * 4], plural[FIELD_SIZE * 4], texts[NLS_PLURAL_FORMS_MAX][FIELD_SIZE * 4];
+    const char *form_texts[NLS_PLURAL_FORMS_MAX];
+    if (!to_utf8(reference_path, reference->line[id], reference->text[id], singular, sizeof singular))
+        return;
+    const char *plural_text = reference->line[id + 1] ? reference->text[id + 1] : reference->text[id];
+    if (!to_utf8(reference_path, reference->line[id], plural_text, plural, sizeof plural))
+        return;
+    for (int k = 0; k < forms; k++) {
+        form_texts[k] = "";
+        unsigned form = id + (unsigned)k;
+        if (translation && translation->line[form]) {
+            if (!to_utf8(translation_path, translation->line[form], translation->text[form], texts[k], sizeof texts[k]))
+                return;
+            form_texts[k] = texts[k];
+        }
+    }
+    put_entry(out, reference, reference_path, id, singular, "", NULL, plural, form_texts, forms);
 }
 
 // A template (translation NULL) or a translation as a PO file.
@@ -360,19 +414,52 @@ static int write_po(FILE *out, const char *reference_path, const char *translati
     fprintf(out, "\"Language: %s\\n\"\n", code);
     fputs("\"MIME-Version: 1.0\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n", out);
     fputs("\"Content-Transfer-Encoding: 8bit\\n\"\n", out);
+    // The translation's plural rule is the Plural-Forms header, and no entry.
+    bool plurals = false;
+    for (unsigned i = 0; i < reference.count; i++)
+        plurals |= reference.plural[reference.ids[i]];
+    int forms = 2;
+    const char *rule = translation_path && translation.line[NLS_PLURAL_RULE] ? translation.text[NLS_PLURAL_RULE] : NULL;
+    if (rule && nls_plural_rule(rule, 1, &forms) < 0) {
+        fprintf(stderr, "%s:%u: error: the plural rule does not parse\n", translation_path, translation.line[NLS_PLURAL_RULE]);
+        errors++;
+        rule = NULL;
+    }
+    if (rule)
+        fprintf(out, "\"Plural-Forms: %s\\n\"\n", rule);
+    else if (plurals)
+        fputs("\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\"\n", out);
 
     static char msgid[FIELD_SIZE * 4], msgstr[FIELD_SIZE * 4];
+    static unsigned char done[IDS];
+    memset(done, 0, sizeof done);
     if (!translation_path) {
         for (unsigned i = 0; i < reference.count; i++) {
             unsigned id = reference.ids[i];
-            if (to_utf8(reference_path, reference.line[id], reference.text[id], msgid, sizeof msgid))
+            unsigned owner = plural_owner(&reference, id);
+            if (owner != IDS) {
+                if (!done[owner])
+                    put_plural(out, &reference, reference_path, NULL, NULL, owner, 2);
+                done[owner] = 1;
+            } else if (id != NLS_PLURAL_RULE &&
+                       to_utf8(reference_path, reference.line[id], reference.text[id], msgid, sizeof msgid)) {
                 put_entry(out, &reference, reference_path, id, msgid, "", NULL);
+            }
         }
     } else {
         // The translation's messages in its own order, so that the way back
         // compiles to the same block; then the reference's it lacks, empty.
         for (unsigned i = 0; i < translation.count; i++) {
             unsigned id = translation.ids[i];
+            if (id == NLS_PLURAL_RULE)
+                continue;
+            unsigned owner = plural_owner(&reference, id);
+            if (owner != IDS) {
+                if (!done[owner])
+                    put_plural(out, &reference, reference_path, &translation, translation_path, owner, forms);
+                done[owner] = 1;
+                continue;
+            }
             bool known = reference.line[id] != 0;
             const char *text = known ? reference.text[id] : translation.text[id];
             unsigned line = known ? reference.line[id] : translation.line[id];
@@ -383,8 +470,15 @@ static int write_po(FILE *out, const char *reference_path, const char *translati
         }
         for (unsigned i = 0; i < reference.count; i++) {
             unsigned id = reference.ids[i];
-            if (!translation.line[id] && to_utf8(reference_path, reference.line[id], reference.text[id], msgid, sizeof msgid))
+            unsigned owner = plural_owner(&reference, id);
+            if (owner != IDS) {
+                if (!done[owner])
+                    put_plural(out, &reference, reference_path, &translation, translation_path, owner, forms);
+                done[owner] = 1;
+            } else if (id != NLS_PLURAL_RULE && !translation.line[id] &&
+                       to_utf8(reference_path, reference.line[id], reference.text[id], msgid, sizeof msgid)) {
                 put_entry(out, &reference, reference_path, id, msgid, "", NULL);
+            }
         }
         if (translation.repeats)
             fprintf(stderr, "%s: %u repeated messages left out (only the first of an id is used)\n", translation_path,
@@ -401,32 +495,89 @@ static int write_po(FILE *out, const char *reference_path, const char *translati
 struct po_entry {
     unsigned line;  // where it starts
     bool fuzzy, obsolete, plural, has_context;
-    char context[FIELD_SIZE], msgid[FIELD_SIZE], msgstr[FIELD_SIZE];
-    size_t context_length, msgid_length, msgstr_length;
+    char context[FIELD_SIZE], msgid[FIELD_SIZE], msgstr[FIELD_SIZE], msgid_plural[FIELD_SIZE];
+    size_t context_length, msgid_length, msgstr_length, msgid_plural_length;
+    char forms[NLS_PLURAL_FORMS_MAX][FIELD_SIZE];  // msgstr[k]
+    size_t form_length[NLS_PLURAL_FORMS_MAX];
+    int form_count;
 };
 
 static void clear_entry(po_entry *e)
 {
     e->line = 0;
     e->fuzzy = e->obsolete = e->plural = e->has_context = false;
-    e->context[0] = e->msgid[0] = e->msgstr[0] = 0;
-    e->context_length = e->msgid_length = e->msgstr_length = 0;
+    e->context[0] = e->msgid[0] = e->msgstr[0] = e->msgid_plural[0] = 0;
+    e->context_length = e->msgid_length = e->msgstr_length = e->msgid_plural_length = 0;
+    for (int k = 0; k < NLS_PLURAL_FORMS_MAX; k++)
+        e->forms[k][0] = 0, e->form_length[k] = 0;
+    e->form_count = 0;
 }
 
 struct import_counts {
-    unsigned messages, fuzzy, untranslated, plural;
+    unsigned messages, fuzzy, untranslated;
 };
 
 static unsigned char written[IDS];
 
-// One entry as a source line, or its reason for being left out.
+// One text as the source line of message id; 0, or 1 after an error.
+static int write_message(const char *po, unsigned line, unsigned id, const char *utf8, size_t length, FILE *out)
+{
+    static char bytes[FIELD_SIZE], text[SOURCE_LINE_SIZE * 2];
+    if (convert("UTF-8", charset, utf8, length, bytes, sizeof bytes) != 0) {
+        fprintf(stderr, "%s:%u: error: the translation is not valid UTF-8, or has a character %s cannot hold\n", po,
+                line, charset);
+        errors++;
+        return 1;
+    }
+    if (strlen(bytes) > SOURCE_TEXT_LIMIT) {
+        fprintf(stderr, "%s:%u: error: the translation is %u bytes in %s: at most %d are kept\n", po, line,
+                (unsigned)strlen(bytes), charset, SOURCE_TEXT_LIMIT);
+        errors++;
+        return 1;
+    }
+    char prefix[16];
+    int prefix_length = snprintf(prefix, sizeof prefix, "%u,%u:", id >> 8, id & 0xFF);
+    int text_length = encode_source_text(bytes, text, sizeof text);
+    if (text_length < 0 || prefix_length + text_length > SOURCE_LINE_LIMIT) {
+        fprintf(stderr, "%s:%u: error: the translation's source line would be longer than the %d characters the "
+                        "compiler reads in one piece\n",
+                po, line, SOURCE_LINE_LIMIT);
+        errors++;
+        return 1;
+    }
+    written[id] = 1;
+    fprintf(out, "%s%s\n", prefix, text);
+    return 0;
+}
+
+// The header entry: its Plural-Forms becomes the plural rule, message 255,255.
+static void import_header(const char *po, const po_entry *e, FILE *out)
+{
+    const char *field = strstr(e->msgstr, "Plural-Forms:");
+    if (!field)
+        return;
+    field += strlen("Plural-Forms:");
+    field += strspn(field, " \t");
+    char rule[FIELD_SIZE];
+    size_t length = strcspn(field, "\n");
+    snprintf(rule, sizeof rule, "%.*s", (int)length, field);
+    if (!strncmp(rule, "nplurals=INTEGER", 16))
+        return;  // a template's placeholder
+    if (nls_plural_rule(rule, 1, NULL) < 0) {
+        fprintf(stderr, "%s:%u: error: the Plural-Forms header does not parse\n", po, e->line);
+        errors++;
+        return;
+    }
+    write_message(po, e->line, NLS_PLURAL_RULE, rule, length, out);
+}
+
+// One entry as source lines, or its reason for being left out.
 static void import_entry(const char *po, const po_entry *e, FILE *out, import_counts *counts)
 {
-    if (e->obsolete || (!e->has_context && e->msgid_length == 0))
-        return;  // the header, or an entry msgmerge has retired
-    if (e->plural) {
-        fprintf(stderr, "%s:%u: warning: a plural entry: plural forms are not supported, left out\n", po, e->line);
-        counts->plural++;
+    if (e->obsolete)
+        return;  // an entry msgmerge has retired
+    if (!e->has_context && e->msgid_length == 0) {
+        import_header(po, e, out);
         return;
     }
     unsigned set, number;
@@ -436,45 +587,41 @@ static void import_entry(const char *po, const po_entry *e, FILE *out, import_co
         errors++;
         return;
     }
+    unsigned id = set * 256 + number;
     if (e->fuzzy) {
         counts->fuzzy++;
+        return;
+    }
+    if (e->plural) {
+        // Form k is message id + k: within the set, at most six.
+        if (e->form_count > NLS_PLURAL_FORMS_MAX || number + (unsigned)e->form_count - 1 > 255) {
+            fprintf(stderr, "%s:%u: error: %d plural forms from %u,%u run past message number 255\n", po, e->line,
+                    e->form_count, set, number);
+            errors++;
+            return;
+        }
+        bool any = false;
+        for (int k = 0; k < e->form_count; k++)
+            if (e->form_length[k] && !written[id + (unsigned)k]) {
+                any = true;
+                write_message(po, e->line, id + (unsigned)k, e->forms[k], e->form_length[k], out);
+            }
+        if (any)
+            counts->messages++;
+        else
+            counts->untranslated++;
         return;
     }
     if (e->msgstr_length == 0) {
         counts->untranslated++;
         return;
     }
-    unsigned id = set * 256 + number;
     if (written[id]) {
         fprintf(stderr, "%s:%u: warning: message %u,%u given again: left out\n", po, e->line, set, number);
         return;
     }
-    static char bytes[FIELD_SIZE], text[SOURCE_LINE_SIZE * 2];
-    if (convert("UTF-8", charset, e->msgstr, e->msgstr_length, bytes, sizeof bytes) != 0) {
-        fprintf(stderr, "%s:%u: error: the translation is not valid UTF-8, or has a character %s cannot hold\n", po,
-                e->line, charset);
-        errors++;
-        return;
-    }
-    if (strlen(bytes) > SOURCE_TEXT_LIMIT) {
-        fprintf(stderr, "%s:%u: error: the translation is %u bytes in %s: at most %d are kept\n", po, e->line,
-                (unsigned)strlen(bytes), charset, SOURCE_TEXT_LIMIT);
-        errors++;
-        return;
-    }
-    char prefix[16];
-    int prefix_length = snprintf(prefix, sizeof prefix, "%u,%u:", set, number);
-    int length = encode_source_text(bytes, text, sizeof text);
-    if (length < 0 || prefix_length + length > SOURCE_LINE_LIMIT) {
-        fprintf(stderr, "%s:%u: error: the translation's source line would be longer than the %d characters the "
-                        "compiler reads in one piece\n",
-                po, e->line, SOURCE_LINE_LIMIT);
-        errors++;
-        return;
-    }
-    written[id] = 1;
-    fprintf(out, "%s%s\n", prefix, text);
-    counts->messages++;
+    if (write_message(po, e->line, id, e->msgstr, e->msgstr_length, out) == 0)
+        counts->messages++;
 }
 
 static int read_po(const char *po, FILE *out)
@@ -487,7 +634,7 @@ static int read_po(const char *po, FILE *out)
     memset(written, 0, sizeof written);
     static po_entry e;
     clear_entry(&e);
-    import_counts counts = {0, 0, 0, 0};
+    import_counts counts = {0, 0, 0};
     char *field = NULL;  // the string that continuation lines add to
     size_t *length = NULL;
     bool in_entry = false, has_msgstr = false;
@@ -533,11 +680,21 @@ static int read_po(const char *po, FILE *out)
         if (!strncmp(p, "msgctxt ", 8)) {
             field = e.context, length = &e.context_length, e.has_context = true, quote = p + 8;
         } else if (!strncmp(p, "msgid_plural ", 13)) {
-            e.plural = true, field = NULL, quote = p + 13;
+            e.plural = true, field = e.msgid_plural, length = &e.msgid_plural_length, quote = p + 13;
         } else if (!strncmp(p, "msgid ", 6)) {
             field = e.msgid, length = &e.msgid_length, quote = p + 6;
         } else if (!strncmp(p, "msgstr[", 7)) {
-            e.plural = true, field = NULL, has_msgstr = true, quote = p + strcspn(p, " \t");
+            unsigned k = (unsigned)strtoul(p + 7, NULL, 10);
+            e.plural = true, has_msgstr = true, quote = p + strcspn(p, " \t");
+            if (k >= NLS_PLURAL_FORMS_MAX) {
+                fprintf(stderr, "%s:%u: error: more plural forms than %d\n", po, number, NLS_PLURAL_FORMS_MAX);
+                errors++;
+                field = NULL;
+            } else {
+                field = e.forms[k], length = &e.form_length[k];
+                if ((int)k + 1 > e.form_count)
+                    e.form_count = (int)k + 1;
+            }
         } else if (!strncmp(p, "msgstr ", 7)) {
             field = e.msgstr, length = &e.msgstr_length, has_msgstr = true, quote = p + 7;
         } else if (*p == '"') {
@@ -558,8 +715,8 @@ static int read_po(const char *po, FILE *out)
         }
     }
     fclose(in);
-    fprintf(stderr, "%s: %u messages; left out: %u fuzzy, %u untranslated, %u plural\n", po, counts.messages,
-            counts.fuzzy, counts.untranslated, counts.plural);
+    fprintf(stderr, "%s: %u messages; left out: %u fuzzy, %u untranslated\n", po, counts.messages, counts.fuzzy,
+            counts.untranslated);
     return errors ? 1 : 0;
 }
 
