@@ -191,7 +191,9 @@ TEST_F(Po, PluralEntriesAndThePluralFormsHeader)
     write_file("P.PL", "255,255:" + rule + "\n1,1:Koniec\n1,8:%d plik\\n\n1,9:%d pliki\\n\n1,10:%d plik\xc3\xb3w\\n\n");
     ASSERT_EQ(po({"template", "P.EN", "-o", "p.pot"}).status, 0);
     Bytes pot = read_file("p.pot");
-    EXPECT_NE(pot.find("\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\""), std::string::npos);
+    EXPECT_NE(pot.find("\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\""), std::string::npos);
+    Outcome template_check = shell("msgfmt -c --check-format -o /dev/null p.pot");
+    EXPECT_EQ(template_check.status, 0) << template_check.out;
     EXPECT_NE(pot.find("msgctxt \"1,8\"\nmsgid \"%d file\\n\"\nmsgid_plural \"%d files\\n\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n"),
               std::string::npos)
         << pot;

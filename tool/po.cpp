@@ -425,8 +425,11 @@ static int write_po(FILE *out, const char *reference_path, const char *translati
         errors++;
         rule = NULL;
     }
+    // A template has the reference's two defaults, and the rule that goes with them.
     if (rule)
         fprintf(out, "\"Plural-Forms: %s\\n\"\n", rule);
+    else if (plurals && !translation_path)
+        fputs("\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n", out);
     else if (plurals)
         fputs("\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\"\n", out);
 
