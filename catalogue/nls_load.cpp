@@ -9,15 +9,6 @@
 const unsigned char *nls_messages = NULL;
 uint32_t nls_messages_length = 0;
 
-static unsigned read16(const unsigned char *p) { return (unsigned)p[0] | (unsigned)p[1] << 8; }
-
-static int has_nul(const unsigned char *p, unsigned size)
-{
-    for (unsigned i = 0; i < size; i++)
-        if (p[i] == 0)
-            return 1;
-    return 0;
-}
 
 // 1 when the entry's code is the language that the two bytes name. & 0xDF
 // folds case: 'd' and 'D' pick the same entry.
@@ -84,11 +75,11 @@ static int choose_by_locale(const nls_entry *directory, uint32_t count, int *bui
 // Opens path, or path + ".exe"; -1 when neither opens.
 static int open_catalogue(const char *path)
 {
-    int fd = host_open(path, HOST_READ);
+    int fd = host_open(path, host_access::read);
     if (fd < 0) {
         char exe[HOST_PATH_MAX];
         if ((size_t)snprintf(exe, sizeof exe, "%s.exe", path) < sizeof exe)
-            fd = host_open(exe, HOST_READ);
+            fd = host_open(exe, host_access::read);
     }
     return fd;
 }
@@ -213,24 +204,19 @@ const char *nls_text(unsigned id, const char *text)
 {
     if (!nls_messages)
         return text;
-    uint32_t at = 0;
-    while (nls_messages_length - at >= sizeof(nls_record)) {
-        const unsigned char *record = nls_messages + at;
-        unsigned length = read16(record);
-        // A record too short for its header and a NUL, or one running past the
-        // loaded bytes, ends the walk as a zero record does.
-        if (length <= sizeof(nls_record) || length > nls_messages_length - at)
+    // Stepping by each record's length; a record too short for its header and
+    // a NUL, or one running past the loaded bytes, ends the walk as a zero
+    // record does, and so does the record asked for when no NUL lies in it.
+    nls_walker w;
+    nls_walk_memory(&w, nls_messages, nls_messages_length);
+    unsigned length, found;
+    while (nls_walk_header(&w, &length, &found) == nls_header::record) {
+        const char *body;
+        bool nul_last;
+        if (!nls_walk_by_length(&w, length, &body, &nul_last))
             break;
-        if (read16(record + 2) == id) {
-            const unsigned char *body = record + sizeof(nls_record);
-            // The compiler ends every text with the record's last byte, a NUL;
-            // only a record made elsewhere needs looking through.
-            unsigned last = length - sizeof(nls_record) - 1;
-            if (body[last] != 0 && !has_nul(body, last))
-                break;
-            return (const char *)body;
-        }
-        at += length;
+        if (found == id)
+            return body ? body : text;
     }
     return text;
 }

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(fd >= 0 && host_set_length(fd, 0) == 0);
     FUZZ_CHECK(fd >= 0);
     static host_output out;
-    host_output_init(&out, fd, 0, 0);
+    host_output_init(&out, fd, host_mode::binary, 0);
     unsigned count = compile_source(&out, "S.DE");
     FUZZ_CHECK(host_flush(&out) == 0);
     host_close(fd);

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     nls_container container;
     nls_entry directory[NLS_MAX_LANGUAGES];
-    int fd = host_open("F.EXE", HOST_READ);
+    int fd = host_open("F.EXE", host_access::read);
     FUZZ_CHECK(fd >= 0);
     if (nls_locate(fd, "F.EXE", &container, directory) == 0)
         FUZZ_CHECK(container.count <= NLS_MAX_LANGUAGES);

@@ -1,9 +1,30 @@
-// Pure string rules of DOS names: no system calls.
+// The rules of DOS names, the same on every platform: case, paths, wildcards,
+// the resolution of a name written in any case, and the sorted search. The
+// file system is reached through the platform's primitives alone.
 #include "host.h"
 
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
-static int is_separator(char c) { return c == '\\' || c == '/'; }
+bool host_same_name_n(const char *a, const char *b, size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+        if (host_upper(a[i]) != host_upper(b[i]))
+            return false;
+    return true;
+}
+
+bool host_same_name(const char *a, const char *b)
+{
+    for (; *a && *b; a++, b++)
+        if (host_upper(*a) != host_upper(*b))
+            return false;
+    return *a == *b;
+}
+
+static bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 host_path_parts host_split_path(const char *path)
 {
@@ -23,24 +44,22 @@ host_path_parts host_split_path(const char *path)
     return parts;
 }
 
-static char upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
-
 // One field, name or extension. A name shorter than the pattern is taken as
 // padded with blanks, which '?' matches and nothing else does.
-static int match_field(const char *pattern, size_t pattern_length, const char *name, size_t name_length)
+static bool match_field(const char *pattern, size_t pattern_length, const char *name, size_t name_length)
 {
     size_t j = 0;
     for (size_t i = 0; i < pattern_length; i++) {
         char p = pattern[i];
         if (p == '*')
-            return 1;
+            return true;
         if (p == '?') {
             if (j < name_length)
                 j++;
             continue;
         }
-        if (j >= name_length || upper(p) != upper(name[j]))
-            return 0;
+        if (j >= name_length || host_upper(p) != host_upper(name[j]))
+            return false;
         j++;
     }
     return j == name_length;
@@ -61,7 +80,7 @@ static void split_field(const char *s, size_t *name_length, const char **extensi
     }
 }
 
-int host_wildcard_match(const char *pattern, const char *name)
+bool host_wildcard_match(const char *pattern, const char *name)
 {
     size_t pattern_name, pattern_extension, name_name, name_extension;
     const char *pattern_ext, *name_ext;
@@ -69,4 +88,282 @@ int host_wildcard_match(const char *pattern, const char *name)
     split_field(name, &name_name, &name_ext, &name_extension);
     return match_field(pattern, pattern_name, name, name_name) &&
            match_field(pattern_ext, pattern_extension, name_ext, name_extension);
+}
+
+// --- resolution -----------------------------------------------------------------
+
+// What a case-blind search found: how many full names match (it stops at
+// two), and the first two of them.
+struct blind_search {
+    int found;
+    char first[HOST_PATH_MAX], second[HOST_PATH_MAX];
+};
+
+static void blind_found(blind_search *b, const char *path)
+{
+    char *to = b->found == 0 ? b->first : b->second;
+    snprintf(to, HOST_PATH_MAX, "%s", path);
+    b->found++;
+}
+
+// Appends name to the prefix in path (length bytes); false when it does not fit.
+static bool append(char *path, size_t length, const char *name, size_t name_length)
+{
+    if (length + name_length + 2 > HOST_PATH_MAX)
+        return false;
+    memcpy(path + length, name, name_length);
+    path[length + name_length] = 0;
+    return true;
+}
+
+// path holds length bytes, a prefix that ends in a separator (or nothing);
+// rest is the part still to be matched. Every spelling of the next component
+// is tried.
+static void blind_walk(char *path, size_t length, const char *rest, blind_search *b)
+{
+    size_t component = strcspn(rest, "/\\");
+    const char *after = rest + component;
+    after += strspn(after, "/\\");
+    bool last = !*after;
+    // Descends into path + name, or counts it when it is the last component.
+    auto step = [&](const char *name, size_t name_length, bool is_directory) {
+        if (!append(path, length, name, name_length))
+            return;
+        if (last) {
+            blind_found(b, path);
+        } else if (is_directory) {
+            path[length + name_length] = host_separator;
+            path[length + name_length + 1] = 0;
+            blind_walk(path, length + name_length + 1, after, b);
+        }
+    };
+    host_directory *dir = host_directory_open(length ? path : ".");
+    if (!dir) {
+        // Entered but not listed: only the spelling as written can be had.
+        if (append(path, length, rest, component)) {
+            host_kind kind = host_stat(path);
+            if (kind != host_kind::missing)
+                step(rest, component, kind == host_kind::directory);
+        }
+        path[length] = 0;
+        return;
+    }
+    char name[HOST_NAME_MAX];
+    bool is_directory;
+    while (b->found < 2 && host_directory_next(dir, name, sizeof name, &is_directory)) {
+        size_t name_length = strlen(name);
+        if (name_length == component && host_same_name_n(name, rest, component))
+            step(name, name_length, is_directory);
+    }
+    host_directory_close(dir);
+    path[length] = 0;
+}
+
+static int copy_out(const char *from, char *path, size_t size)
+{
+    size_t length = strlen(from);
+    if (length + 1 > size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(path, from, length + 1);
+    return 0;
+}
+
+int host_resolve(const char *name, char *path, size_t size)
+{
+    char written[HOST_PATH_MAX];
+    if (host_native_path(name, written, sizeof written) != 0)
+        return -1;
+    if (!written[0]) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (host_stat(written) != host_kind::missing)
+        return copy_out(written, path, size);
+    char upper_case[HOST_PATH_MAX];
+    for (size_t i = 0;; i++)
+        if ((upper_case[i] = host_upper(written[i])) == 0)
+            break;
+    if (host_stat(upper_case) != host_kind::missing)
+        return copy_out(upper_case, path, size);
+    blind_search b;
+    b.found = 0;
+    char work[HOST_PATH_MAX];
+    size_t length = 0;
+    const char *rest = written;
+    // A root, or a Windows drive's root, is where the walk begins.
+    if (rest[0] && rest[1] == ':' && host_separator == '\\') {
+        work[length++] = rest[0];
+        work[length++] = rest[1];
+        rest += 2;
+    }
+    if (is_separator(*rest)) {
+        work[length++] = host_separator;
+        rest += strspn(rest, "/\\");
+    }
+    work[length] = 0;
+    if (*rest)
+        blind_walk(work, length, rest, &b);
+    if (b.found == 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (b.found == 1)
+        return copy_out(b.first, path, size);
+    size_t first = strlen(b.first) + 1, second = strlen(b.second) + 1;
+    if (first + second > size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(path, b.first, first);
+    memcpy(path + first, b.second, second);
+    return HOST_AMBIGUOUS;
+}
+
+int host_open(const char *name, host_access access)
+{
+    char path[HOST_PATH_MAX];
+    // The name as written first: a search without regard to case only when it is not there.
+    if (host_native_path(name, path, sizeof path) != 0)
+        return -1;
+    int fd = host_open_native(path, access);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        int found = host_resolve(name, path, sizeof path);
+        if (found != 0) {
+            if (found == HOST_AMBIGUOUS)
+                errno = ENOENT;
+            return -1;
+        }
+        fd = host_open_native(path, access);
+    }
+    return fd;
+}
+
+// --- the sorted search ------------------------------------------------------------
+
+void host_find_end(host_find *find)
+{
+    free(find->matches);
+    free(find->storage);
+    find->matches = NULL;
+    find->storage = NULL;
+    find->count = find->next = 0;
+}
+
+static int by_upper_name(const void *a, const void *b)
+{
+    const char *x = *(char *const *)a, *y = *(char *const *)b;
+    int order = strcmp(x, y);
+    return order ? order : strcmp(x + strlen(x) + 1, y + strlen(y) + 1);
+}
+
+// Reads the directory once: every entry that the pattern and the attributes
+// let through, upper-case name and real name, then sorted.
+static int read_matches(host_find *find, const char *pattern, unsigned attributes)
+{
+    host_directory *dir = host_directory_open(find->directory);
+    if (!dir) {
+        errno = ENOENT;
+        return -1;
+    }
+    size_t used = 0, room = 0;
+    char name[HOST_NAME_MAX], upper_name[HOST_NAME_MAX];
+    bool is_directory;
+    while (host_directory_next(dir, name, sizeof name, &is_directory)) {
+        size_t length = strlen(name);
+        if (!strcmp(name, ".") || !strcmp(name, ".."))
+            continue;
+        if (name[0] == '.' && !(attributes & HOST_HIDDEN))
+            continue;
+        for (size_t i = 0; i <= length; i++)
+            upper_name[i] = host_upper(name[i]);
+        if (!host_wildcard_match(pattern, upper_name) || (is_directory && !(attributes & HOST_DIRECTORY)))
+            continue;
+        if (used + 2 * (length + 1) > room) {
+            size_t wanted = room ? room * 2 : 16384;
+            while (used + 2 * (length + 1) > wanted)
+                wanted *= 2;
+            char *grown = (char *)realloc(find->storage, wanted);
+            if (!grown) {
+                host_directory_close(dir);
+                host_find_end(find);
+                errno = ENOMEM;
+                return -1;
+            }
+            find->storage = grown;
+            room = wanted;
+        }
+        memcpy(find->storage + used, upper_name, length + 1);
+        memcpy(find->storage + used + length + 1, name, length + 1);
+        used += 2 * (length + 1);
+        find->count++;
+    }
+    host_directory_close(dir);
+    if (find->count == 0)
+        return 0;
+    find->matches = (char **)malloc(find->count * sizeof *find->matches);
+    if (!find->matches) {
+        host_find_end(find);
+        errno = ENOMEM;
+        return -1;
+    }
+    size_t at = 0;
+    for (unsigned i = 0; i < find->count; i++) {
+        find->matches[i] = find->storage + at;
+        size_t upper_length = strlen(find->storage + at) + 1;
+        at += upper_length + strlen(find->storage + at + upper_length) + 1;
+    }
+    qsort(find->matches, find->count, sizeof *find->matches, by_upper_name);
+    return 0;
+}
+
+int host_find_first(const char *pattern, unsigned attributes, host_find *find)
+{
+    find->storage = NULL;
+    find->matches = NULL;
+    find->count = find->next = 0;
+    host_path_parts parts = host_split_path(pattern);
+    size_t directory = parts.drive + parts.directory;
+    const char *name = pattern + directory;
+    if (strlen(name) >= sizeof find->name || directory >= HOST_PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    char written[HOST_PATH_MAX];
+    memcpy(written, pattern, directory);
+    written[directory] = 0;
+    if (parts.directory == 0)
+        strcpy(written + directory, ".");
+    int found = host_resolve(written, find->directory, sizeof find->directory);
+    if (found == HOST_AMBIGUOUS) {
+        size_t first = strlen(find->directory) + 1;
+        memcpy(find->path, find->directory, first + strlen(find->directory + first) + 1);
+        return HOST_AMBIGUOUS;
+    }
+    if (found != 0 || read_matches(find, name, attributes) != 0)
+        return -1;
+    return host_find_next(find);
+}
+
+int host_find_next(host_find *find)
+{
+    if (find->next >= find->count) {
+        host_find_end(find);
+        errno = ENOENT;
+        return -1;
+    }
+    const char *upper_name = find->matches[find->next++];
+    const char *real = upper_name + strlen(upper_name) + 1;
+    strcpy(find->name, upper_name);
+    size_t length = strlen(find->directory);
+    bool separated = length && (find->directory[length - 1] == '/' || find->directory[length - 1] == '\\');
+    const char separator[2] = {host_separator, 0};
+    if ((size_t)snprintf(find->path, sizeof find->path, "%s%s%s", find->directory, separated ? "" : separator, real) >=
+        sizeof find->path) {
+        host_find_end(find);
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return 0;
 }

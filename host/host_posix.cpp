@@ -1,4 +1,5 @@
-// The DOS services on a POSIX host.
+// The system calls of a POSIX host, and nothing else: what host.h lists as
+// the platform's primitives.
 #include "host.h"
 
 #include <dirent.h>
@@ -14,20 +15,10 @@
 
 extern char **environ;
 
-static char upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
+const char host_separator = '/';
 
-// The first n characters equal but for the case of ASCII letters.
-static int same_name_n(const char *a, const char *b, size_t n)
-{
-    for (size_t i = 0; i < n; i++)
-        if (upper(a[i]) != upper(b[i]))
-            return 0;
-    return 1;
-}
-
-// A DOS name as a host path: the drive is dropped (this host has one file
-// system) and '\' becomes '/'.
-static int host_path(const char *name, char *path, size_t size)
+// This host has one file system: the drive goes, and '\' becomes '/'.
+int host_native_path(const char *name, char *path, size_t size)
 {
     if (((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) && name[1] == ':')
         name += 2;
@@ -42,180 +33,63 @@ static int host_path(const char *name, char *path, size_t size)
     return -1;
 }
 
-// What a case-blind search found: how many full names match (it stops at
-// two), and the first two of them.
-struct blind_search {
-    int found;
-    char first[HOST_PATH_MAX], second[HOST_PATH_MAX];
+host_kind host_stat(const char *path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return host_kind::missing;
+    return S_ISREG(st.st_mode) ? host_kind::file : S_ISDIR(st.st_mode) ? host_kind::directory : host_kind::other;
+}
+
+struct host_directory {
+    DIR *dir;
 };
 
-static void blind_found(blind_search *b, const char *path)
+host_directory *host_directory_open(const char *path)
 {
-    char *to = b->found == 0 ? b->first : b->second;
-    snprintf(to, HOST_PATH_MAX, "%s", path);
-    b->found++;
+    DIR *dir = opendir(path);
+    if (!dir)
+        return NULL;
+    host_directory *d = (host_directory *)malloc(sizeof *d);
+    if (!d) {
+        closedir(dir);
+        errno = ENOMEM;
+        return NULL;
+    }
+    d->dir = dir;
+    return d;
 }
 
-// path holds length bytes, a prefix that ends in '/' (or nothing); rest is
-// the part still to be matched. Every spelling of the next component is tried.
-static void blind_walk(char *path, size_t length, const char *rest, blind_search *b)
+bool host_directory_next(host_directory *d, char *name, size_t size, bool *is_directory)
 {
-    const char *end = strchr(rest, '/');
-    size_t component = end ? (size_t)(end - rest) : strlen(rest);
-    const char *after = end ? end + strspn(end, "/") : NULL;
-    if (after && !*after)
-        after = NULL;
-    DIR *dir = opendir(length ? path : ".");
-    if (!dir) {
-        // Entered but not listed: only the spelling as written can be had.
-        struct stat st;
-        if (length + component + 2 > HOST_PATH_MAX)
-            return;
-        memcpy(path + length, rest, component);
-        path[length + component] = 0;
-        if (stat(path, &st) != 0)
-            return;
-        if (!after)
-            blind_found(b, path);
-        else if (S_ISDIR(st.st_mode)) {
-            path[length + component] = '/';
-            path[length + component + 1] = 0;
-            blind_walk(path, length + component + 1, after, b);
-        }
-        path[length] = 0;
-        return;
-    }
-    for (struct dirent *entry; b->found < 2 && (entry = readdir(dir)) != NULL;) {
-        const char *d = entry->d_name;
-        size_t d_length = strlen(d);
-        if (d_length != component || !same_name_n(d, rest, component) || length + d_length + 2 > HOST_PATH_MAX)
+    for (struct dirent *entry; (entry = readdir(d->dir)) != NULL;) {
+        size_t length = strlen(entry->d_name);
+        if (length >= size)
             continue;
-        memcpy(path + length, d, d_length + 1);
-        if (!after) {
-            blind_found(b, path);
-            continue;
-        }
+        memcpy(name, entry->d_name, length + 1);
+        *is_directory = entry->d_type == DT_DIR;
         struct stat st;
-        if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
-            path[length + d_length] = '/';
-            path[length + d_length + 1] = 0;
-            blind_walk(path, length + d_length + 1, after, b);
-        }
+        if ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) && fstatat(dirfd(d->dir), name, &st, 0) == 0)
+            *is_directory = S_ISDIR(st.st_mode);
+        return true;
     }
-    closedir(dir);
-    path[length] = 0;
+    return false;
 }
 
-static int exists(const char *path)
+void host_directory_close(host_directory *d)
 {
-    struct stat st;
-    return stat(path, &st) == 0;
+    closedir(d->dir);
+    free(d);
 }
 
-static int copy_out(const char *from, char *path, size_t size)
+int host_open_native(const char *path, host_access access)
 {
-    size_t length = strlen(from);
-    if (length + 1 > size) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    memcpy(path, from, length + 1);
-    return 0;
-}
-
-int host_resolve(const char *name, char *path, size_t size)
-{
-    char written[HOST_PATH_MAX];
-    if (host_path(name, written, sizeof written) != 0)
-        return -1;
-    if (!written[0]) {
-        errno = ENOENT;
-        return -1;
-    }
-    if (exists(written))
-        return copy_out(written, path, size);
-    char upper_case[HOST_PATH_MAX];
-    for (size_t i = 0;; i++)
-        if ((upper_case[i] = upper(written[i])) == 0)
-            break;
-    if (exists(upper_case))
-        return copy_out(upper_case, path, size);
-    blind_search b;
-    b.found = 0;
-    char work[HOST_PATH_MAX];
-    size_t length = 0;
-    const char *rest = written;
-    if (*rest == '/') {
-        work[length++] = '/';
-        rest += strspn(rest, "/");
-    }
-    work[length] = 0;
-    if (*rest)
-        blind_walk(work, length, rest, &b);
-    if (b.found == 0) {
-        errno = ENOENT;
-        return -1;
-    }
-    if (b.found == 1)
-        return copy_out(b.first, path, size);
-    size_t first = strlen(b.first) + 1, second = strlen(b.second) + 1;
-    if (first + second > size) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    memcpy(path, b.first, first);
-    memcpy(path + first, b.second, second);
-    return HOST_AMBIGUOUS;
-}
-
-int host_program_path(char *path, size_t size)
-{
-    ssize_t length = readlink("/proc/self/exe", path, size);
-    if (length <= 0 || (size_t)length >= size) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    path[length] = 0;
-    return 0;
-}
-
-const char *host_env(const char *name)
-{
-    size_t length = strlen(name);
-    for (char **e = environ; e && *e; e++) {
-        const char *entry = *e;
-        size_t i = 0;
-        while (i < length && entry[i] && upper(entry[i]) == upper(name[i]))
-            i++;
-        if (i == length && entry[i] == '=')
-            return entry + i + 1;
-    }
-    return NULL;
-}
-
-const char *host_error_text(int error) { return strerror(error); }
-
-int host_open(const char *name, int mode)
-{
-    char path[HOST_PATH_MAX];
-    struct stat st;
     // Never waits for a pipe's writer or a device; only regular files are taken.
-    int flags = (mode == HOST_READ_WRITE ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    // The name as written first: a search without regard to case only when it is not there.
-    if (host_path(name, path, sizeof path) != 0)
-        return -1;
+    int flags = (access == host_access::read_write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = open(path, flags);
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        int found = host_resolve(name, path, sizeof path);
-        if (found != 0) {
-            if (found == HOST_AMBIGUOUS)
-                errno = ENOENT;
-            return -1;
-        }
-        fd = open(path, flags);
-    }
     if (fd < 0)
         return -1;
+    struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         // DOS opens no directory as a file.
         int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
@@ -229,7 +103,7 @@ int host_open(const char *name, int mode)
 int host_create(const char *name)
 {
     char path[HOST_PATH_MAX];
-    if (host_path(name, path, sizeof path) != 0)
+    if (host_native_path(name, path, sizeof path) != 0)
         return -1;
     if (!path[0]) {
         errno = ENOENT;
@@ -257,17 +131,17 @@ int host_scratch_file(void)
     return fd;
 }
 
-int host_same_file(int fd, int other)
+bool host_same_file(int fd, int other)
 {
     struct stat a, b;
     return fstat(fd, &a) == 0 && fstat(other, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-int host_names_file(const char *name, int fd)
+bool host_names_file(const char *name, int fd)
 {
     char path[HOST_PATH_MAX];
     struct stat a, b;
-    return host_path(name, path, sizeof path) == 0 && stat(path, &a) == 0 && fstat(fd, &b) == 0 &&
+    return host_native_path(name, path, sizeof path) == 0 && stat(path, &a) == 0 && fstat(fd, &b) == 0 &&
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -281,9 +155,9 @@ int host_lock(int fd)
 
 void host_prepare_process(void) { signal(SIGXFSZ, SIG_IGN); }
 
-int64_t host_seek(int fd, int64_t offset, int whence)
+int64_t host_seek(int fd, int64_t offset, host_whence whence)
 {
-    int how = whence == HOST_SEEK_SET ? SEEK_SET : whence == HOST_SEEK_CUR ? SEEK_CUR : SEEK_END;
+    int how = whence == host_whence::start ? SEEK_SET : whence == host_whence::current ? SEEK_CUR : SEEK_END;
     return (int64_t)lseek(fd, (off_t)offset, how);
 }
 
@@ -345,296 +219,40 @@ int host_close(int fd) { return close(fd); }
 int host_remove(const char *name)
 {
     char path[HOST_PATH_MAX];
-    if (host_path(name, path, sizeof path) != 0)
+    if (host_native_path(name, path, sizeof path) != 0)
         return -1;
     return unlink(path);
 }
 
-void host_input_init(host_input *in, int fd, int text)
+int host_program_path(char *path, size_t size)
 {
-    in->fd = fd;
-    in->text = text;
-    in->at_end = 0;
-    in->next = in->fill = 0;
-}
-
-static int refill(host_input *in)
-{
-    if (in->at_end)
-        return 0;
-    long n = host_read(in->fd, in->buffer, sizeof in->buffer);
-    if (n <= 0) {
-        in->at_end = 1;
-        in->next = in->fill = 0;
-        return 0;
-    }
-    in->next = 0;
-    in->fill = (unsigned)n;
-    return 1;
-}
-
-// Copies size bytes to to, leaving out every CR; returns the number copied.
-static unsigned copy_without_cr(char *to, const unsigned char *from, unsigned size)
-{
-    memcpy(to, from, size);
-    char *cr = (char *)memchr(to, '\r', size);
-    if (!cr)
-        return size;
-    char *w = cr;
-    for (const char *r = cr; r < to + size; r++)
-        if (*r != '\r')
-            *w++ = *r;
-    return (unsigned)(w - to);
-}
-
-int host_read_line(host_input *in, char *line, int size)
-{
-    unsigned n = 0, limit = size > 0 ? (unsigned)size - 1 : 0;
-    while (n < limit) {
-        if (in->next == in->fill && !refill(in))
-            break;
-        const unsigned char *from = in->buffer + in->next;
-        unsigned available = in->fill - in->next, room = limit - n;
-        unsigned take = available < room ? available : room;
-        const unsigned char *newline = (const unsigned char *)memchr(from, '\n', take);
-        unsigned span = newline ? (unsigned)(newline - from) + 1 : take;
-        if (!in->text) {
-            memcpy(line + n, from, span);
-            n += span;
-        } else {
-            const unsigned char *stop = (const unsigned char *)memchr(from, 0x1A, span);
-            if (stop) {
-                unsigned before = (unsigned)(stop - from);
-                n += copy_without_cr(line + n, from, before);
-                in->next += before + 1;
-                if (n == 0) {
-                    // Ctrl-Z at the start of a line ends the input for good.
-                    in->at_end = 1;
-                    in->next = in->fill = 0;
-                    return -1;
-                }
-                break;  // inside a line it ends that line
-            }
-            // Dropped CRs leave room: the loop reads on until the line is full.
-            n += copy_without_cr(line + n, from, span);
-        }
-        in->next += span;
-        if (newline)
-            break;
-    }
-    if (n == 0 && in->at_end)
-        return -1;
-    line[n] = 0;
-    return (int)n;
-}
-
-int host_read_byte(host_input *in)
-{
-    if (in->next == in->fill && !refill(in))
-        return -1;
-    return in->buffer[in->next++];
-}
-
-int host_skip(host_input *in, unsigned size)
-{
-    int last = -1;
-    while (size) {
-        if (in->next == in->fill && !refill(in))
-            return -1;
-        unsigned available = in->fill - in->next;
-        unsigned take = size < available ? size : available;
-        in->next += take;
-        size -= take;
-        last = in->buffer[in->next - 1];
-    }
-    return last;
-}
-
-void host_output_init(host_output *out, int fd, int text, int64_t position)
-{
-    out->fd = fd;
-    out->text = text;
-    out->error = 0;
-    out->fill = 0;
-    out->position = position;
-}
-
-int host_flush(host_output *out)
-{
-    if (out->error)
-        return -1;
-    if (out->fill && host_write(out->fd, out->buffer, out->fill) != (long)out->fill) {
-        out->error = errno ? errno : EIO;
-        return -1;
-    }
-    out->position += out->fill;
-    out->fill = 0;
-    return 0;
-}
-
-void host_put(host_output *out, const void *data, unsigned size)
-{
-    const unsigned char *p = (const unsigned char *)data;
-    while (size && !out->error) {
-        if (out->fill + 2 > sizeof out->buffer && host_flush(out) != 0)
-            return;
-        unsigned room = (unsigned)sizeof out->buffer - out->fill;
-        unsigned n = size < room ? size : room;
-        if (out->text) {
-            // A run up to a newline is copied as it is; the newline becomes CR LF.
-            const unsigned char *newline = (const unsigned char *)memchr(p, '\n', n);
-            if (newline) {
-                n = (unsigned)(newline - p);
-                memcpy(out->buffer + out->fill, p, n);
-                out->fill += n;
-                out->buffer[out->fill++] = '\r';
-                out->buffer[out->fill++] = '\n';
-                p += n + 1;
-                size -= n + 1;
-                continue;
-            }
-        }
-        memcpy(out->buffer + out->fill, p, n);
-        out->fill += n;
-        p += n;
-        size -= n;
-    }
-}
-
-int64_t host_tell(const host_output *out) { return out->position + out->fill; }
-
-void host_discard(host_output *out) { out->fill = 0; }
-
-void host_find_end(host_find *find)
-{
-    free(find->matches);
-    free(find->storage);
-    find->matches = NULL;
-    find->storage = NULL;
-    find->count = find->next = 0;
-}
-
-static int by_upper_name(const void *a, const void *b)
-{
-    const char *x = *(char *const *)a, *y = *(char *const *)b;
-    int order = strcmp(x, y);
-    return order ? order : strcmp(x + strlen(x) + 1, y + strlen(y) + 1);
-}
-
-// Reads the directory once: every entry that the pattern and the attributes
-// let through, upper-case name and real name, then sorted.
-static int read_matches(host_find *find, const char *pattern, unsigned attributes)
-{
-    DIR *dir = opendir(find->directory);
-    if (!dir) {
-        errno = ENOENT;
-        return -1;
-    }
-    int fd = dirfd(dir);
-    size_t used = 0, room = 0;
-    char upper_name[256];
-    for (struct dirent *entry; (entry = readdir(dir)) != NULL;) {
-        const char *d = entry->d_name;
-        size_t length = strlen(d);
-        if (!strcmp(d, ".") || !strcmp(d, "..") || length >= sizeof upper_name)
-            continue;
-        if (d[0] == '.' && !(attributes & HOST_HIDDEN))
-            continue;
-        for (size_t i = 0; i <= length; i++)
-            upper_name[i] = upper(d[i]);
-        if (!host_wildcard_match(pattern, upper_name))
-            continue;
-        if (!(attributes & HOST_DIRECTORY)) {
-            int directory = entry->d_type == DT_DIR;
-            struct stat st;
-            if ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) && fstatat(fd, d, &st, 0) == 0)
-                directory = S_ISDIR(st.st_mode);
-            if (directory)
-                continue;
-        }
-        if (used + 2 * (length + 1) > room) {
-            size_t wanted = room ? room * 2 : 16384;
-            while (used + 2 * (length + 1) > wanted)
-                wanted *= 2;
-            char *grown = (char *)realloc(find->storage, wanted);
-            if (!grown) {
-                closedir(dir);
-                host_find_end(find);
-                errno = ENOMEM;
-                return -1;
-            }
-            find->storage = grown;
-            room = wanted;
-        }
-        memcpy(find->storage + used, upper_name, length + 1);
-        memcpy(find->storage + used + length + 1, d, length + 1);
-        used += 2 * (length + 1);
-        find->count++;
-    }
-    closedir(dir);
-    if (find->count == 0)
-        return 0;
-    find->matches = (char **)malloc(find->count * sizeof *find->matches);
-    if (!find->matches) {
-        host_find_end(find);
-        errno = ENOMEM;
-        return -1;
-    }
-    size_t at = 0;
-    for (unsigned i = 0; i < find->count; i++) {
-        find->matches[i] = find->storage + at;
-        size_t upper_length = strlen(find->storage + at) + 1;
-        at += upper_length + strlen(find->storage + at + upper_length) + 1;
-    }
-    qsort(find->matches, find->count, sizeof *find->matches, by_upper_name);
-    return 0;
-}
-
-int host_find_first(const char *pattern, unsigned attributes, host_find *find)
-{
-    find->storage = NULL;
-    find->matches = NULL;
-    find->count = find->next = 0;
-    host_path_parts parts = host_split_path(pattern);
-    size_t directory = parts.drive + parts.directory;
-    const char *name = pattern + directory;
-    if (strlen(name) >= sizeof find->name || directory >= HOST_PATH_MAX) {
+    ssize_t length = readlink("/proc/self/exe", path, size);
+    if (length <= 0 || (size_t)length >= size) {
         errno = ENAMETOOLONG;
         return -1;
     }
-    char written[HOST_PATH_MAX];
-    memcpy(written, pattern, directory);
-    written[directory] = 0;
-    if (parts.directory == 0)
-        strcpy(written + directory, ".");
-    int found = host_resolve(written, find->directory, sizeof find->directory);
-    if (found == HOST_AMBIGUOUS) {
-        size_t first = strlen(find->directory) + 1;
-        memcpy(find->path, find->directory, first + strlen(find->directory + first) + 1);
-        return HOST_AMBIGUOUS;
-    }
-    if (found != 0 || read_matches(find, name, attributes) != 0)
-        return -1;
-    return host_find_next(find);
-}
-
-int host_find_next(host_find *find)
-{
-    if (find->next >= find->count) {
-        host_find_end(find);
-        errno = ENOENT;
-        return -1;
-    }
-    const char *upper_name = find->matches[find->next++];
-    const char *real = upper_name + strlen(upper_name) + 1;
-    strcpy(find->name, upper_name);
-    if ((size_t)snprintf(find->path, sizeof find->path, "%s/%s", find->directory, real) >= sizeof find->path) {
-        host_find_end(find);
-        errno = ENAMETOOLONG;
-        return -1;
-    }
+    path[length] = 0;
     return 0;
 }
+
+const char *host_env(const char *name)
+{
+    size_t length = strlen(name);
+    for (char **e = environ; e && *e; e++) {
+        const char *entry = *e;
+        size_t i = 0;
+        while (i < length && entry[i] && host_upper(entry[i]) == host_upper(name[i]))
+            i++;
+        if (i == length && entry[i] == '=')
+            return entry + i + 1;
+    }
+    return NULL;
+}
+
+const char *host_error_text(int error) { return strerror(error); }
+
+// The environment is where a POSIX user keeps the language.
+bool host_user_language(char *, size_t) { return false; }
 
 // --- replacing a file whole ---------------------------------------------------
 
@@ -674,7 +292,7 @@ int host_replace_begin(int fd, const char *name, host_replacement *r)
     struct stat st, directory_st;
     char written[HOST_PATH_MAX];
     r->fd = -1;
-    if (fstat(fd, &st) != 0 || host_path(name, written, sizeof written) != 0)
+    if (fstat(fd, &st) != 0 || host_native_path(name, written, sizeof written) != 0)
         return -1;
     if (st.st_nlink > 1)
         return HOST_IN_PLACE;  // a rename would part the links

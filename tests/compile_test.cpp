@@ -17,7 +17,7 @@ Compiled compile(const Bytes &source)
     int fd = host_create("block.bin");
     EXPECT_EQ(host_set_length(fd, 0), 0);
     static host_output out;
-    host_output_init(&out, fd, 0, 0);
+    host_output_init(&out, fd, host_mode::binary, 0);
     testing::internal::CaptureStdout();
     unsigned count = compile_source(&out, "SOURCE.DE");
     fflush(stdout);
@@ -108,12 +108,12 @@ TEST_F(Compiler, UnreadableSourceWritesNothing)
     int fd = host_create("block.bin");
     EXPECT_EQ(host_set_length(fd, 0), 0);
     static host_output out;
-    host_output_init(&out, fd, 0, 0);
+    host_output_init(&out, fd, host_mode::binary, 0);
     testing::internal::CaptureStdout();
     EXPECT_EQ(compile_source(&out, "NOPE.DE"), 0u);
     fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "can't open NOPE.DE\n");
-    host_flush(&out);
+    EXPECT_EQ(host_flush(&out), 0);
     host_close(fd);
     EXPECT_EQ(read_file("block.bin"), "");
 }

@@ -60,10 +60,10 @@ TEST_F(HostFiles, NamesResolveWithoutRegardToCase)
     EXPECT_EQ(host_resolve("SUB\\MISSING.EXE", path, sizeof path), -1);
     EXPECT_EQ(errno, ENOENT);
 
-    int fd = host_open("sub/PROG.exe", HOST_READ);
+    int fd = host_open("sub/PROG.exe", host_access::read);
     ASSERT_GE(fd, 0);
     host_close(fd);
-    EXPECT_EQ(host_open("Sub", HOST_READ), -1) << "a directory is no file";
+    EXPECT_EQ(host_open("Sub", host_access::read), -1) << "a directory is no file";
     EXPECT_EQ(errno, EISDIR);
 }
 
@@ -112,7 +112,7 @@ TEST_F(HostFiles, CreatedFileHasExactlyTheNameGivenAndKeepsItsBytes)
     EXPECT_TRUE(file_exists("MORVELC.DE"));
     fd = host_create("morvelc.de");
     ASSERT_GE(fd, 0);
-    int other = host_open("morvelc.de", HOST_READ);
+    int other = host_open("morvelc.de", host_access::read);
     EXPECT_EQ(host_same_file(fd, other), 1);
     host_close(other);
     host_close(fd);
@@ -122,9 +122,9 @@ TEST_F(HostFiles, CreatedFileHasExactlyTheNameGivenAndKeepsItsBytes)
 TEST_F(HostFiles, OnlyRegularFilesOpenAndNoneWaits)
 {
     ASSERT_EQ(mkfifo("pipe.de", 0666), 0);
-    EXPECT_EQ(host_open("pipe.de", HOST_READ), -1);
+    EXPECT_EQ(host_open("pipe.de", host_access::read), -1);
     EXPECT_EQ(errno, EINVAL);
-    EXPECT_EQ(host_open("/dev/zero", HOST_READ), -1);
+    EXPECT_EQ(host_open("/dev/zero", host_access::read), -1);
     EXPECT_EQ(errno, EINVAL);
 }
 
@@ -160,9 +160,9 @@ TEST_F(HostFiles, FindReturnsUpperCaseNamesInSortedOrder)
 static std::vector<std::string> text_lines(const Bytes &bytes, int size = 512)
 {
     write_file("in.txt", bytes);
-    int fd = host_open("in.txt", HOST_READ);
+    int fd = host_open("in.txt", host_access::read);
     static host_input in;
-    host_input_init(&in, fd, 1);
+    host_input_init(&in, fd, host_mode::text);
     std::vector<std::string> lines;
     std::vector<char> line(size);
     while (host_read_line(&in, line.data(), size) >= 0)
@@ -186,7 +186,7 @@ TEST_F(HostFiles, TextWritingEndsLinesInCrLf)
 {
     int fd = host_create("out.txt");
     static host_output out;
-    host_output_init(&out, fd, 1, 0);
+    host_output_init(&out, fd, host_mode::text, 0);
     host_put(&out, "a\nb\n", 4);
     std::string many(40000, '\n');
     host_put(&out, many.data(), (unsigned)many.size());

@@ -20,7 +20,7 @@ struct Located {
 Located locate(const std::string &path)
 {
     Located l{};
-    int fd = host_open(path.c_str(), HOST_READ);
+    int fd = host_open(path.c_str(), host_access::read);
     EXPECT_GE(fd, 0);
     testing::internal::CaptureStdout();
     l.result = nls_locate(fd, path.c_str(), &l.container, l.directory);
@@ -401,4 +401,51 @@ TEST(Lookup, RefusalReasons)
         EXPECT_EQ((int)parse.error, (int)c.error) << c.format;
         EXPECT_STREQ(parse.conversion, c.conversion) << c.format;
     }
+}
+
+// The two ways of stepping part where a record's length disagrees with its
+// text: by length, record 1 covers record 2; behind the text, record 2 comes
+// next. Both ways, in memory and through a stream, the same.
+TEST_F(Catalogue, WalkerStepsByLengthOrBehindTheText)
+{
+    const Bytes inner = record(2, "c");
+    const Bytes block_bytes = le16(4 + 3 + (unsigned)inner.size()) + le16(1) + Bytes("ab\0", 3) + inner + hex("00 00 00 00");
+    write_file("block.bin", block_bytes);
+    for (bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "stream" : "memory");
+        for (bool by_length : {true, false}) {
+            int fd = host_open("block.bin", host_access::read);
+            ASSERT_GE(fd, 0);
+            host_input in;
+            host_input_init(&in, fd, host_mode::binary);
+            nls_walker w;
+            if (stream)
+                nls_walk_stream(&w, &in, (uint32_t)block_bytes.size());
+            else
+                nls_walk_memory(&w, (const unsigned char *)block_bytes.data(), (uint32_t)block_bytes.size());
+            std::string seen;
+            unsigned length, id;
+            while (nls_walk_header(&w, &length, &id) == nls_header::record) {
+                seen += std::to_string(id) + ":";
+                if (by_length) {
+                    const char *text;
+                    bool nul_last;
+                    ASSERT_TRUE(nls_walk_by_length(&w, length, &text, &nul_last));
+                    if (!stream)
+                        seen += text ? text : "(none)";
+                    seen += nul_last ? "." : "!";
+                } else {
+                    nls_walk_text(&w, [&seen](const unsigned char *bytes, unsigned n) { seen.append((const char *)bytes, n); });
+                    seen += ".";
+                }
+            }
+            host_close(fd);
+            EXPECT_EQ(seen, by_length ? (stream ? "1:." : "1:ab.") : "1:ab.2:c.");
+        }
+    }
+    nls_messages = (const unsigned char *)block_bytes.data();
+    nls_messages_length = (uint32_t)block_bytes.size();
+    EXPECT_STREQ(nls_text(2, "default"), "default") << "the lookup steps by length";
+    nls_messages = nullptr;
+    nls_messages_length = 0;
 }

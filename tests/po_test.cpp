@@ -19,7 +19,7 @@ Bytes compiled(const std::string &path)
     EXPECT_GE(fd, 0);
     EXPECT_EQ(host_set_length(fd, 0), 0);
     static host_output out;
-    host_output_init(&out, fd, 0, 0);
+    host_output_init(&out, fd, host_mode::binary, 0);
     testing::internal::CaptureStdout();
     compile_source(&out, path.c_str());
     testing::internal::GetCapturedStdout();

@@ -71,7 +71,7 @@ static int move_down(attach_state *s)
     for (int64_t done = 0; done < size;) {
         long chunk = size - done < (int64_t)sizeof buffer ? (long)(size - done) : (long)sizeof buffer;
         if (host_read_at(s->fd, s->original + done, buffer, (unsigned long)chunk) != chunk ||
-            host_seek(s->fd, s->base + done, HOST_SEEK_SET) < 0 || host_write(s->fd, buffer, (unsigned long)chunk) != chunk)
+            host_seek(s->fd, s->base + done, host_whence::start) < 0 || host_write(s->fd, buffer, (unsigned long)chunk) != chunk)
             return -1;
         done += chunk;
     }
@@ -160,7 +160,7 @@ static int begin(attach_state *s, const char *name, const char *path)
             return 1;
         }
         s->start = s->base;
-        host_output_init(&s->out, s->replacement.fd, 0, s->base);
+        host_output_init(&s->out, s->replacement.fd, host_mode::binary, s->base);
         return 0;
     }
     if (how == HOST_IN_PLACE && !writable)
@@ -172,12 +172,12 @@ static int begin(attach_state *s, const char *name, const char *path)
     }
     s->in_place = 1;
     s->start = s->original;
-    if (host_seek(s->fd, 0, HOST_SEEK_END) != s->original) {
+    if (host_seek(s->fd, 0, host_whence::end) != s->original) {
         printf("can't write %s because<%s>\n", name, host_error_text(errno));
         host_close(s->fd);
         return 1;
     }
-    host_output_init(&s->out, s->fd, 0, s->original);
+    host_output_init(&s->out, s->fd, host_mode::binary, s->original);
     return 0;
 }
 

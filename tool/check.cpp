@@ -362,7 +362,7 @@ static int same_bytes(int fd_a, int64_t a, int fd_b, int64_t b, uint32_t size)
 // byte for byte, the blocks that ATTACH builds from the sources, in order.
 static int verify_program(const char *program, char **sources, int count)
 {
-    int fd = host_open(program, HOST_READ);
+    int fd = host_open(program, host_access::read);
     if (fd < 0) {
         printf("%s: error: can't open because<%s>\n", program, host_error_text(errno));
         return 1;
@@ -406,7 +406,7 @@ static int verify_program(const char *program, char **sources, int count)
             host_close(fd);
             return 1;
         }
-        host_output_init(&out, scratch, 0, 0);
+        host_output_init(&out, scratch, host_mode::binary, 0);
         compile_source(&out, sources[i]);
         uint32_t size = entry->end - entry->start;
         int64_t at = (int64_t)(int32_t)(entry->start + (uint32_t)container.delta);
@@ -435,7 +435,7 @@ static long block_size(const char *path)
         source_close(&one);
         return -1;
     }
-    host_output_init(&out, scratch, 0, 0);
+    host_output_init(&out, scratch, host_mode::binary, 0);
     // The check of the source reports its lines; the compile here only measures.
     compile_opened(&out, &one, false);
     long size = host_flush(&out) == 0 ? (long)host_tell(&out) : -1;

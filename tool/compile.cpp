@@ -127,10 +127,10 @@ static void put_record(host_output *out, unsigned id, const char *text, size_t l
 
 int source_open(source_file *source, const char *path)
 {
-    int fd = host_open(path, HOST_READ);
+    int fd = host_open(path, host_access::read);
     if (fd < 0)
         return -1;
-    host_input_init(&source->in, fd, 1);
+    host_input_init(&source->in, fd, host_mode::text);
     source->line_number = 0;
     source->report_comments = false;
     return 0;

@@ -2,6 +2,7 @@
 #include "inspect.h"
 
 #include "../catalogue/morvelc/nls.h"
+#include "../catalogue/nls_internal.h"
 #include "../host/host.h"
 #include "compile.h"
 
@@ -11,17 +12,16 @@
 
 enum { NAME_SIZE = 260 };
 static const size_t BASE_NAME = 8;       // a DOS base name has at most 8 characters
-static const unsigned RECORD_MAX = 255;  // a header, 250 text bytes and the NUL
 
 int open_for_change(const char *path, int *writable)
 {
     for (int tries = 0; tries < 100; tries++) {
         *writable = 1;
-        int fd = host_open(path, HOST_READ_WRITE);
+        int fd = host_open(path, host_access::read_write);
         // A running program's file may not be written, but it may be replaced.
         if (fd < 0 && errno == ETXTBSY) {
             *writable = 0;
-            fd = host_open(path, HOST_READ);
+            fd = host_open(path, host_access::read);
         }
         if (fd < 0)
             return -1;
@@ -43,10 +43,10 @@ static int open_catalogue(const char *name, const char *path, int mode, int *wri
         fd = open_for_change(path, writable);
     } else {
         *writable = 0;
-        fd = host_open(path, HOST_READ_WRITE);
+        fd = host_open(path, host_access::read_write);
         // INFO and DUMP only read.
         if (fd < 0 && errno == ETXTBSY)
-            fd = host_open(path, HOST_READ);
+            fd = host_open(path, host_access::read);
     }
     if (fd < 0) {
         printf("can't open %s because<%s>\n", name, host_error_text(errno));
@@ -65,12 +65,6 @@ bool code_is_valid(unsigned char first, unsigned char second)
     return name_byte(first) && name_byte(second);
 }
 
-static unsigned read16(host_input *in)
-{
-    int low = host_read_byte(in), high = host_read_byte(in);
-    return high < 0 ? 0x10000 : (unsigned)low | (unsigned)high << 8;
-}
-
 // A block as the compiler writes it: empty, or whole records (each at least a
 // header and a NUL, at most 255 bytes, the NUL its last byte) and a zero
 // record as its last 4 bytes.
@@ -78,20 +72,23 @@ static int block_well_formed(int fd, int32_t start, uint32_t size)
 {
     if (size == 0)
         return 1;
-    if (host_seek(fd, start, HOST_SEEK_SET) != start)
+    if (host_seek(fd, start, host_whence::start) != start)
         return 0;
-    host_input in;
-    host_input_init(&in, fd, 0);
-    for (uint32_t left = size; left >= sizeof(nls_record); ) {
-        unsigned length = read16(&in);
-        if (length == 0)
-            return left == sizeof(nls_record) && read16(&in) == 0;
-        // Past the id and the text: the last byte skipped must be the NUL.
-        if (length <= sizeof(nls_record) || length > RECORD_MAX || length > left || host_skip(&in, length - 2) != 0)
+    static host_input in;
+    host_input_init(&in, fd, host_mode::binary);
+    nls_walker w;
+    nls_walk_stream(&w, &in, size);
+    for (;;) {
+        unsigned length, id;
+        nls_header header = nls_walk_header(&w, &length, &id);
+        if (header == nls_header::end)
+            return w.left == 0 && id == 0;
+        const char *text;
+        bool nul_last;
+        if (header == nls_header::short_block || length > NLS_RECORD_MAX ||
+            !nls_walk_by_length(&w, length, &text, &nul_last) || !nul_last)
             return 0;
-        left -= length;
     }
-    return 0;
 }
 
 // An entry as ATTACH writes it: two code characters taken from a file name, then a NUL.
@@ -247,99 +244,42 @@ static const unsigned char *find_control(const unsigned char *p, const unsigned 
     return p;
 }
 
-// One output line in the making; written out whole, or in pieces when long.
-struct dump_line {
-    char text[1024];
-    unsigned used;
-};
-
-static void line_put(dump_line *line, host_output *out, const void *data, unsigned size)
+// Text bytes as a message source writes them: runs as they are, control bytes as escapes.
+static void put_escaped(host_output *out, const unsigned char *p, unsigned size)
 {
-    if (line->used + size > sizeof line->text) {
-        host_put(out, line->text, line->used);
-        line->used = 0;
-        if (size > sizeof line->text) {
-            host_put(out, data, size);
+    const unsigned char *end = p + size;
+    while (p < end) {
+        const unsigned char *control = find_control(p, end);
+        host_put(out, p, (unsigned)(control - p));
+        if (control == end)
             return;
-        }
+        char escape[8];
+        host_put(out, escape, escape_byte(*control, escape));
+        p = control + 1;
     }
-    memcpy(line->text + line->used, data, size);
-    line->used += size;
 }
 
 // Writes the block [start, start + size) of fd as message source lines;
 // returns the number of records. Never reads past the block or the file.
-// The block is read in chunks and its records are taken apart across them:
-// length, id, then the text up to its NUL (the length field is not used to
-// find the next record). A text cut short by the block's end or the file's
-// end still makes a line.
+// Each record is its id and its text up to its NUL, and the next is taken
+// right behind the NUL (the length field is not used). A text cut short by
+// the block's end or the file's end still makes a line.
 static unsigned dump_block(int fd, int32_t start, uint32_t size, host_output *out)
 {
-    if (start < 0 || host_seek(fd, start, HOST_SEEK_SET) != start)
+    if (start < 0 || host_seek(fd, start, host_whence::start) != start)
         return 0;
-    enum { LENGTH_LOW, LENGTH_HIGH, ID_LOW, ID_HIGH, TEXT } state = LENGTH_LOW;
-    unsigned char chunk[HOST_STREAM_BUFFER];
-    unsigned length = 0, id = 0, count = 0;
-    dump_line line;
-    line.used = 0;
-    for (uint32_t left = size; left;) {
-        long got = host_read(fd, chunk, left < sizeof chunk ? left : (unsigned long)sizeof chunk);
-        if (got <= 0)
-            break;
-        left -= (uint32_t)got;
-        const unsigned char *p = chunk, *end = chunk + got;
-        while (p < end) {
-            switch (state) {
-            case LENGTH_LOW:
-                length = *p++;
-                state = LENGTH_HIGH;
-                break;
-            case LENGTH_HIGH:
-                length |= (unsigned)*p++ << 8;
-                if (length == 0) {
-                    host_put(out, line.text, line.used);
-                    return count;
-                }
-                state = ID_LOW;
-                break;
-            case ID_LOW:
-                id = *p++;
-                state = ID_HIGH;
-                break;
-            case ID_HIGH: {
-                id |= (unsigned)*p++ << 8;
-                char prefix[8];
-                line_put(&line, out, prefix, id_prefix(id, prefix));
-                state = TEXT;
-                break;
-            }
-            case TEXT: {
-                const unsigned char *control = find_control(p, end);
-                line_put(&line, out, p, (unsigned)(control - p));
-                p = control;
-                if (p == end)
-                    break;
-                unsigned char c = *p++;
-                if (c == 0) {
-                    line_put(&line, out, "\n", 1);
-                    host_put(out, line.text, line.used);
-                    line.used = 0;
-                    count++;
-                    state = LENGTH_LOW;
-                } else {
-                    char escape[8];
-                    line_put(&line, out, escape, escape_byte(c, escape));
-                }
-                break;
-            }
-            }
-        }
-    }
-    if (state == TEXT) {
-        line_put(&line, out, "\n", 1);
+    static host_input in;
+    host_input_init(&in, fd, host_mode::binary);
+    nls_walker w;
+    nls_walk_stream(&w, &in, size);
+    unsigned length, id, count = 0;
+    while (nls_walk_header(&w, &length, &id) == nls_header::record) {
+        char prefix[8];
+        host_put(out, prefix, id_prefix(id, prefix));
+        nls_walk_text(&w, [out](const unsigned char *bytes, unsigned n) { put_escaped(out, bytes, n); });
+        host_put(out, "\n", 1);
         count++;
     }
-    host_put(out, line.text, line.used);
     return count;
 }
 
@@ -378,7 +318,7 @@ static void dump_catalogue(int fd, const char *name, const nls_container *contai
         }
         printf("%s : ", output);
         host_output out;
-        host_output_init(&out, ofd, 1, 0);
+        host_output_init(&out, ofd, host_mode::text, 0);
         unsigned count = dump_block(fd, (int32_t)(entry->start + (uint32_t)container->delta), entry->end - entry->start, &out);
         int error = host_flush(&out) != 0 ? out.error : 0;
         if (host_close(ofd) != 0 && !error)
