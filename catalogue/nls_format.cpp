@@ -195,6 +195,14 @@ void nls_parse_format(const char *format, nls_format_parse *parse)
         }
 }
 
+// Whether the C library's printf reads numbered conversions: the
+// Microsoft one does not, the C99 printf of mingw-w64 and every POSIX one do.
+#if defined(_WIN32) && !(defined(__USE_MINGW_ANSI_STDIO) && __USE_MINGW_ANSI_STDIO)
+static const bool printf_numbers_arguments = false;
+#else
+static const bool printf_numbers_arguments = true;
+#endif
+
 const char *nls_format(unsigned id, const char *text)
 {
     const char *translation = nls_text(id, text);
@@ -202,7 +210,7 @@ const char *nls_format(unsigned id, const char *text)
         return text;
     nls_format_parse wanted, found;
     nls_parse_format(translation, &found);
-    if (found.error != nls_format_error::none)
+    if (found.error != nls_format_error::none || (found.numbered && !printf_numbers_arguments))
         return text;
     nls_parse_format(text, &wanted);
     if (wanted.error != nls_format_error::none || wanted.count != found.count ||

@@ -51,6 +51,11 @@ static int choose_by_locale(const nls_entry *directory, uint32_t count, int *bui
             break;
         }
     }
+    // Where the platform keeps the user's language apart from the
+    // environment (Windows), it stands for the locale none of these set.
+    char interface_language[32];
+    if (!locale && host_user_language(interface_language, sizeof interface_language))
+        locale = interface_language;
     *built_in = !locale || !strcmp(locale, "C") || !strcmp(locale, "POSIX");
     if (*built_in)
         return -1;

@@ -20,9 +20,11 @@
 # lacks does not compile. BUFFER fails the build when a block is larger than
 # the program's buffer of that many bytes, naming the language and both sizes.
 #
-# TOOL and CHECKER name the programs to run; by default the targets of this
-# build (the project added with add_subdirectory or FetchContent), or the
-# installed Morvelc::morvelc and Morvelc::morvelc_check.
+# TOOL and CHECKER name the programs to run; by default MORVELC_NATIVE_TOOL
+# and MORVELC_NATIVE_CHECKER when set (a cross build runs the build machine's
+# tools: the catalogue's bytes are the same on every platform), else the
+# targets of this build (the project added with add_subdirectory or
+# FetchContent), or the installed Morvelc::morvelc and Morvelc::morvelc_check.
 #
 # morvelc_install(<target> DESTINATION <dir> [EXPORT <name>] [COMPONENT <name>])
 #
@@ -54,6 +56,8 @@ function(morvelc_attach target)
   endforeach()
   if(ARG_TOOL)
     set(tool "${ARG_TOOL}")
+  elseif(MORVELC_NATIVE_TOOL)
+    set(tool "${MORVELC_NATIVE_TOOL}")  # a cross build: the tool of the build machine
   elseif(TARGET morvelc)
     set(tool "$<TARGET_FILE:morvelc>")
     if(NOT target STREQUAL "morvelc")
@@ -66,6 +70,8 @@ function(morvelc_attach target)
   endif()
   if(ARG_CHECKER)
     set(checker "${ARG_CHECKER}")
+  elseif(MORVELC_NATIVE_CHECKER)
+    set(checker "${MORVELC_NATIVE_CHECKER}")
   elseif(TARGET morvelc_check)
     set(checker "$<TARGET_FILE:morvelc_check>")
     add_dependencies(${target} morvelc_check)

@@ -96,6 +96,10 @@ struct host_find {
 [[nodiscard]] int host_find_next(host_find *find);
 void host_find_end(host_find *find);
 
+// The value of an environment variable whose name matches without regard to
+// case, or NULL when there is none. An empty value is not NULL.
+[[nodiscard]] const char *host_env(const char *name);
+
 // --- streams (host_streams.cpp) ---------------------------------------------------
 
 // Buffered input. In text mode every CR is dropped and a Ctrl-Z (0x1A) reads
@@ -191,9 +195,8 @@ int host_remove(const char *name);  // exactly the name given, as host_create
 // The full path of the running executable as the system knows it.
 // Returns 0, or -1 when it cannot be had or does not fit.
 [[nodiscard]] int host_program_path(char *path, size_t size);
-// The value of an environment variable whose name matches without regard to
-// case, or NULL when there is none. An empty value is not NULL.
-[[nodiscard]] const char *host_env(const char *name);
+// The process's environment, "NAME=value" strings ending in NULL.
+[[nodiscard]] char **host_environment(void);
 // The user's interface language as a locale name ("de-DE"), where the
 // platform keeps one apart from the environment; false where it has none.
 [[nodiscard]] bool host_user_language(char *name, size_t size);
@@ -215,12 +218,15 @@ void host_prepare_process(void);
 // ends the process. host_replace_begin returns HOST_REPLACE with the
 // temporary file open, HOST_IN_PLACE when the file must be changed where it
 // is (it has other hard links, or its directory may not be written), or -1
-// with errno. host_replace_commit returns 0, or -1 with errno and the
-// temporary file removed (HOST_RUNNING where the platform cannot replace a
-// running program); host_replace_abandon removes it.
+// with errno. host_replace_commit closes fd (the file replaced; Windows
+// renames over no open file), whatever its result, and returns 0, or -1 with
+// errno and the temporary file removed (HOST_RUNNING where the platform
+// cannot replace a running program); host_replace_abandon removes it and
+// leaves fd open.
 enum { HOST_REPLACE = 0, HOST_IN_PLACE = 1, HOST_RUNNING = -3 };
 struct host_replacement {
     int fd;                          // the temporary file, open for writing
+    int original;                    // the file it replaces, open
     char path[HOST_PATH_MAX];        // the file it replaces, links followed
     char temporary[HOST_PATH_MAX];
     uint32_t mode, owner, group;     // the old file's

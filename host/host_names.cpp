@@ -240,6 +240,20 @@ int host_open(const char *name, host_access access)
     return fd;
 }
 
+const char *host_env(const char *name)
+{
+    size_t length = strlen(name);
+    for (char **e = host_environment(); e && *e; e++) {
+        const char *entry = *e;
+        size_t i = 0;
+        while (i < length && entry[i] && host_upper(entry[i]) == host_upper(name[i]))
+            i++;
+        if (i == length && entry[i] == '=')
+            return entry + i + 1;
+    }
+    return NULL;
+}
+
 // --- the sorted search ------------------------------------------------------------
 
 void host_find_end(host_find *find)

@@ -235,19 +235,7 @@ int host_program_path(char *path, size_t size)
     return 0;
 }
 
-const char *host_env(const char *name)
-{
-    size_t length = strlen(name);
-    for (char **e = environ; e && *e; e++) {
-        const char *entry = *e;
-        size_t i = 0;
-        while (i < length && entry[i] && host_upper(entry[i]) == host_upper(name[i]))
-            i++;
-        if (i == length && entry[i] == '=')
-            return entry + i + 1;
-    }
-    return NULL;
-}
+char **host_environment(void) { return environ; }
 
 const char *host_error_text(int error) { return strerror(error); }
 
@@ -292,6 +280,7 @@ int host_replace_begin(int fd, const char *name, host_replacement *r)
     struct stat st, directory_st;
     char written[HOST_PATH_MAX];
     r->fd = -1;
+    r->original = fd;
     if (fstat(fd, &st) != 0 || host_native_path(name, written, sizeof written) != 0)
         return -1;
     if (st.st_nlink > 1)
@@ -371,6 +360,7 @@ int host_replace_commit(host_replacement *r)
     if (fchmod(r->fd, mode) != 0 || fsync(r->fd) != 0) {
         int error = errno;
         host_replace_abandon(r);
+        close(r->original);
         errno = error;
         return -1;
     }
@@ -384,6 +374,7 @@ int host_replace_commit(host_replacement *r)
     r->fd = -1;
     disarm();
     sigprocmask(SIG_SETMASK, &old, NULL);
+    close(r->original);  // and its lock, only now that the new file stands
     if (renamed != 0) {
         errno = error;
         return -1;

@@ -18,7 +18,7 @@ Checked check(const Bytes &translation)
 {
     write_file("REF.EN", reference);
     write_file("T.DE", translation);
-    Outcome r = run_program({MORVELC_CHECK_PATH, "REF.EN", "T.DE"});
+    Outcome r = run_program({checker_path(), "REF.EN", "T.DE"});
     return {r.status, r.out};
 }
 
@@ -88,17 +88,17 @@ TEST_F(Checker, FindingsOfBrokenTranslations)
 TEST_F(Checker, ReferenceAloneAndUnreadableFiles)
 {
     write_file("REF.EN", reference);
-    Outcome r = run_program({MORVELC_CHECK_PATH, "REF.EN"});
+    Outcome r = run_program({checker_path(), "REF.EN"});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0);
     write_file("BAD.EN", "1,1:%n\n");
-    r = run_program({MORVELC_CHECK_PATH, "BAD.EN", "REF.EN"});
+    r = run_program({checker_path(), "BAD.EN", "REF.EN"});
     EXPECT_EQ(r.out, "BAD.EN:1: error: message 1,1: %n is never allowed\n"
                      "REF.EN:2: warning: message 1,1: not in the reference\n"
                      "REF.EN:3: warning: message 1,2: not in the reference\n"
                      "REF.EN:4: warning: message 1,3: not in the reference\n");
     EXPECT_EQ(r.status, 1);
-    r = run_program({MORVELC_CHECK_PATH, "REF.EN", "NONE.DE"});
+    r = run_program({checker_path(), "REF.EN", "NONE.DE"});
     EXPECT_EQ(r.out, "NONE.DE: error: can't open\n");
     EXPECT_EQ(r.status, 1);
 }
@@ -106,11 +106,11 @@ TEST_F(Checker, ReferenceAloneAndUnreadableFiles)
 TEST(CheckerOwnSources, TheToolsAndTheExamplesPass)
 {
     const std::string nls = std::string(MORVELC_SOURCE_DIR) + "/NLS/MORVELC.";
-    Outcome r = run_program({MORVELC_CHECK_PATH, nls + "EN", nls + "DE", nls + "ES"});
+    Outcome r = run_program({checker_path(), nls + "EN", nls + "DE", nls + "ES"});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0);
     const std::string hello = std::string(MORVELC_SOURCE_DIR) + "/examples/hello/NLS/HELLO.";
-    r = run_program({MORVELC_CHECK_PATH, hello + "EN", hello + "DE", hello + "FR", hello + "ES"});
+    r = run_program({checker_path(), hello + "EN", hello + "DE", hello + "FR", hello + "ES"});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0);
 }
@@ -119,30 +119,30 @@ TEST_F(Checker, StatisticsNameTextsLeftAsTheyWere)
 {
     write_file("REF.EN", "1,1:%s has %d files\n1,2:plain text\n1,3:OK\n1,4:gone\n");
     write_file("T.DE", "1,1:%s hat %d Dateien\n1,2:plain text\n1,3:OK\n1,9:extra\n");
-    Outcome r = run_program({MORVELC_CHECK_PATH, "--statistics", "REF.EN", "T.DE"});
+    Outcome r = run_program({checker_path(), "--statistics", "REF.EN", "T.DE"});
     EXPECT_EQ(r.out, "T.DE:2: warning: message 1,2: the same text as the reference: not translated?\n"
                      "T.DE:3: warning: message 1,3: the same text as the reference: not translated?\n"
                      "T.DE:4: warning: message 1,9: not in the reference\n"
                      "T.DE: warning: message 1,4 of the reference (REF.EN:4) is missing: its default is shown\n"
                      "T.DE: 3 translated, 1 missing, 1 extra, 2 identical to the reference\n");
     EXPECT_EQ(r.status, 0);
-    r = run_program({MORVELC_CHECK_PATH, "REF.EN", "T.DE"});
+    r = run_program({checker_path(), "REF.EN", "T.DE"});
     EXPECT_EQ(r.out.find("same text"), std::string::npos) << "identical texts are a finding only with --statistics";
 }
 
 TEST_F(Checker, ByteOrderMarkAndTheUsualOptions)
 {
     write_file("REF.EN", "\xEF\xBB\xBF" "1,1:first\n1,2:second\n");
-    Outcome r = run_program({MORVELC_CHECK_PATH, "REF.EN"});
+    Outcome r = run_program({checker_path(), "REF.EN"});
     EXPECT_EQ(r.out, "REF.EN:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n");
     EXPECT_EQ(r.status, 1);
 
-    r = run_program({MORVELC_CHECK_PATH, "--help"});
+    r = run_program({checker_path(), "--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("Usage: morvelc-check [OPTION]... REFERENCE [SOURCE]...\n", 0), 0u) << r.out;
-    r = run_program({MORVELC_CHECK_PATH, "--version"});
+    r = run_program({checker_path(), "--version"});
     EXPECT_EQ(r.out, "morvelc-check (MORVELC) 1.0\n");
-    r = run_program({MORVELC_CHECK_PATH, "--frobnicate", "REF.EN"});
+    r = run_program({checker_path(), "--frobnicate", "REF.EN"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "morvelc-check: unrecognized option '--frobnicate'\nTry 'morvelc-check --help' for more information.\n");
 }
@@ -188,7 +188,7 @@ TEST_F(Checker, PluralForms)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         write_file("REF.EN", c.reference);
-        std::vector<std::string> argv = {MORVELC_CHECK_PATH, "REF.EN"};
+        std::vector<std::string> argv = {checker_path(), "REF.EN"};
         if (!c.translation.empty()) {
             write_file("T.PL", c.translation);
             argv.push_back("T.PL");

@@ -138,7 +138,20 @@ Bytes worked_example()
                           0x2345);
 }
 
-std::string tool_path() { return MORVELC_PATH; }
+// MORVELC_TOOL names another build of the tool to run instead (the Windows
+// one, under Wine, for instance).
+std::string tool_path()
+{
+    const char *other = getenv("MORVELC_TOOL");
+    return other && *other ? other : MORVELC_PATH;
+}
+
+// MORVELC_CHECKER, likewise, another build of the checker.
+std::string checker_path()
+{
+    const char *other = getenv("MORVELC_CHECKER");
+    return other && *other ? other : MORVELC_CHECK_PATH;
+}
 
 Outcome run_tool(const std::vector<std::string> &args, const std::vector<std::string> &env)
 {

@@ -61,7 +61,8 @@ Outcome run_program(const std::vector<std::string> &argv, const std::vector<std:
 // The tool under a file size limit of blocks * 512 bytes, with SIGXFSZ ignored,
 // so that a write past it fails as on a full disk.
 Outcome run_tool_limited(int blocks, const std::vector<std::string> &args);
-std::string tool_path();
+std::string tool_path();     // MORVELC_TOOL, when set, names another build of the tool to run
+std::string checker_path();  // and MORVELC_CHECKER another build of the checker
 // Runs as the user nobody when the tests run as root (root ignores file
 // modes): whether that can be done, and the tool so run, from a copy in dir.
 bool can_drop_to_nobody();

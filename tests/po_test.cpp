@@ -227,7 +227,7 @@ TEST_F(Po, ReorderedTranslationRunsInTheExample)
     chmod("HELLO", 0755);
     write_file("R.DE", "0,0:hallo\\n\n1,0:F\xc3\xbcr %2$.2f Euro gibt es %1$d \xc3\x84pfel\\n\n1,1:%1$s, auf Wiedersehen!\\n\n");
     const std::string reference = std::string(MORVELC_SOURCE_DIR) + "/examples/hello/NLS/HELLO.EN";
-    Outcome r = run_program({MORVELC_CHECK_PATH, reference, "R.DE"});
+    Outcome r = run_program({checker_path(), reference, "R.DE"});
     EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
     ASSERT_EQ(run_tool({"hello", "attach", "R.DE"}).status, 0);
     r = run_program({dir + "/HELLO", "Anna"}, {"LANG=de_DE.UTF-8"});

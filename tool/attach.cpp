@@ -265,12 +265,18 @@ int attach_catalogue(const char *name, const char *path, char **patterns, int co
     if (host_flush(&s.out) != 0)
         return write_failed(&s, name, s.out.error);
     if (!s.in_place) {
-        if (host_replace_commit(&s.replacement) != 0) {
-            printf("can't write %s because<%s>\n", name, host_error_text(errno));
-            host_close(s.fd);
+        // The commit closes the executable.
+        int committed = host_replace_commit(&s.replacement);
+        if (committed == HOST_RUNNING) {
+            printf("%s can't be replaced: it is a running program (or its directory may not be written); nothing "
+                   "changed\n",
+                   name);
             return 1;
         }
-        host_close(s.fd);
+        if (committed != 0) {
+            printf("can't write %s because<%s>\n", name, host_error_text(errno));
+            return 1;
+        }
         return 0;
     }
     if (s.base != s.original && move_down(&s) != 0) {

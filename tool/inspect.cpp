@@ -134,16 +134,18 @@ int64_t catalogue_cut(int fd, const char *name)
 }
 
 // The file becomes its first cut bytes: a new file renamed over it, or, where
-// it cannot be replaced (hard links, a directory we may not write), cut in place.
-static void truncate_catalogue(int fd, int writable, const char *name, const char *path, const nls_container *container,
+// it cannot be replaced (hard links, a directory we may not write), cut in
+// place. Returns whether fd was closed (by the replacement).
+static bool truncate_catalogue(int fd, int writable, const char *name, const char *path, const nls_container *container,
                                const nls_entry *directory)
 {
     int64_t cut = cut_point(fd, name, container, directory);
     if (cut < 0)
-        return;
+        return false;
     host_replacement r;
     int how = host_replace_begin(fd, path, &r);
     int failed;
+    bool closed = false;
     if (how == HOST_REPLACE) {
         failed = host_copy(fd, cut, r.fd) != 0;
         if (failed) {
@@ -151,7 +153,15 @@ static void truncate_catalogue(int fd, int writable, const char *name, const cha
             host_replace_abandon(&r);
             errno = error;
         } else {
-            failed = host_replace_commit(&r) != 0;
+            int committed = host_replace_commit(&r);
+            closed = true;
+            if (committed == HOST_RUNNING) {
+                printf("%s can't be replaced: it is a running program (or its directory may not be written); nothing "
+                       "changed\n",
+                       name);
+                return closed;
+            }
+            failed = committed != 0;
         }
     } else if (how == HOST_IN_PLACE) {
         failed = !writable ? (errno = ETXTBSY, 1) : host_set_length(fd, cut) != 0;
@@ -160,6 +170,7 @@ static void truncate_catalogue(int fd, int writable, const char *name, const cha
     }
     if (failed)
         printf("can't truncate %s because<%s>\n", name, host_error_text(errno));
+    return closed;
 }
 
 // A language code as "%2.2s" shows it, but a byte that a terminal would take
@@ -340,12 +351,14 @@ int inspect_catalogue(const char *name, const char *path, int mode)
     int fd = open_catalogue(name, path, mode, &writable, &container, directory);
     if (fd < 0)
         return 0;
-    if (mode == INSPECT_TRUNCATE)
-        truncate_catalogue(fd, writable, name, path, &container, directory);
-    else if (mode == INSPECT_INFO)
+    if (mode == INSPECT_TRUNCATE) {
+        if (truncate_catalogue(fd, writable, name, path, &container, directory))
+            return 0;
+    } else if (mode == INSPECT_INFO) {
         list_catalogue(name, &container, directory);
-    else
+    } else {
         dump_catalogue(fd, name, &container, directory);
+    }
     host_close(fd);
     return 0;
 }

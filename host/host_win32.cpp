@@ -1,0 +1,467 @@
+// The system calls of a Windows host, and nothing else: what host.h lists as
+// the platform's primitives. Handles are the C library's descriptors over
+// Win32 file handles; names are bytes in the ANSI code page, as DOS names are.
+#include "host.h"
+
+#include <windows.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+const char host_separator = '\\';
+
+// The errno value for the last Win32 error.
+static int error_of(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_NAME: case ERROR_BAD_NETPATH:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED: case ERROR_WRITE_PROTECT: case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_SHARING_VIOLATION:
+        return ETXTBSY;  // a running program, as a POSIX host says it
+    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    default:
+        return EIO;
+    }
+}
+
+static int fail(void)
+{
+    errno = error_of(GetLastError());
+    return -1;
+}
+
+static HANDLE handle_of(int fd) { return (HANDLE)_get_osfhandle(fd); }
+
+// A Win32 handle as a descriptor; -1 (and the handle closed) when that fails.
+static int descriptor_of(HANDLE h, bool read_only)
+{
+    int fd = _open_osfhandle((intptr_t)h, _O_BINARY | (read_only ? _O_RDONLY : 0));
+    if (fd < 0) {
+        CloseHandle(h);
+        errno = EMFILE;
+    }
+    return fd;
+}
+
+int host_native_path(const char *name, char *path, size_t size)
+{
+    for (size_t i = 0; i < size; i++) {
+        char c = name[i];
+        path[i] = c == '/' ? '\\' : c;
+        if (c == 0)
+            return 0;
+    }
+    errno = ENAMETOOLONG;
+    return -1;
+}
+
+host_kind host_stat(const char *path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return host_kind::missing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? host_kind::directory : host_kind::file;
+}
+
+struct host_directory {
+    HANDLE find;
+    WIN32_FIND_DATAA data;
+    bool pending;  // data holds an entry not yet returned
+};
+
+host_directory *host_directory_open(const char *path)
+{
+    char pattern[HOST_PATH_MAX];
+    size_t length = strlen(path);
+    bool separated = length && (path[length - 1] == '\\' || path[length - 1] == '/' || path[length - 1] == ':');
+    if ((size_t)snprintf(pattern, sizeof pattern, "%s%s*", path, separated ? "" : "\\") >= sizeof pattern) {
+        errno = ENAMETOOLONG;
+        return NULL;
+    }
+    host_directory *d = (host_directory *)malloc(sizeof *d);
+    if (!d) {
+        errno = ENOMEM;
+        return NULL;
+    }
+    d->find = FindFirstFileA(pattern, &d->data);
+    d->pending = d->find != INVALID_HANDLE_VALUE;
+    if (!d->pending && GetLastError() != ERROR_FILE_NOT_FOUND) {  // not found: an empty directory
+        errno = error_of(GetLastError());
+        free(d);
+        return NULL;
+    }
+    return d;
+}
+
+bool host_directory_next(host_directory *d, char *name, size_t size, bool *is_directory)
+{
+    for (;;) {
+        if (!d->pending && (d->find == INVALID_HANDLE_VALUE || !FindNextFileA(d->find, &d->data)))
+            return false;
+        d->pending = false;
+        size_t length = strlen(d->data.cFileName);
+        if (length >= size)
+            continue;
+        memcpy(name, d->data.cFileName, length + 1);
+        *is_directory = (d->data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        return true;
+    }
+}
+
+void host_directory_close(host_directory *d)
+{
+    if (d->find != INVALID_HANDLE_VALUE)
+        FindClose(d->find);
+    free(d);
+}
+
+int host_open_native(const char *path, host_access access)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = EISDIR;  // DOS opens no directory as a file
+        return -1;
+    }
+    bool read_only = access == host_access::read;
+    // Others may read, write and rename the file while it is open: a program
+    // reads its catalogue while its file is being replaced.
+    HANDLE h = CreateFileA(path, GENERIC_READ | (read_only ? 0 : GENERIC_WRITE),
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return fail();
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        errno = EINVAL;
+        return -1;
+    }
+    return descriptor_of(h, read_only);
+}
+
+int host_create(const char *name)
+{
+    char path[HOST_PATH_MAX];
+    if (host_native_path(name, path, sizeof path) != 0)
+        return -1;
+    if (!path[0]) {
+        errno = ENOENT;
+        return -1;
+    }
+    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return fail();
+    return descriptor_of(h, false);
+}
+
+int64_t host_seek(int fd, int64_t offset, host_whence whence)
+{
+    int how = whence == host_whence::start ? SEEK_SET : whence == host_whence::current ? SEEK_CUR : SEEK_END;
+    return _lseeki64(fd, offset, how);
+}
+
+long host_read(int fd, void *data, unsigned long size)
+{
+    unsigned long done = 0;
+    while (done < size) {
+        DWORD got = 0;
+        DWORD chunk = size - done > 1u << 30 ? 1u << 30 : (DWORD)(size - done);
+        if (!ReadFile(handle_of(fd), (char *)data + done, chunk, &got, NULL))
+            return fail();
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return (long)done;
+}
+
+long host_read_at(int fd, int64_t position, void *data, unsigned long size)
+{
+    if (position < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    // The position is kept as it was, as a POSIX pread keeps it.
+    int64_t was = _lseeki64(fd, 0, SEEK_CUR);
+    if (was < 0 || _lseeki64(fd, position, SEEK_SET) != position)
+        return -1;
+    long got = host_read(fd, data, size);
+    int error = errno;
+    _lseeki64(fd, was, SEEK_SET);
+    errno = error;
+    return got;
+}
+
+long host_write(int fd, const void *data, unsigned long size)
+{
+    unsigned long done = 0;
+    while (done < size) {
+        DWORD put = 0;
+        DWORD chunk = size - done > 1u << 30 ? 1u << 30 : (DWORD)(size - done);
+        if (!WriteFile(handle_of(fd), (const char *)data + done, chunk, &put, NULL))
+            return fail();
+        done += put;
+    }
+    return (long)done;
+}
+
+int64_t host_length(int fd)
+{
+    LARGE_INTEGER size;
+    return GetFileSizeEx(handle_of(fd), &size) ? (int64_t)size.QuadPart : fail();
+}
+
+int host_set_length(int fd, int64_t length)
+{
+    FILE_END_OF_FILE_INFO end;
+    end.EndOfFile.QuadPart = length;
+    return SetFileInformationByHandle(handle_of(fd), FileEndOfFileInfo, &end, sizeof end) ? 0 : fail();
+}
+
+int host_close(int fd) { return _close(fd); }
+
+int host_remove(const char *name)
+{
+    char path[HOST_PATH_MAX];
+    if (host_native_path(name, path, sizeof path) != 0)
+        return -1;
+    return DeleteFileA(path) ? 0 : fail();
+}
+
+int host_scratch_file(void)
+{
+    char directory[MAX_PATH], name[MAX_PATH];
+    if (!GetTempPathA(sizeof directory, directory) || !GetTempFileNameA(directory, "mvc", 0, name))
+        return fail();
+    HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, NULL);
+    if (h == INVALID_HANDLE_VALUE) {
+        int error = fail();
+        DeleteFileA(name);
+        return error;
+    }
+    return descriptor_of(h, false);
+}
+
+static bool identity(HANDLE h, BY_HANDLE_FILE_INFORMATION *info) { return GetFileInformationByHandle(h, info) != 0; }
+
+static bool same_identity(const BY_HANDLE_FILE_INFORMATION *a, const BY_HANDLE_FILE_INFORMATION *b)
+{
+    return a->dwVolumeSerialNumber == b->dwVolumeSerialNumber && a->nFileIndexHigh == b->nFileIndexHigh &&
+           a->nFileIndexLow == b->nFileIndexLow;
+}
+
+bool host_same_file(int fd, int other)
+{
+    BY_HANDLE_FILE_INFORMATION a, b;
+    return identity(handle_of(fd), &a) && identity(handle_of(other), &b) && same_identity(&a, &b);
+}
+
+bool host_names_file(const char *name, int fd)
+{
+    char path[HOST_PATH_MAX];
+    if (host_native_path(name, path, sizeof path) != 0)
+        return false;
+    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION a, b;
+    bool same = identity(h, &a) && identity(handle_of(fd), &b) && same_identity(&a, &b);
+    CloseHandle(h);
+    return same;
+}
+
+int host_lock(int fd)
+{
+    // Windows locks are kept by the system, not advised: the byte locked lies
+    // far beyond any file's end, so that no reader of the file is stopped.
+    OVERLAPPED where;
+    memset(&where, 0, sizeof where);
+    where.Offset = 0xFFFFFFF0u;
+    where.OffsetHigh = 0x7FFFFFFFu;
+    return LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where) ? 0 : fail();
+}
+
+int host_copy(int from, int64_t size, int to)
+{
+    static char buffer[HOST_STREAM_BUFFER];
+    for (int64_t at = 0; at < size;) {
+        long chunk = size - at < (int64_t)sizeof buffer ? (long)(size - at) : (long)sizeof buffer;
+        long got = host_read_at(from, at, buffer, (unsigned long)chunk);
+        if (got <= 0) {
+            if (got == 0)
+                errno = EIO;  // the file is shorter than it was
+            return -1;
+        }
+        if (host_write(to, buffer, (unsigned long)got) != got)
+            return -1;
+        at += got;
+    }
+    return 0;
+}
+
+int host_program_path(char *path, size_t size)
+{
+    DWORD length = GetModuleFileNameA(NULL, path, (DWORD)size);
+    if (length == 0 || length >= size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return 0;
+}
+
+char **host_environment(void) { return _environ; }
+
+bool host_user_language(char *name, size_t size)
+{
+    char language[16], country[16];
+    LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
+    if (!GetLocaleInfoA(locale, LOCALE_SISO639LANGNAME, language, sizeof language))
+        return false;
+    if (!GetLocaleInfoA(locale, LOCALE_SISO3166CTRYNAME, country, sizeof country))
+        country[0] = 0;
+    return (size_t)snprintf(name, size, "%s%s%s", language, country[0] ? "_" : "", country) < size;
+}
+
+const char *host_error_text(int error)
+{
+    // The C library of Windows has no words of its own for these.
+    if (error == ETXTBSY)
+        return "Text file busy";
+    if (error == ENAMETOOLONG)
+        return "File name too long";
+    return strerror(error);
+}
+
+void host_prepare_process(void)
+{
+    // No dialog box for a missing drive or a failed read: the error comes back as a result.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+// --- replacing a file whole ---------------------------------------------------
+
+// The temporary file that an interrupt must not leave behind, while armed.
+static char pending_temporary[HOST_PATH_MAX];
+static volatile LONG pending_armed = 0;
+
+static BOOL WINAPI remove_pending(DWORD)
+{
+    if (InterlockedExchange(&pending_armed, 0))
+        DeleteFileA(pending_temporary);
+    return FALSE;  // and the process ends as it would have
+}
+
+int host_replace_begin(int fd, const char *, host_replacement *r)
+{
+    r->fd = -1;
+    r->original = fd;
+    HANDLE h = handle_of(fd);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!identity(h, &info))
+        return fail();
+    if (info.nNumberOfLinks > 1)
+        return HOST_IN_PLACE;  // a rename would part the links
+    char final_path[HOST_PATH_MAX];
+    DWORD length = GetFinalPathNameByHandleA(h, final_path, sizeof final_path, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= sizeof final_path)
+        return fail();
+    const char *real = final_path;
+    if (!strncmp(real, "\\\\?\\UNC\\", 8)) {
+        real += 6;
+        final_path[6] = '\\';
+    } else if (!strncmp(real, "\\\\?\\", 4)) {
+        real += 4;
+    }
+    snprintf(r->path, sizeof r->path, "%s", real);
+    const char *slash = strrchr(r->path, '\\');
+    if (!slash) {
+        errno = ENOENT;
+        return -1;
+    }
+    r->mode = info.dwFileAttributes;
+    r->owner = r->group = 0;
+    for (unsigned attempt = 0; attempt < 100; attempt++) {
+        unsigned tag = (unsigned)GetTickCount() * 2654435761u + GetCurrentProcessId() * 40503u + attempt * 977u;
+        if ((size_t)snprintf(r->temporary, sizeof r->temporary, "%.*s\\.%.64s.morvelc-%08x", (int)(slash - r->path),
+                             r->path, slash + 1, tag) >= sizeof r->temporary) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        HANDLE t = CreateFileA(r->temporary, GENERIC_READ | GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (t == INVALID_HANDLE_VALUE) {
+            DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS)
+                continue;
+            if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
+                return HOST_IN_PLACE;  // a directory we may not write to
+            errno = error_of(error);
+            return -1;
+        }
+        memcpy(pending_temporary, r->temporary, sizeof pending_temporary);
+        InterlockedExchange(&pending_armed, 1);
+        SetConsoleCtrlHandler(remove_pending, TRUE);
+        r->fd = descriptor_of(t, false);
+        if (r->fd < 0) {
+            host_replace_abandon(r);
+            return -1;
+        }
+        return HOST_REPLACE;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void host_replace_abandon(host_replacement *r)
+{
+    if (r->fd >= 0)
+        _close(r->fd);
+    r->fd = -1;
+    if (InterlockedExchange(&pending_armed, 0))
+        DeleteFileA(r->temporary);
+    SetConsoleCtrlHandler(remove_pending, FALSE);
+}
+
+int host_replace_commit(host_replacement *r)
+{
+    if (!FlushFileBuffers(handle_of(r->fd))) {
+        int error = error_of(GetLastError());
+        host_replace_abandon(r);
+        _close(r->original);
+        errno = error;
+        return -1;
+    }
+    _close(r->fd);
+    r->fd = -1;
+    // The rename is the one step: the old file, or the new one. Windows
+    // renames over no file that is open, ours included.
+    _close(r->original);
+    r->original = -1;
+    if (!MoveFileExA(r->temporary, r->path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DWORD error = GetLastError();
+        host_replace_abandon(r);
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+            return HOST_RUNNING;  // Windows cannot replace a program that runs
+        errno = error_of(error);
+        return -1;
+    }
+    InterlockedExchange(&pending_armed, 0);
+    SetConsoleCtrlHandler(remove_pending, FALSE);
+    SetFileAttributesA(r->path, r->mode & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                           FILE_ATTRIBUTE_ARCHIVE));
+    return 0;
+}
