@@ -1,5 +1,5 @@
 # Runs morvelc-check on the sources, then MORVELC <executable> ATTACH <sources>,
-# and fails on an error of the one or any reported problem of the other.
+# and fails when either fails.
 # Called by morvelc_attach with TOOL, CHECKER, REFERENCE, BUFFER, EXECUTABLE and
 # SOURCES ('|'-separated), and by morvelc_install with TOOL, EXECUTABLE and
 # SOURCES.
@@ -24,7 +24,7 @@ if(NOT BUFFER STREQUAL "")
 endif()
 foreach(run IN LISTS runs)
   string(REPLACE "|" ";" files "${run}")
-  execute_process(COMMAND "${CHECKER}" ${buffer_args} ${files} OUTPUT_VARIABLE found RESULT_VARIABLE status)
+  execute_process(COMMAND "${CHECKER}" --attached ${buffer_args} ${files} OUTPUT_VARIABLE found RESULT_VARIABLE status)
   string(APPEND findings "${found}")
   if(NOT status EQUAL 0)
     set(check_failed TRUE)
@@ -44,15 +44,16 @@ if(tool STREQUAL EXECUTABLE)
   set(tool "${EXECUTABLE}.attaching")
   file(COPY_FILE "${EXECUTABLE}" "${tool}")
 endif()
-# Without LANG the tool reports in its built-in words, which are matched below.
+# The verdict is the exit statuses': the checker has refused what ATTACH would
+# refuse (a bad line, a name without a language code), and ATTACH fails on
+# what it cannot do (no such file, a write that fails).
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env --unset=LANG "${tool}" "${EXECUTABLE}" ATTACH ${sources}
   OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 if(NOT TOOL STREQUAL tool)
   file(REMOVE "${tool}")
 endif()
-set(problems "missing 'num, num :'|lines must not be longer|can't open|MUST end with|too many resourcefiles|no such file|can't write|name too long|is damaged|is ambiguous|can't be part of a file name|the executable itself|beyond 2 GiB")
-if(NOT status EQUAL 0 OR output MATCHES "${problems}")
+if(NOT status EQUAL 0)
   message(NOTICE "${output}")
   message(FATAL_ERROR "MORVELC ATTACH failed (status ${status})")
 endif()

@@ -40,10 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     put_file("H.EXE", file.data(), file.size());
     const int free_fd = lowest_free_fd();
 
-    inspect_catalogue("H.EXE", "H.EXE", INSPECT_INFO);
+    inspect_catalogue("H.EXE", "H.EXE", inspect_mode::info);
     FUZZ_CHECK(lowest_free_fd() == free_fd);
 
-    inspect_catalogue("H.EXE", "H.EXE", INSPECT_DUMP);
+    inspect_catalogue("H.EXE", "H.EXE", inspect_mode::dump);
     FUZZ_CHECK(lowest_free_fd() == free_fd);
     FUZZ_CHECK(entries_in(outer.c_str()) == 1);  // nothing beside the working directory
     DIR *dir = opendir(".");
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     closedir(dir);
     FUZZ_CHECK(get_file("H.EXE") == file);
 
-    inspect_catalogue("H.EXE", "H.EXE", INSPECT_TRUNCATE);
+    inspect_catalogue("H.EXE", "H.EXE", inspect_mode::truncate);
     FUZZ_CHECK(lowest_free_fd() == free_fd);
     std::string after = get_file("H.EXE");
     FUZZ_CHECK(after.size() <= file.size());

@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(attach("H.EXE", "R.DE") == 0);
     FUZZ_CHECK(attached_block(get_file("H.EXE"), host.size()) == block_of(messages));
 
-    inspect_catalogue("H.EXE", "H.EXE", INSPECT_DUMP);
+    inspect_catalogue("H.EXE", "H.EXE", inspect_mode::dump);
     FUZZ_CHECK(attach("G.EXE", "H.DE") == 0);
     FUZZ_CHECK(lowest_free_fd() == free_fd);
 

@@ -198,3 +198,21 @@ TEST_F(Checker, PluralForms)
         EXPECT_EQ(r.status, c.status);
     }
 }
+
+// --attached: what ATTACH would refuse fails the check, so that a build's
+// verdict comes from the checker's status.
+TEST_F(Checker, AttachedNamesAsAttachTakesThem)
+{
+    write_file("REF.EN", "1,1:x\n");
+    for (const char *name : {"T.DE", "T.D", "T", "T.DEU", "T.D "})
+        write_file(name, "1,1:y\n");
+    Outcome r = run_program({checker_path(), "--attached", "REF.EN", "T.DE", "T.D", "T", "T.DEU", "T.D "});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "T.D: error: ATTACH refuses it: the name must end in a two-character language code (.DE)\n"
+                     "T: error: ATTACH refuses it: the name must end in a two-character language code (.DE)\n"
+                     "T.DEU: error: ATTACH refuses it: the name must end in a two-character language code (.DE)\n"
+                     "T.D : error: ATTACH refuses it: its extension can't be a language code\n");
+    EXPECT_EQ(run_program({checker_path(), "--attached", "T.DE"}).status, 0) << "alone, the file is the source";
+    EXPECT_EQ(run_program({checker_path(), "--attached", "T.D"}).status, 1);
+    EXPECT_EQ(run_program({checker_path(), "REF.EN", "T.D"}).status, 0) << "names are checked only with --attached";
+}

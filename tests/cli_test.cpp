@@ -65,7 +65,7 @@ TEST_F(Driver, GreetingInTheLanguageOfLang)
 
 TEST_F(Driver, NameRuleAndVerbs)
 {
-    Bytes file = worked_example();
+    Bytes file = tool_catalogue_behind_host();
     write_file("prog.exe", file);
     write_file("prog.com", file);
     const std::string listing = ": 3 languages supported\nDE 487 byte\nEN 492 byte\nES 492 byte\n";
@@ -110,14 +110,14 @@ using Inspect = TempDir;
 
 TEST_F(Inspect, DumpWritesEachLanguageAsDosSource)
 {
-    write_file("MORVELC.EXE", worked_example());
+    write_file("MORVELC.EXE", tool_catalogue_behind_host());
     Outcome r = run_tool({"morvelc", "dump"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, banner + "MORVELC.DE : 11 messages\nMORVELC.EN : 11 messages\nMORVELC.ES : 11 messages\n");
     for (const char *code : {"DE", "EN", "ES"})
         EXPECT_EQ(read_file(std::string("MORVELC.") + code), dumped(own_source(code))) << code;
     EXPECT_EQ(read_file("MORVELC.DE").substr(0, 19), "0,0: Hallo Welt\\n\r\n");
-    EXPECT_EQ(read_file("MORVELC.EXE"), worked_example()) << "DUMP changes nothing";
+    EXPECT_EQ(read_file("MORVELC.EXE"), tool_catalogue_behind_host()) << "DUMP changes nothing";
 }
 
 TEST_F(Inspect, DumpEscapesAndEmptyBlocks)
@@ -163,7 +163,7 @@ TEST_F(Inspect, DumpSkipsCodesThatNameAPath)
 
 TEST_F(Inspect, DumpFailures)
 {
-    write_file("MORVELC.EXE", worked_example());
+    write_file("MORVELC.EXE", tool_catalogue_behind_host());
     mkdir("MORVELC.EN", 0777);
     Outcome r = run_tool({"morvelc", "dump"});
     EXPECT_EQ(r.out, banner + "MORVELC.DE : 11 messages\ncan't write resourcefile MORVELC.EN\n");
@@ -182,7 +182,7 @@ TEST_F(Inspect, DumpFailures)
 
 TEST_F(Inspect, TruncateCutsBehindTheHost)
 {
-    Bytes container = worked_example().substr(0x7380);
+    Bytes container = tool_catalogue_behind_host().substr(0x7380);
     for (size_t host : {0x7380u, 100u, 40000u}) {
         Bytes original(host, 'h');
         write_file("MORVELC.EXE", original + container);

@@ -128,7 +128,7 @@ std::vector<std::pair<unsigned, std::string>> tool_messages(const std::string &g
     };
 }
 
-Bytes worked_example()
+Bytes tool_catalogue_behind_host()
 {
     Bytes host(0x7380, 'H');
     return container_file(host,

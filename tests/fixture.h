@@ -46,8 +46,9 @@ Bytes container_file(const Bytes &host, const std::vector<Language> &languages, 
 
 // The tool's own messages, in the order its catalogue holds them.
 std::vector<std::pair<unsigned, std::string>> tool_messages(const std::string &greeting, bool final_newline = true);
-// The file of the worked example: 31,107 bytes, delta 9,029, DE EN ES.
-Bytes worked_example();
+// The tool's own three-language catalogue (DE EN ES) moved behind a host of
+// 0x7380 bytes: a file of 31,107 bytes whose reader's delta is 9,029.
+Bytes tool_catalogue_behind_host();
 
 // Runs the built tool with args in the current directory, under an
 // environment holding only env (no LANG unless given). Returns the exit status.

@@ -67,7 +67,7 @@ protected:
 
 TEST_F(Catalogue, WorkedExampleLocates)
 {
-    Bytes file = worked_example();
+    Bytes file = tool_catalogue_behind_host();
     ASSERT_EQ(file.size(), 31107u);
     EXPECT_EQ(to_hex(file.substr(0x796F, 12)), to_hex(hex("FA 55 00 00 03 00 00 00 3E 56 00 00")));
     EXPECT_EQ(to_hex(file.substr(0x793F, 16)), to_hex(hex("44 45 00 00 3B 50 00 00 22 52 00 00 00 00 00 00")));
@@ -156,7 +156,7 @@ TEST_F(Catalogue, CountLimits)
 
 TEST_F(Catalogue, LangChoosesTheBlock)
 {
-    write_file("MORVELC.EXE", worked_example());
+    write_file("MORVELC.EXE", tool_catalogue_behind_host());
     const struct {
         const char *lang;
         const char *text;

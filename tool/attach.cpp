@@ -19,7 +19,6 @@
 #include <stdio.h>
 #include <string.h>
 
-enum { PATH_SIZE = 260 };
 // The format's positions are signed 32-bit numbers.
 static const int64_t POSITION_LIMIT = 0x7FFFFFFF;
 
@@ -190,7 +189,7 @@ static int has_wildcard(const char *pattern)
 
 int attach_catalogue(const char *name, const char *path, char **patterns, int count)
 {
-    static attach_state s;
+    attach_state s;  // this run's, and no other's
     if (begin(&s, name, path) != 0)
         return 1;
 
@@ -215,7 +214,7 @@ int attach_catalogue(const char *name, const char *path, char **patterns, int co
             const char *file = pattern + directory_length;
             size_t i = 0;
             for (; file[i] && i + 1 < sizeof find.name; i++)
-                find.name[i] = file[i] >= 'a' && file[i] <= 'z' ? (char)(file[i] - 'a' + 'A') : file[i];
+                find.name[i] = host_upper(file[i]);
             find.name[i] = 0;
             if (found == 0 && file[i])
                 found = (errno = ENAMETOOLONG, -1);
@@ -233,7 +232,7 @@ int attach_catalogue(const char *name, const char *path, char **patterns, int co
             return give_up(&s);
         }
         do {
-            char shown[PATH_SIZE];
+            char shown[DOS_NAME_MAX];
             if (directory_length + strlen(find.name) >= sizeof shown) {
                 printf("%.*s%s: name too long\n", (int)directory_length, pattern, find.name);
                 host_find_end(&find);

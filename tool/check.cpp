@@ -23,14 +23,23 @@
 static const unsigned IDS = 0x10000;
 enum { TYPES = NLS_ARGUMENTS_MAX + 1 };
 
-// The reference's messages, by id: the line of the first one (0: none) and its arguments.
-static unsigned reference_line[IDS];
-static char reference_types[IDS][TYPES];
-static uint64_t reference_hash[IDS];  // of each reference text, to find texts left as they were
-static unsigned seen_line[IDS];
-static bool statistics;
-static source_file source;
-static unsigned errors;
+// A run's state, owned by main and handed to each step.
+struct check_state {
+    // The reference's messages, by id: the line of the first one (0: none),
+    // its arguments, and a hash of its text (to find texts left as they were).
+    unsigned reference_line[IDS];
+    char reference_types[IDS][TYPES];
+    uint64_t reference_hash[IDS];
+    // The plural messages of the reference: plural_of[id] is the id of the
+    // plural message whose form id is, plus 1 (0: none).
+    unsigned plural_of[IDS];
+    unsigned seen_line[IDS];  // of the source being read
+    unsigned char plural_marked[IDS];
+    bool statistics;          // --statistics
+    bool attached;            // --attached
+    unsigned errors;
+    source_file source;
+};
 
 static const char *type_name(char letter)
 {
@@ -61,15 +70,15 @@ static const char *argument_list(const char *types, char *out, size_t size)
     return out;
 }
 
-static void error(const char *path, const char *what)
+static void error(check_state *c, const char *path, const char *what)
 {
-    printf("%s:%u: error: message %u,%u: %s\n", path, source.line_number, source.id >> 8, source.id & 0xFF, what);
-    errors++;
+    printf("%s:%u: error: message %u,%u: %s\n", path, c->source.line_number, c->source.id >> 8, c->source.id & 0xFF, what);
+    c->errors++;
 }
 
-static void warning_at(const char *path, const char *what)
+static void warning_at(check_state *c, const char *path, const char *what)
 {
-    printf("%s:%u: warning: message %u,%u: %s\n", path, source.line_number, source.id >> 8, source.id & 0xFF, what);
+    printf("%s:%u: warning: message %u,%u: %s\n", path, c->source.line_number, c->source.id >> 8, c->source.id & 0xFF, what);
 }
 
 // Why a format is refused, in words.
@@ -146,173 +155,170 @@ static mark mark_of(const char *line, char *name, size_t size)
     return kind;
 }
 
-// The plural messages of the reference: plural_of[id] is the id of the
-// plural message whose form id is, plus 1 (0: none).
-static unsigned plural_of[IDS];
 
-static void message_note(const char *path, unsigned line, unsigned id, const char *kind, const char *what)
+static void message_note(check_state *c, const char *path, unsigned line, unsigned id, const char *kind,
+                         const char *what)
 {
     printf("%s:%u: %s: message %u,%u: %s\n", path, line, kind, id >> 8, id & 0xFF, what);
     if (!strcmp(kind, "error"))
-        errors++;
+        c->errors++;
 }
 
 // The reference's plural messages laid out as the reader takes them: the
 // singular and plural defaults alike in their arguments, room for every
 // form up to NLS_PLURAL_FORMS_MAX, and none past number 255.
-static void check_plural_layout(const char *reference, unsigned id)
+static void check_plural_layout(check_state *c, const char *reference, unsigned id)
 {
-    unsigned line = reference_line[id];
+    unsigned line = c->reference_line[id];
     if ((id & 0xFF) + NLS_PLURAL_FORMS_MAX - 1 > 0xFF) {
-        message_note(reference, line, id, "error", "the forms of a plural message must not run past message number 255: "
+        message_note(c, reference, line, id, "error", "the forms of a plural message must not run past message number 255: "
                                                   "give it a number of 250 or less");
         return;
     }
-    if (!reference_line[id + 1]) {
-        message_note(reference, line, id, "error", "a plural message needs its plural default at the next number");
+    if (!c->reference_line[id + 1]) {
+        message_note(c, reference, line, id, "error", "a plural message needs its plural default at the next number");
         return;
     }
-    if (strcmp(reference_types[id], reference_types[id + 1]) != 0)
-        message_note(reference, reference_line[id + 1], id + 1, "error",
+    if (strcmp(c->reference_types[id], c->reference_types[id + 1]) != 0)
+        message_note(c, reference, c->reference_line[id + 1], id + 1, "error",
                      "the singular and plural defaults take other arguments: write \"%d file\", not \"one file\"");
     for (unsigned k = 2; k < NLS_PLURAL_FORMS_MAX; k++)
-        if (reference_line[id + k]) {
+        if (c->reference_line[id + k]) {
             char note[160];
             snprintf(note, sizeof note, "this number is where form %u of the plural message %u,%u goes: leave room for %d forms",
                      k + 1, id >> 8, id & 0xFF, NLS_PLURAL_FORMS_MAX);
-            message_note(reference, reference_line[id + k], id + k, "error", note);
+            message_note(c, reference, c->reference_line[id + k], id + k, "error", note);
         }
     for (unsigned k = 0; k < NLS_PLURAL_FORMS_MAX; k++)
-        plural_of[id + k] = id + 1;
+        c->plural_of[id + k] = id + 1;
 }
 
 // Reads one source; for the reference, records its messages, else compares
 // with them. Returns 0 when the file could not be read.
-static int check_source(const char *path, const char *reference)
+static int check_source(check_state *c, const char *path, const char *reference)
 {
-    if (source_open(&source, path) != 0) {
+    if (source_open(&c->source, path) != 0) {
         printf("%s: error: can't open\n", path);
-        errors++;
+        c->errors++;
         return 0;
     }
-    source.report_comments = true;
-    memset(seen_line, 0, sizeof seen_line);
-    static unsigned char plural_marked[IDS];
+    c->source.report_comments = true;
+    memset(c->seen_line, 0, sizeof c->seen_line);
     if (!reference) {
-        memset(plural_marked, 0, sizeof plural_marked);
-        memset(plural_of, 0, sizeof plural_of);
+        memset(c->plural_marked, 0, sizeof c->plural_marked);
+        memset(c->plural_of, 0, sizeof c->plural_of);
     }
     char note[256], mine[160], theirs[160];
     unsigned translated = 0, extra = 0, identical = 0, missing = 0;
     int rule_forms = 0, rule_line = 0;  // the translation's plural rule
     bool plural_mark = false;
-    int bom = starts_with_bom(source.in.fd);
+    int bom = starts_with_bom(c->source.in.fd);
     if (bom) {
         printf("%s:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n", path);
-        errors++;
+        c->errors++;
     }
-    for (int kind; (kind = source_next(&source)) != SOURCE_END;) {
+    for (int kind; (kind = source_next(&c->source)) != SOURCE_END;) {
         if (kind == SOURCE_BLANK) {
             plural_mark = false;
             continue;
         }
         if (kind == SOURCE_COMMENT) {
             char name[128];
-            mark found = mark_of(source.line, name, sizeof name);
+            mark found = mark_of(c->source.line, name, sizeof name);
             if (found == mark::bad)
                 printf("%s:%u: error: a mark needs one C identifier: # @name NAME or # @plural NAME\n", path,
-                       source.line_number), errors++;
+                       c->source.line_number), c->errors++;
             if (found == mark::plural)
                 plural_mark = true;
             continue;
         }
         bool marked = plural_mark;
         plural_mark = false;
-        if (kind == SOURCE_BAD_LINE && bom && source.line_number == 1)
+        if (kind == SOURCE_BAD_LINE && bom && c->source.line_number == 1)
             continue;  // said above
         if (kind == SOURCE_BAD_LINE) {
-            printf("%s:%u: error: not a message line (missing 'num, num :'): %.40s\n", path, source.line_number,
-                   source.line);
-            errors++;
+            printf("%s:%u: error: not a message line (missing 'num, num :'): %.40s\n", path, c->source.line_number,
+                   c->source.line);
+            c->errors++;
             continue;
         }
         if (kind == SOURCE_LONG_TEXT) {
             snprintf(note, sizeof note, "the text is %u bytes, only the first 250 are kept",
-                     (unsigned)source.decoded_length);
-            error(path, note);
+                     (unsigned)c->source.decoded_length);
+            error(c, path, note);
         }
-        if (source.set >= 256 || source.number >= 256) {
+        if (c->source.set >= 256 || c->source.number >= 256) {
             snprintf(note, sizeof note, "%s number %u folds: the message is read as %u,%u",
-                     source.number >= 256 ? "message" : "set", source.number >= 256 ? source.number : source.set,
-                     source.id >> 8, source.id & 0xFF);
-            warning_at(path, note);
+                     c->source.number >= 256 ? "message" : "set", c->source.number >= 256 ? c->source.number : c->source.set,
+                     c->source.id >> 8, c->source.id & 0xFF);
+            warning_at(c, path, note);
         }
-        if (seen_line[source.id]) {
-            snprintf(note, sizeof note, "given again (first at line %u): only the first is used", seen_line[source.id]);
-            warning_at(path, note);
+        if (c->seen_line[c->source.id]) {
+            snprintf(note, sizeof note, "given again (first at line %u): only the first is used", c->seen_line[c->source.id]);
+            warning_at(c, path, note);
             continue;
         }
-        seen_line[source.id] = source.line_number;
+        c->seen_line[c->source.id] = c->source.line_number;
         // The plural rule is no format: it is read as a rule, and counts nowhere else.
-        if (source.id == NLS_PLURAL_RULE) {
+        if (c->source.id == NLS_PLURAL_RULE) {
             int forms = 0;
-            if (nls_plural_rule(source.text, 1, &forms) < 0) {
-                error(path, "the plural rule does not parse (write it as in a PO file's Plural-Forms: "
+            if (nls_plural_rule(c->source.text, 1, &forms) < 0) {
+                error(c, path, "the plural rule does not parse (write it as in a PO file's Plural-Forms: "
                             "nplurals=2; plural=(n != 1);)");
             } else {
                 rule_forms = forms;
-                rule_line = (int)source.line_number;
+                rule_line = (int)c->source.line_number;
             }
             continue;
         }
         if (!reference && marked)
-            plural_marked[source.id] = 1;
+            c->plural_marked[c->source.id] = 1;
         // A form of a plural message behind its two defaults belongs to that message.
-        unsigned owner = reference && !reference_line[source.id] && plural_of[source.id] ? plural_of[source.id] - 1 : IDS;
-        if (reference && !reference_line[source.id] && owner == IDS) {
+        unsigned owner = reference && !c->reference_line[c->source.id] && c->plural_of[c->source.id] ? c->plural_of[c->source.id] - 1 : IDS;
+        if (reference && !c->reference_line[c->source.id] && owner == IDS) {
             extra++;
         } else if (reference && owner == IDS) {
             translated++;
-            if (text_hash(source.text) == reference_hash[source.id]) {
+            if (text_hash(c->source.text) == c->reference_hash[c->source.id]) {
                 identical++;
-                if (statistics)
-                    warning_at(path, "the same text as the reference: not translated?");
+                if (c->statistics)
+                    warning_at(c, path, "the same text as the reference: not translated?");
             }
         }
         nls_format_parse parse;
-        nls_parse_format(source.text, &parse);
+        nls_parse_format(c->source.text, &parse);
         if (parse.error != nls_format_error::none) {
-            error(path, refusal(&parse, note, sizeof note));
+            error(c, path, refusal(&parse, note, sizeof note));
             continue;
         }
         const char *types = parse.types;
-        unsigned compared = owner != IDS ? owner : source.id;
+        unsigned compared = owner != IDS ? owner : c->source.id;
         if (!reference) {
-            reference_line[source.id] = source.line_number;
-            memcpy(reference_types[source.id], types, TYPES);
-            reference_hash[source.id] = text_hash(source.text);
-        } else if (!reference_line[compared]) {
-            warning_at(path, "not in the reference");
-        } else if (strcmp(types, reference_types[compared]) != 0) {
+            c->reference_line[c->source.id] = c->source.line_number;
+            memcpy(c->reference_types[c->source.id], types, TYPES);
+            c->reference_hash[c->source.id] = text_hash(c->source.text);
+        } else if (!c->reference_line[compared]) {
+            warning_at(c, path, "not in the reference");
+        } else if (strcmp(types, c->reference_types[compared]) != 0) {
             snprintf(note, sizeof note, "takes %s, the reference (%s:%u) %s", argument_list(types, mine, sizeof mine),
-                     reference, reference_line[compared], argument_list(reference_types[compared], theirs, sizeof theirs));
-            error(path, note);
+                     reference, c->reference_line[compared], argument_list(c->reference_types[compared], theirs, sizeof theirs));
+            error(c, path, note);
         }
     }
-    source_close(&source);
+    source_close(&c->source);
     if (!reference) {
         for (unsigned id = 0; id < IDS; id++)
-            if (plural_marked[id])
-                check_plural_layout(path, id);
+            if (c->plural_marked[id])
+                check_plural_layout(c, path, id);
         return 1;
     }
     for (unsigned id = 0; id < IDS; id++) {
-        if (!reference_line[id] || id == NLS_PLURAL_RULE)
+        if (!c->reference_line[id] || id == NLS_PLURAL_RULE)
             continue;
-        bool plural = plural_of[id] == id + 1;
-        if (!seen_line[id] && (!plural || !rule_forms)) {
+        bool plural = c->plural_of[id] == id + 1;
+        if (!c->seen_line[id] && (!plural || !rule_forms)) {
             printf("%s: warning: message %u,%u of the reference (%s:%u) is missing: its default is shown\n", path,
-                   id >> 8, id & 0xFF, reference, reference_line[id]);
+                   id >> 8, id & 0xFF, reference, c->reference_line[id]);
             missing++;
         }
         if (!plural)
@@ -320,25 +326,25 @@ static int check_source(const char *path, const char *reference)
         if (!rule_forms) {
             printf("%s: warning: message %u,%u of the reference (%s:%u) is a plural message, and the file has no plural "
                    "rule (message 255,255): its defaults are shown\n",
-                   path, id >> 8, id & 0xFF, reference, reference_line[id]);
+                   path, id >> 8, id & 0xFF, reference, c->reference_line[id]);
             continue;
         }
         for (int k = 0; k < NLS_PLURAL_FORMS_MAX; k++) {
             unsigned form = id + (unsigned)k;
-            if (k < rule_forms && !seen_line[form]) {
+            if (k < rule_forms && !c->seen_line[form]) {
                 printf("%s: warning: form %d of the plural message %u,%u (%s:%u) is missing (the rule at line %d has %d): "
                        "the default is shown for its numbers\n",
-                       path, k + 1, id >> 8, id & 0xFF, reference, reference_line[id], rule_line, rule_forms);
-                if (k > 0 || seen_line[id])
+                       path, k + 1, id >> 8, id & 0xFF, reference, c->reference_line[id], rule_line, rule_forms);
+                if (k > 0 || c->seen_line[id])
                     missing++;
-            } else if (k >= rule_forms && seen_line[form] && (k >= 2 || !reference_line[form])) {
+            } else if (k >= rule_forms && c->seen_line[form] && (k >= 2 || !c->reference_line[form])) {
                 snprintf(note, sizeof note, "form %d of the plural message %u,%u, and the rule at line %d has %d: never shown",
                          k + 1, id >> 8, id & 0xFF, rule_line, rule_forms);
-                message_note(path, seen_line[form], form, "warning", note);
+                message_note(c, path, c->seen_line[form], form, "warning", note);
             }
         }
     }
-    if (statistics)
+    if (c->statistics)
         printf("%s: %u translated, %u missing, %u extra, %u identical to the reference\n", path, translated, missing,
                extra, identical);
     return 1;
@@ -347,7 +353,7 @@ static int check_source(const char *path, const char *reference)
 // 1 when the size bytes at a of fd_a equal those at b of fd_b.
 static int same_bytes(int fd_a, int64_t a, int fd_b, int64_t b, uint32_t size)
 {
-    static unsigned char one[HOST_STREAM_BUFFER], other[HOST_STREAM_BUFFER];
+    unsigned char one[HOST_STREAM_BUFFER], other[HOST_STREAM_BUFFER];
     for (uint32_t done = 0; done < size;) {
         unsigned long chunk = size - done < sizeof one ? size - done : sizeof one;
         if (host_read_at(fd_a, a + done, one, chunk) != (long)chunk ||
@@ -368,7 +374,7 @@ static int verify_program(const char *program, char **sources, int count)
         return 1;
     }
     nls_container container;
-    static nls_entry directory[NLS_MAX_LANGUAGES];
+    nls_entry directory[NLS_MAX_LANGUAGES];
     if (nls_locate(fd, program, &container, directory) != 0) {
         printf("%s: error: carries no catalogue: strip, objcopy or another rewriter dropped it; attach it again "
                "after the last of them (morvelc %s ATTACH ...)\n",
@@ -381,13 +387,13 @@ static int verify_program(const char *program, char **sources, int count)
         printf("%s: error: carries %u languages, the sources give %d\n", program, (unsigned)container.count, count);
         failed = 1;
     }
-    static host_output out;
+    host_output out;
     for (int i = 0; i < count && (uint32_t)i < container.count; i++) {
         const char *dot = strrchr(sources[i], '.');
         char code[3] = {0, 0, 0};
         if (dot && strlen(dot + 1) == 2)
             for (int k = 0; k < 2; k++)
-                code[k] = dot[1 + k] >= 'a' && dot[1 + k] <= 'z' ? (char)(dot[1 + k] - 'a' + 'A') : dot[1 + k];
+                code[k] = host_upper(dot[1 + k]);
         if (!code[0] || !code_is_valid((unsigned char)code[0], (unsigned char)code[1])) {
             printf("%s: error: not a message source name (its extension is the two-letter language code)\n", sources[i]);
             failed = 1;
@@ -426,8 +432,8 @@ static int verify_program(const char *program, char **sources, int count)
 // The size of the block that ATTACH compiles from path, or -1.
 static long block_size(const char *path)
 {
-    static source_file one;
-    static host_output out;
+    source_file one;
+    host_output out;
     if (source_open(&one, path) != 0)
         return -1;
     int scratch = host_scratch_file();
@@ -444,7 +450,7 @@ static long block_size(const char *path)
 }
 
 // Every block must fit the program's buffer. Returns the largest block's size.
-static long check_buffer(char **sources, int count, long buffer)
+static long check_buffer(check_state *c, char **sources, int count, long buffer)
 {
     long largest = 0;
     for (int i = 0; i < count; i++) {
@@ -455,7 +461,7 @@ static long check_buffer(char **sources, int count, long buffer)
         if (buffer >= 0 && size > buffer) {
             printf("%s: error: the %s block is %ld bytes, more than the program's buffer of %ld bytes\n", sources[i],
                    dot ? dot + 1 : "", size, buffer);
-            errors++;
+            c->errors++;
         }
         if (size > largest)
             largest = size;
@@ -492,8 +498,9 @@ static void put_literal(FILE *out, const char *text)
 // nls_format takes them; and PREFIX_BLOCK_MAX, the largest block.
 static int write_header(const char *header, const char *prefix, const char *reference, long largest)
 {
-    static source_file ref;
-    static unsigned char given[IDS];
+    source_file ref;
+    static_assert(IDS == 0x10000, "an id is 16 bits");
+    unsigned char given[IDS];
     if (source_open(&ref, reference) != 0) {
         printf("%s: error: can't open\n", reference);
         return 1;
@@ -570,12 +577,29 @@ static int write_header(const char *header, const char *prefix, const char *refe
     return 0;
 }
 
+// A source's name as ATTACH takes it: a two-character extension that can be a
+// language code.
+static void check_attached_name(check_state *c, const char *path)
+{
+    host_path_parts parts = host_split_path(path);
+    const char *extension = path + parts.drive + parts.directory + parts.base;
+    if (parts.extension != 3) {
+        printf("%s: error: ATTACH refuses it: the name must end in a two-character language code (.DE)\n", path);
+        c->errors++;
+    } else if (!code_is_valid((unsigned char)host_upper(extension[1]), (unsigned char)host_upper(extension[2]))) {
+        printf("%s: error: ATTACH refuses it: its extension can't be a language code\n", path);
+        c->errors++;
+    }
+}
+
 static const char usage_text[] =
     "Usage: morvelc-check [OPTION]... REFERENCE [SOURCE]...\n"
     "  or:  morvelc-check --program PROGRAM SOURCE...\n"
     "Compile message sources as 'morvelc ATTACH' does and compare each SOURCE\n"
     "with the REFERENCE source, whose texts are the program's defaults.\n"
     "\n"
+    "  --attached       check the SOURCEs' names as 'morvelc ATTACH' takes them\n"
+    "                   (the REFERENCE's, when it is the only file)\n"
     "  --statistics     print, for each SOURCE, how many messages are translated,\n"
     "                   missing, extra and identical to the reference, and name\n"
     "                   each identical text\n"
@@ -601,6 +625,8 @@ static int usage_error(const char *what)
 
 int main(int argc, char **argv)
 {
+    static check_state state;  // some megabytes: the tables of every id
+    check_state *c = &state;
     long buffer = -1;
     const char *header = NULL, *prefix = NULL, *program = NULL;
     int first = 1;
@@ -616,8 +642,8 @@ int main(int argc, char **argv)
             printf("morvelc-check (MORVELC) 1.0\n");
             return 0;
         }
-        if (!strcmp(option, "--statistics")) {
-            statistics = true;
+        if (!strcmp(option, "--statistics") || !strcmp(option, "--attached")) {
+            (option[2] == 's' ? c->statistics : c->attached) = true;
             continue;
         }
         if (strcmp(option, "--buffer") && strcmp(option, "--header") && strcmp(option, "--prefix") &&
@@ -655,18 +681,30 @@ int main(int argc, char **argv)
     if (header && !prefix)
         return usage_error("--header needs --prefix");
     const char *reference = argv[first];
-    if (check_source(reference, NULL))
+    // With --attached, the sources are the files ATTACH is given (the lone
+    // file, when there is no other): their names are checked as ATTACH takes them.
+    if (c->attached) {
+        int sources = argc - first == 1 ? 1 : argc - first - 1;
+        for (int i = argc - sources; i < argc; i++)
+            check_attached_name(c, argv[i]);
+        if (sources > NLS_MAX_LANGUAGES) {
+            printf("%s: error: more than %d sources: ATTACH refuses the ones behind the %dth\n", argv[argc - 1],
+                   NLS_MAX_LANGUAGES, NLS_MAX_LANGUAGES);
+            c->errors++;
+        }
+    }
+    if (check_source(c, reference, NULL))
         for (int i = first + 1; i < argc; i++)
             if (strcmp(argv[i], reference) != 0)
-                check_source(argv[i], reference);
+                check_source(c, argv[i], reference);
     // Alone, the one source is the one whose block is measured.
-    long largest = argc - first == 1 ? check_buffer(argv + first, 1, buffer)
-                                     : check_buffer(argv + first + 1, argc - first - 1, buffer);
+    long largest = argc - first == 1 ? check_buffer(c, argv + first, 1, buffer)
+                                     : check_buffer(c, argv + first + 1, argc - first - 1, buffer);
     // A header is written only from sources without errors, and an old one
     // goes, so that a build cannot take it for up to date.
-    if (header && (errors || write_header(header, prefix, reference, largest) != 0)) {
+    if (header && (c->errors || write_header(header, prefix, reference, largest) != 0)) {
         remove(header);
-        errors++;
+        c->errors++;
     }
-    return errors ? 1 : 0;
+    return c->errors ? 1 : 0;
 }

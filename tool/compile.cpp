@@ -198,7 +198,7 @@ unsigned compile_opened(host_output *out, source_file *source, bool report)
 
 unsigned compile_source(host_output *out, const char *path)
 {
-    static source_file source;
+    source_file source;
     if (source_open(&source, path) != 0) {
         printf("can't open %s\n", path);
         return 0;

@@ -1,7 +1,12 @@
 // The message source compiler: one source file into one language block.
 #pragma once
 
+#include "../catalogue/nls_internal.h"
 #include "../host/host.h"
+
+// The names the tool forms, shows and searches are DOS names: at most 260
+// characters, their NUL included.
+enum { DOS_NAME_MAX = 260 };
 
 // The escape table, two parallel strings: a letter behind a backslash stands
 // for the byte at the same place. DUMP reads it the other way round.
@@ -10,7 +15,7 @@ extern const char escape_bytes[10];    // 0x5C, LF, CR, TAB, VT, BS, BEL, FF, 'x
 
 // A message source read line by line, as the compiler reads it: each call of
 // source_next takes lines up to the next one worth reporting.
-enum { SOURCE_LINE_SIZE = 512, SOURCE_TEXT_LIMIT = 250 };
+enum { SOURCE_LINE_SIZE = 512, SOURCE_TEXT_LIMIT = NLS_TEXT_MAX };
 enum { SOURCE_END = 0, SOURCE_MESSAGE = 1, SOURCE_LONG_TEXT = 2, SOURCE_BAD_LINE = 3, SOURCE_COMMENT = 4, SOURCE_BLANK = 5 };
 struct source_file {
     host_input in;

@@ -10,7 +10,6 @@
 #include <stdio.h>
 #include <string.h>
 
-enum { NAME_SIZE = 260 };
 static const size_t BASE_NAME = 8;       // a DOS base name has at most 8 characters
 
 int open_for_change(const char *path, int *writable)
@@ -35,11 +34,11 @@ int open_for_change(const char *path, int *writable)
 }
 
 // Opens the executable and locates its container; -1 after a message.
-static int open_catalogue(const char *name, const char *path, int mode, int *writable, nls_container *container,
+static int open_catalogue(const char *name, const char *path, inspect_mode mode, int *writable, nls_container *container,
                           nls_entry *directory)
 {
     int fd;
-    if (mode == INSPECT_TRUNCATE) {
+    if (mode == inspect_mode::truncate) {
         fd = open_for_change(path, writable);
     } else {
         *writable = 0;
@@ -74,7 +73,7 @@ static int block_well_formed(int fd, int32_t start, uint32_t size)
         return 1;
     if (host_seek(fd, start, host_whence::start) != start)
         return 0;
-    static host_input in;
+    host_input in;
     host_input_init(&in, fd, host_mode::binary);
     nls_walker w;
     nls_walk_stream(&w, &in, size);
@@ -279,7 +278,7 @@ static unsigned dump_block(int fd, int32_t start, uint32_t size, host_output *ou
 {
     if (start < 0 || host_seek(fd, start, host_whence::start) != start)
         return 0;
-    static host_input in;
+    host_input in;
     host_input_init(&in, fd, host_mode::binary);
     nls_walker w;
     nls_walk_stream(&w, &in, size);
@@ -309,7 +308,7 @@ static void dump_catalogue(int fd, const char *name, const nls_container *contai
             printf("language %u: code 0x%02X 0x%02X can't be part of a file name, skipped\n", (unsigned)i + 1, c0, c1);
             continue;
         }
-        char output[NAME_SIZE];
+        char output[DOS_NAME_MAX];
         snprintf(output, sizeof output, "%s.%c%c", base, c0, c1);
         // Exactly the name formed, and never the executable under another name.
         int ofd = host_create(output);
@@ -343,7 +342,7 @@ static void dump_catalogue(int fd, const char *name, const nls_container *contai
     }
 }
 
-int inspect_catalogue(const char *name, const char *path, int mode)
+int inspect_catalogue(const char *name, const char *path, inspect_mode mode)
 {
     nls_container container;
     nls_entry directory[NLS_MAX_LANGUAGES];
@@ -351,10 +350,10 @@ int inspect_catalogue(const char *name, const char *path, int mode)
     int fd = open_catalogue(name, path, mode, &writable, &container, directory);
     if (fd < 0)
         return 0;
-    if (mode == INSPECT_TRUNCATE) {
+    if (mode == inspect_mode::truncate) {
         if (truncate_catalogue(fd, writable, name, path, &container, directory))
             return 0;
-    } else if (mode == INSPECT_INFO) {
+    } else if (mode == inspect_mode::info) {
         list_catalogue(name, &container, directory);
     } else {
         dump_catalogue(fd, name, &container, directory);

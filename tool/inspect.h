@@ -3,14 +3,14 @@
 
 #include <stdint.h>
 
-enum { INSPECT_TRUNCATE = 0, INSPECT_INFO = 1, INSPECT_DUMP = 2 };
+enum class inspect_mode { truncate, info, dump };
 
 // Opens the executable at path (name is how messages show it), finds its
 // container and, by mode, removes it, lists its languages, or writes each
 // block back out as a message source <base name>.<code> in the current
 // directory. Prints what it finds and every failure. Returns 0 in every case.
 // TRUNCATE replaces the file whole (see open_for_change).
-int inspect_catalogue(const char *name, const char *path, int mode);
+int inspect_catalogue(const char *name, const char *path, inspect_mode mode);
 
 // Opens the executable at path to change it: for reading and writing, or for
 // reading alone when it is a running program (it is then replaced, never

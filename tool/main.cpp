@@ -3,13 +3,13 @@
 #include "../catalogue/morvelc/nls.h"
 #include "../host/host.h"
 #include "attach.h"
+#include "compile.h"
 #include "inspect.h"
 #include "messages.h"
 
 #include <stdio.h>
 #include <string.h>
 
-enum { NAME_SIZE = 260 };
 
 // The tool's own loaded language block.
 static unsigned char nls_buffer[4000];
@@ -30,9 +30,9 @@ static int run_attach(const char *name, const char *path, char **patterns, int c
 {
     return attach_catalogue(name, path, patterns, count);
 }
-static int run_truncate(const char *name, const char *path, char **, int) { return inspect_catalogue(name, path, INSPECT_TRUNCATE); }
-static int run_info(const char *name, const char *path, char **, int) { return inspect_catalogue(name, path, INSPECT_INFO); }
-static int run_dump(const char *name, const char *path, char **, int) { return inspect_catalogue(name, path, INSPECT_DUMP); }
+static int run_truncate(const char *name, const char *path, char **, int) { return inspect_catalogue(name, path, inspect_mode::truncate); }
+static int run_info(const char *name, const char *path, char **, int) { return inspect_catalogue(name, path, inspect_mode::info); }
+static int run_dump(const char *name, const char *path, char **, int) { return inspect_catalogue(name, path, inspect_mode::dump); }
 
 // The verbs, in the order they are tried.
 static const struct {
@@ -45,16 +45,6 @@ static const struct {
     {"DUMP", run_dump},
 };
 
-static char upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
-
-// Equal but for the case of ASCII letters.
-static int same_word(const char *a, const char *b)
-{
-    for (; *a && *b; a++, b++)
-        if (upper(*a) != upper(*b))
-            return 0;
-    return *a == *b;
-}
 
 // The tool's own catalogue, from its own file as the system names it (or
 // argument 0), in the language LANG names, with the loader's messages: a
@@ -117,9 +107,9 @@ int main(int argc, char **argv)
     static char typed[HOST_PATH_MAX];
     snprintf(typed, sizeof typed, "%s", argv[1]);
     for (char *p = argv[1]; *p; p++)
-        *p = upper(*p);
+        *p = host_upper(*p);
     const char *formed = argv[1];
-    static char with_exe[NAME_SIZE];
+    static char with_exe[DOS_NAME_MAX];
     if (!strstr(argv[1], ".EXE") && !strstr(argv[1], ".COM")) {
         if (strlen(argv[1]) + sizeof ".EXE" > sizeof with_exe) {
             printf("%s: name too long\n", argv[1]);
@@ -130,7 +120,7 @@ int main(int argc, char **argv)
     }
 
     for (const auto &verb : verbs)
-        if (same_word(argv[2], verb.name)) {
+        if (host_same_name(argv[2], verb.name)) {
             static char path[HOST_PATH_MAX];
             const char *name;
             if (find_executable(typed, formed, argv[1], &name, path, sizeof path) != 0)
