@@ -143,6 +143,10 @@ void host_put(host_output *out, const void *data, unsigned size);
 // Forgets what is buffered and not yet written.
 void host_discard(host_output *out);
 
+// Copies the first size bytes of the file open as from to the position of to.
+// 0, or -1 with errno.
+[[nodiscard]] int host_copy(int from, int64_t size, int to);
+
 // --- the platform's primitives (host_posix.cpp, host_win32.cpp) -------------------
 
 // A DOS name as this platform's path: POSIX drops the drive (it has one file
@@ -188,9 +192,10 @@ int host_remove(const char *name);  // exactly the name given, as host_create
 // Waits for the advisory lock of the file open as fd, for this process alone,
 // released when fd is closed; it stops no reader. 0, or -1.
 [[nodiscard]] int host_lock(int fd);
-// Copies the first size bytes of the file open as from to the position of to.
-// 0, or -1 with errno.
-[[nodiscard]] int host_copy(int from, int64_t size, int to);
+// Copies what the system copies by itself of the first size bytes of the
+// file open as from, to the position of to: the bytes done (0 where it has
+// no such call), or -1 with errno. host_copy does the rest.
+[[nodiscard]] int64_t host_copy_range(int from, int64_t size, int to);
 
 // The full path of the running executable as the system knows it.
 // Returns 0, or -1 when it cannot be had or does not fit.

@@ -392,7 +392,7 @@ int host_replace_commit(host_replacement *r)
     return 0;
 }
 
-int host_copy(int from, int64_t size, int to)
+int64_t host_copy_range(int from, int64_t size, int to)
 {
     off_t at = 0;
     while (at < size) {
@@ -405,18 +405,5 @@ int host_copy(int from, int64_t size, int to)
             break;  // the rest by reads and writes
         return -1;
     }
-    char buffer[HOST_STREAM_BUFFER];
-    while (at < size) {
-        long chunk = size - at < (int64_t)sizeof buffer ? (long)(size - at) : (long)sizeof buffer;
-        long got = host_read_at(from, at, buffer, (unsigned long)chunk);
-        if (got <= 0) {
-            if (got == 0)
-                errno = EIO;  // the file is shorter than it was
-            return -1;
-        }
-        if (host_write(to, buffer, (unsigned long)got) != got)
-            return -1;
-        at += got;
-    }
-    return 0;
+    return at;
 }

@@ -168,3 +168,24 @@ void host_put(host_output *out, const void *data, unsigned size)
 int64_t host_tell(const host_output *out) { return out->position + out->fill; }
 
 void host_discard(host_output *out) { out->fill = 0; }
+
+int host_copy(int from, int64_t size, int to)
+{
+    int64_t at = host_copy_range(from, size, to);
+    if (at < 0)
+        return -1;
+    char buffer[HOST_STREAM_BUFFER];
+    while (at < size) {
+        long chunk = size - at < (int64_t)sizeof buffer ? (long)(size - at) : (long)sizeof buffer;
+        long got = host_read_at(from, at, buffer, (unsigned long)chunk);
+        if (got <= 0) {
+            if (got == 0)
+                errno = EIO;  // the file is shorter than it was
+            return -1;
+        }
+        if (host_write(to, buffer, (unsigned long)got) != got)
+            return -1;
+        at += got;
+    }
+    return 0;
+}

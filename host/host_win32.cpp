@@ -296,23 +296,8 @@ int host_lock(int fd)
     return LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where) ? 0 : fail();
 }
 
-int host_copy(int from, int64_t size, int to)
-{
-    static char buffer[HOST_STREAM_BUFFER];
-    for (int64_t at = 0; at < size;) {
-        long chunk = size - at < (int64_t)sizeof buffer ? (long)(size - at) : (long)sizeof buffer;
-        long got = host_read_at(from, at, buffer, (unsigned long)chunk);
-        if (got <= 0) {
-            if (got == 0)
-                errno = EIO;  // the file is shorter than it was
-            return -1;
-        }
-        if (host_write(to, buffer, (unsigned long)got) != got)
-            return -1;
-        at += got;
-    }
-    return 0;
-}
+// No copy in the system here: host_copy reads and writes it all.
+int64_t host_copy_range(int, int64_t, int) { return 0; }
 
 int host_program_path(char *path, size_t size)
 {

@@ -168,16 +168,19 @@ Outcome run_tool_limited(int blocks, const std::vector<std::string> &args)
     return run_program(argv);
 }
 
+// The strings as the NULL-ended array that posix_spawn takes.
+static std::vector<char *> string_array(const std::vector<std::string> &strings)
+{
+    std::vector<char *> array;
+    for (auto &s : strings)
+        array.push_back(const_cast<char *>(s.c_str()));
+    array.push_back(nullptr);
+    return array;
+}
+
 Outcome run_program(const std::vector<std::string> &argv_strings, const std::vector<std::string> &env)
 {
-    std::vector<char *> argv, envp;
-    for (auto &a : argv_strings)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env_strings = env;
-    for (auto &e : env_strings)
-        envp.push_back(const_cast<char *>(e.c_str()));
-    envp.push_back(nullptr);
+    std::vector<char *> argv = string_array(argv_strings), envp = string_array(env);
 
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0)
@@ -223,14 +226,7 @@ Outcome run_unprivileged(const std::string &dir, const std::vector<std::string> 
 
 int start_program(const std::vector<std::string> &argv_strings, const std::vector<std::string> &env)
 {
-    std::vector<char *> argv, envp;
-    for (auto &a : argv_strings)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env_strings = env;
-    for (auto &e : env_strings)
-        envp.push_back(const_cast<char *>(e.c_str()));
-    envp.push_back(nullptr);
+    std::vector<char *> argv = string_array(argv_strings), envp = string_array(env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
