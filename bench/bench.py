@@ -119,6 +119,9 @@ def main():
         os.makedirs(d + "/out", exist_ok=True)
         r = rows[w] = {}
         r["cat sources"] = median_ms("cat ours/* > out/all", d, runs)
+        # ATTACH writes a new executable whole and flushes it: its floor is a
+        # copy of the host, flushed, beside the cat of the sources.
+        r["copy host + cat"] = median_ms("cp prog out/prog && sync out/prog && cat ours/* > out/all", d, runs, fresh_host(w))
         r["morvelc ATTACH"] = median_ms("%s prog ATTACH 'ours/PROG.*'" % morvelc, d, runs, fresh_host(w))
         if w == "A":
             r["msgfmt"] = median_ms("msgfmt -o out/AA.mo po/AA.po", d, runs)
@@ -143,9 +146,11 @@ def main():
 
     print("\nthroughput (ratio to the cat that moves the same bytes)")
     print("%-22s %19s %19s" % ("", "A: 1 x 60,000", "B: 100 x 2,000"))
-    for name in ("cat sources", "morvelc ATTACH", "msgfmt", "gencat"):
+    for name in ("cat sources", "copy host + cat", "morvelc ATTACH", "msgfmt", "gencat"):
         print("%-22s %s %s" % (name, show(rows["A"][name], rows["A"]["cat sources"]),
                                 show(rows["B"][name], rows["B"]["cat sources"])))
+    print("%-22s %19.1fx %18.1fx" % ("ATTACH / copy + cat", rows["A"]["morvelc ATTACH"] / rows["A"]["copy host + cat"],
+                                      rows["B"]["morvelc ATTACH"] / rows["B"]["copy host + cat"]))
     print("%-22s %s %s" % ("morvelc INFO", show(rows["A"]["morvelc INFO"], rows["A"]["cat sources"]),
                             show(rows["B"]["morvelc INFO"], rows["B"]["cat sources"])))
     for name in ("cat of DUMP's bytes", "morvelc DUMP"):

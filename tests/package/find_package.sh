@@ -7,8 +7,13 @@ install_project
 
 "$prefix/bin/morvelc" "$prefix/bin/morvelc" INFO | grep -q "3 languages supported" ||
   fail "the installed tool lost its catalogue"
-test -f "$prefix/share/man/man1/morvelc.1"
 test -f "$prefix/include/morvelc/nls.h"
+# Each page where man looks for it, a function's name finding the reader's.
+for page in morvelc morvelc-check morvelc-po morvelc_nls nls_format nls_load_program nls_plural; do
+  MANPATH="$prefix/share/man" man -w "$page" >/dev/null || fail "man finds no page for $page"
+done
+MANPATH="$prefix/share/man" man -P cat nls_plural 2>/dev/null | grep -q "MORVELC_NLS(3)" ||
+  fail "man nls_plural does not show the reader's page"
 
 cmake -S "$here" -B "$scratch/good" -DCMAKE_PREFIX_PATH="$prefix" -DSOURCES="$here/CONSUMER.DE" >/dev/null
 cmake --build "$scratch/good" >/dev/null
