@@ -63,7 +63,7 @@ def inclusive_costs(argv, env, functions, log):
     report = subprocess.run(["callgrind_annotate", "--inclusive=yes", log], capture_output=True, text=True).stdout
     costs = {}
     for function in functions:
-        match = re.search(r"^\s*([\d,]+) .*[:?]%s\(" % function, report, re.M)
+        match = re.search(r"^\s*([\d,]+) .*[:?]%s[ (]" % function, report, re.M)
         costs[function] = int(match.group(1).replace(",", "")) if match else None
     return costs
 
@@ -186,8 +186,8 @@ def main():
         for _, en, de in texts:
             f.write('msgid "%s"\nmsgstr "%s"\n\n' % (en, de))
     subprocess.run(["msgfmt", "-o", start + "/de/LC_MESSAGES/hello.mo", start + "/de.po"], check=True)
-    ours = os.path.join(start, "hello")
-    shutil.copy(hello, ours)
+    ours = os.path.join(start, "reader")
+    shutil.copy(os.path.join(build, "bench", "startup_reader"), ours)
     bench_dir = os.path.join(build, "bench")
     programs = [
         ("plain printf", [bench_dir + "/startup_plain"], {}, {}),

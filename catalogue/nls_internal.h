@@ -100,6 +100,16 @@ enum class nls_header { record, end, short_block };
 // inside the header.
 inline nls_header nls_walk_header(nls_walker *w, unsigned *length, unsigned *id)
 {
+    // Most headers lie whole in the stream's buffer: taken from there.
+    const unsigned char *at;
+    if (!w->block && w->left >= 4 && w->in->fill - w->in->next >= 4) {
+        at = w->in->buffer + w->in->next;
+        *length = (unsigned)at[0] | (unsigned)at[1] << 8;
+        *id = (unsigned)at[2] | (unsigned)at[3] << 8;
+        host_input_take(w->in, 4);
+        w->left -= 4;
+        return *length == 0 ? nls_header::end : nls_header::record;
+    }
     unsigned char bytes[2];
     if (nls_walk_read(w, bytes, 2) != 2)
         return nls_header::short_block;

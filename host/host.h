@@ -138,6 +138,8 @@ struct host_output {
 };
 void host_output_init(host_output *out, int fd, host_mode mode, int64_t position);
 void host_put(host_output *out, const void *data, unsigned size);
+// host_put for bytes that hold no newline: no line end to look for.
+void host_put_run(host_output *out, const void *data, unsigned size);
 [[nodiscard]] int64_t host_tell(const host_output *out);
 [[nodiscard]] int host_flush(host_output *out);  // 0, or -1 with out->error set
 // Forgets what is buffered and not yet written.

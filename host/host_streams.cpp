@@ -165,6 +165,16 @@ void host_put(host_output *out, const void *data, unsigned size)
     }
 }
 
+void host_put_run(host_output *out, const void *data, unsigned size)
+{
+    if (out->fill + size <= sizeof out->buffer) {
+        memcpy(out->buffer + out->fill, data, size);
+        out->fill += size;
+        return;
+    }
+    host_put(out, data, size);
+}
+
 int64_t host_tell(const host_output *out) { return out->position + out->fill; }
 
 void host_discard(host_output *out) { out->fill = 0; }

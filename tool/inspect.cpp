@@ -254,17 +254,18 @@ static const unsigned char *find_control(const unsigned char *p, const unsigned 
     return p;
 }
 
-// Text bytes as a message source writes them: runs as they are, control bytes as escapes.
+// Text bytes as a message source writes them: runs as they are, control
+// bytes (the newline among them) as escapes, so that no run holds a newline.
 static void put_escaped(host_output *out, const unsigned char *p, unsigned size)
 {
     const unsigned char *end = p + size;
     while (p < end) {
         const unsigned char *control = find_control(p, end);
-        host_put(out, p, (unsigned)(control - p));
+        host_put_run(out, p, (unsigned)(control - p));
         if (control == end)
             return;
         char escape[8];
-        host_put(out, escape, escape_byte(*control, escape));
+        host_put_run(out, escape, escape_byte(*control, escape));
         p = control + 1;
     }
 }
@@ -285,7 +286,7 @@ static unsigned dump_block(int fd, int32_t start, uint32_t size, host_output *ou
     unsigned length, id, count = 0;
     while (nls_walk_header(&w, &length, &id) == nls_header::record) {
         char prefix[8];
-        host_put(out, prefix, id_prefix(id, prefix));
+        host_put_run(out, prefix, id_prefix(id, prefix));
         nls_walk_text(&w, [out](const unsigned char *bytes, unsigned n) { put_escaped(out, bytes, n); });
         host_put(out, "\n", 1);
         count++;
