@@ -149,13 +149,17 @@ void host_discard(host_output *out);
 // 0, or -1 with errno.
 [[nodiscard]] int host_copy(int from, int64_t size, int to);
 
+// A DOS name as this platform's path: both separators as host_separator, and
+// the drive dropped where the platform has none (POSIX has one file system).
+// 0, or -1 with ENAMETOOLONG.
+[[nodiscard]] int host_native_path(const char *name, char *path, size_t size);
+
 // --- the platform's primitives (host_posix.cpp, host_win32.cpp) -------------------
 
-// A DOS name as this platform's path: POSIX drops the drive (it has one file
-// system) and writes '\' as '/'. 0, or -1 with ENAMETOOLONG.
-[[nodiscard]] int host_native_path(const char *name, char *path, size_t size);
-// The separator this platform writes between directories.
+// The separator this platform writes between directories, and whether a
+// name's drive ("C:") names one of several.
 extern const char host_separator;
+extern const bool host_has_drives;
 // What a native path names now (links followed).
 [[nodiscard]] host_kind host_stat(const char *path);
 

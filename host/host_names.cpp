@@ -90,6 +90,21 @@ bool host_wildcard_match(const char *pattern, const char *name)
            match_field(pattern_ext, pattern_extension, name_ext, name_extension);
 }
 
+int host_native_path(const char *name, char *path, size_t size)
+{
+    if (!host_has_drives && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) && name[1] == ':')
+        name += 2;
+    // One pass and no library call: this runs at every program's start.
+    for (size_t i = 0; i < size; i++) {
+        char c = name[i];
+        path[i] = is_separator(c) ? host_separator : c;
+        if (c == 0)
+            return 0;
+    }
+    errno = ENAMETOOLONG;
+    return -1;
+}
+
 // --- resolution -----------------------------------------------------------------
 
 // What a case-blind search found: how many full names match (it stops at

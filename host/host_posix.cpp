@@ -16,22 +16,7 @@
 extern char **environ;
 
 const char host_separator = '/';
-
-// This host has one file system: the drive goes, and '\' becomes '/'.
-int host_native_path(const char *name, char *path, size_t size)
-{
-    if (((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) && name[1] == ':')
-        name += 2;
-    // One pass and no library call: this runs at every program's start.
-    for (size_t i = 0; i < size; i++) {
-        char c = name[i];
-        path[i] = c == '\\' ? '/' : c;
-        if (c == 0)
-            return 0;
-    }
-    errno = ENAMETOOLONG;
-    return -1;
-}
+const bool host_has_drives = false;  // one file system: a DOS drive names it
 
 host_kind host_stat(const char *path)
 {

@@ -13,6 +13,7 @@
 #include <string.h>
 
 const char host_separator = '\\';
+const bool host_has_drives = true;
 
 // The errno value for the last Win32 error.
 static int error_of(DWORD error)
@@ -56,17 +57,6 @@ static int descriptor_of(HANDLE h, bool read_only)
     return fd;
 }
 
-int host_native_path(const char *name, char *path, size_t size)
-{
-    for (size_t i = 0; i < size; i++) {
-        char c = name[i];
-        path[i] = c == '/' ? '\\' : c;
-        if (c == 0)
-            return 0;
-    }
-    errno = ENAMETOOLONG;
-    return -1;
-}
 
 host_kind host_stat(const char *path)
 {
