@@ -72,6 +72,14 @@ enum { HOST_AMBIGUOUS = -2 };
 // A handle, or -1.
 [[nodiscard]] int host_open(const char *name, host_access access);
 
+// The file of exactly this name (no search in any case), made when it is
+// missing, for writing; its bytes stay until the caller cuts them with
+// host_set_length, so that it can first make sure it is no file it must keep.
+[[nodiscard]] int host_create(const char *name);
+int host_remove(const char *name);  // exactly the name given, as host_create
+// Whether name, as the system resolves it now, is the file open as fd.
+[[nodiscard]] bool host_names_file(const char *name, int fd);
+
 // Directory search. The pattern is a DOS name whose last component may hold
 // '*' and '?'; its directory part is resolved as host_resolve does it.
 // Entries come in the sorted order of their upper-case names, which is how
@@ -174,10 +182,8 @@ void host_directory_close(host_directory *dir);
 // Opens a native path, binary, for reading or reading and writing, without
 // waiting for a pipe or a device; only regular files (EISDIR, EINVAL).
 [[nodiscard]] int host_open_native(const char *path, host_access access);
-// The file of exactly this name, made when it is missing, for writing; its
-// bytes stay until the caller cuts them with host_set_length, so that it can
-// first make sure it is no file it must keep.
-[[nodiscard]] int host_create(const char *name);
+// The native path's file, made when it is missing, for writing (see host_create).
+[[nodiscard]] int host_create_native(const char *path);
 [[nodiscard]] int64_t host_seek(int fd, int64_t offset, host_whence whence);  // new position or -1
 [[nodiscard]] long host_read(int fd, void *data, unsigned long size);  // bytes read, fewer only at the end, or -1
 [[nodiscard]] long host_write(int fd, const void *data, unsigned long size);  // bytes written, or -1
@@ -187,14 +193,14 @@ void host_directory_close(host_directory *dir);
 [[nodiscard]] int64_t host_length(int fd);  // the file's length, or -1
 [[nodiscard]] int host_set_length(int fd, int64_t length);
 int host_close(int fd);
-int host_remove(const char *name);  // exactly the name given, as host_create
+int host_remove_native(const char *path);
 // A scratch file, open for reading and writing, that no name reaches and
 // that goes when it is closed. The handle, or -1.
 [[nodiscard]] int host_scratch_file(void);
 // Whether the two handles are one file.
 [[nodiscard]] bool host_same_file(int fd, int other);
-// Whether name, as the system resolves it now, is the file open as fd.
-[[nodiscard]] bool host_names_file(const char *name, int fd);
+// Whether the native path, as the system resolves it now, is the file open as fd.
+[[nodiscard]] bool host_names_file_native(const char *path, int fd);
 // Waits for the advisory lock of the file open as fd, for this process alone,
 // released when fd is closed; it stops no reader. 0, or -1.
 [[nodiscard]] int host_lock(int fd);

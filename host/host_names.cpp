@@ -269,6 +269,30 @@ const char *host_env(const char *name)
     return NULL;
 }
 
+int host_create(const char *name)
+{
+    char path[HOST_PATH_MAX];
+    if (host_native_path(name, path, sizeof path) != 0)
+        return -1;
+    if (!path[0]) {
+        errno = ENOENT;
+        return -1;
+    }
+    return host_create_native(path);
+}
+
+int host_remove(const char *name)
+{
+    char path[HOST_PATH_MAX];
+    return host_native_path(name, path, sizeof path) == 0 ? host_remove_native(path) : -1;
+}
+
+bool host_names_file(const char *name, int fd)
+{
+    char path[HOST_PATH_MAX];
+    return host_native_path(name, path, sizeof path) == 0 && host_names_file_native(path, fd);
+}
+
 // --- the sorted search ------------------------------------------------------------
 
 void host_find_end(host_find *find)

@@ -75,9 +75,9 @@ int host_open_native(const char *path, host_access access)
     if (fd < 0)
         return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (error) {
         // DOS opens no directory as a file.
-        int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         close(fd);
         errno = error;
         return -1;
@@ -85,17 +85,7 @@ int host_open_native(const char *path, host_access access)
     return fd;
 }
 
-int host_create(const char *name)
-{
-    char path[HOST_PATH_MAX];
-    if (host_native_path(name, path, sizeof path) != 0)
-        return -1;
-    if (!path[0]) {
-        errno = ENOENT;
-        return -1;
-    }
-    return open(path, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-}
+int host_create_native(const char *path) { return open(path, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666); }
 
 int host_scratch_file(void)
 {
@@ -122,12 +112,10 @@ bool host_same_file(int fd, int other)
     return fstat(fd, &a) == 0 && fstat(other, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool host_names_file(const char *name, int fd)
+bool host_names_file_native(const char *path, int fd)
 {
-    char path[HOST_PATH_MAX];
     struct stat a, b;
-    return host_native_path(name, path, sizeof path) == 0 && stat(path, &a) == 0 && fstat(fd, &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return stat(path, &a) == 0 && fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 int host_lock(int fd)
@@ -201,13 +189,7 @@ int host_set_length(int fd, int64_t length) { return ftruncate(fd, (off_t)length
 
 int host_close(int fd) { return close(fd); }
 
-int host_remove(const char *name)
-{
-    char path[HOST_PATH_MAX];
-    if (host_native_path(name, path, sizeof path) != 0)
-        return -1;
-    return unlink(path);
-}
+int host_remove_native(const char *path) { return unlink(path); }
 
 int host_program_path(char *path, size_t size)
 {

@@ -141,15 +141,8 @@ int host_open_native(const char *path, host_access access)
     return descriptor_of(h, read_only);
 }
 
-int host_create(const char *name)
+int host_create_native(const char *path)
 {
-    char path[HOST_PATH_MAX];
-    if (host_native_path(name, path, sizeof path) != 0)
-        return -1;
-    if (!path[0]) {
-        errno = ENOENT;
-        return -1;
-    }
     HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (h == INVALID_HANDLE_VALUE)
@@ -223,13 +216,7 @@ int host_set_length(int fd, int64_t length)
 
 int host_close(int fd) { return _close(fd); }
 
-int host_remove(const char *name)
-{
-    char path[HOST_PATH_MAX];
-    if (host_native_path(name, path, sizeof path) != 0)
-        return -1;
-    return DeleteFileA(path) ? 0 : fail();
-}
+int host_remove_native(const char *path) { return DeleteFileA(path) ? 0 : fail(); }
 
 int host_scratch_file(void)
 {
@@ -260,11 +247,8 @@ bool host_same_file(int fd, int other)
     return identity(handle_of(fd), &a) && identity(handle_of(other), &b) && same_identity(&a, &b);
 }
 
-bool host_names_file(const char *name, int fd)
+bool host_names_file_native(const char *path, int fd)
 {
-    char path[HOST_PATH_MAX];
-    if (host_native_path(name, path, sizeof path) != 0)
-        return false;
     HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, NULL);
     if (h == INVALID_HANDLE_VALUE)
