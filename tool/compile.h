@@ -12,6 +12,10 @@ enum { DOS_NAME_MAX = 260 };
 // for the byte at the same place. DUMP reads it the other way round.
 extern const char escape_letters[10];  // "\\nrtvbafx"
 extern const char escape_bytes[10];    // 0x5C, LF, CR, TAB, VT, BS, BEL, FF, 'x'
+// One text byte as DUMP writes it into a source: a control byte as its
+// escape (a letter of the table, else \xhh), any other byte as it is. The
+// number of characters written into to.
+unsigned escape_byte(unsigned char c, char to[5]);
 
 // A message source read line by line, as the compiler reads it: each call of
 // source_next takes lines up to the next one worth reporting.

@@ -198,21 +198,6 @@ static void list_catalogue(const char *name, const nls_container *container, con
     }
 }
 
-// Appends one text byte as a message source writes it: control bytes as escapes.
-static unsigned escape_byte(unsigned char c, char *to)
-{
-    if (c >= 0x20) {
-        to[0] = (char)c;
-        return 1;
-    }
-    const char *at = (const char *)memchr(escape_bytes, c, sizeof escape_bytes - 1);
-    if (at) {
-        to[0] = '\\';
-        to[1] = escape_letters[at - escape_bytes];
-        return 2;
-    }
-    return (unsigned)snprintf(to, 5, "\\x%02x", c);
-}
 
 // A number from 0 to 255 in decimal; returns the digits written.
 static unsigned put_decimal(unsigned value, char *to)

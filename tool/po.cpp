@@ -155,20 +155,16 @@ static int encode_source_text(const char *text, char *out, size_t size)
     size_t n = 0, length = strlen(text);
     for (size_t i = 0; i < length; i++) {
         unsigned char c = (unsigned char)text[i];
+        // Unlike DUMP, the backslash and a last blank are escaped too, so that
+        // the compiler reads back every byte.
         char piece[8];
-        const char *letter = c && c < 0x20 ? (const char *)memchr(escape_bytes, c, sizeof escape_bytes - 2) : NULL;
-        if (c == '\\')
-            strcpy(piece, "\\\\");
-        else if (letter)
-            snprintf(piece, sizeof piece, "\\%c", escape_letters[letter - escape_bytes]);
-        else if (c < 0x20 || (c == ' ' && i + 1 == length))
-            snprintf(piece, sizeof piece, "\\x%02x", c);
-        else
-            piece[0] = (char)c, piece[1] = 0;
-        size_t piece_length = strlen(piece);
+        size_t piece_length = c == '\\' ? (size_t)snprintf(piece, sizeof piece, "\\\\")
+                              : c == ' ' && i + 1 == length ? (size_t)snprintf(piece, sizeof piece, "\\x20")
+                                                            : escape_byte(c, piece);
         if (n + piece_length + 1 > size)
             return -1;
-        memcpy(out + n, piece, piece_length + 1);
+        memcpy(out + n, piece, piece_length);
+        out[n + piece_length] = 0;
         n += piece_length;
     }
     return (int)n;
