@@ -83,8 +83,8 @@ static int move_down(attach_state *s)
 static int attach_source(attach_state *s, const char *path, const char *real, nls_entry *directory, unsigned filled)
 {
     printf("%s:", path);
-    const char *dot = strrchr(path, '.');
-    if (!dot || strlen(dot + 1) != 2) {
+    char code[3];
+    if (!source_code(path, code)) {
         printf(nls_format(MSG_NEED_CODE));
         return 0;
     }
@@ -92,7 +92,7 @@ static int attach_source(attach_state *s, const char *path, const char *real, nl
         printf(nls_format(MSG_TOO_MANY));
         return 0;
     }
-    unsigned char c0 = (unsigned char)dot[1], c1 = (unsigned char)dot[2];
+    unsigned char c0 = (unsigned char)code[0], c1 = (unsigned char)code[1];
     if (!code_is_valid(c0, c1)) {
         printf("code 0x%02X 0x%02X can't be part of a file name, skipped\n", c0, c1);
         return 0;
@@ -267,9 +267,7 @@ int attach_catalogue(const char *name, const char *path, char **patterns, int co
         // The commit closes the executable.
         int committed = host_replace_commit(&s.replacement);
         if (committed == HOST_RUNNING) {
-            printf("%s can't be replaced: it is a running program (or its directory may not be written); nothing "
-                   "changed\n",
-                   name);
+            report_running(name);
             return 1;
         }
         if (committed != 0) {

@@ -389,12 +389,8 @@ static int verify_program(const char *program, char **sources, int count)
     }
     host_output out;
     for (int i = 0; i < count && (uint32_t)i < container.count; i++) {
-        const char *dot = strrchr(sources[i], '.');
-        char code[3] = {0, 0, 0};
-        if (dot && strlen(dot + 1) == 2)
-            for (int k = 0; k < 2; k++)
-                code[k] = host_upper(dot[1 + k]);
-        if (!code[0] || !code_is_valid((unsigned char)code[0], (unsigned char)code[1])) {
+        char code[3];
+        if (!source_code(sources[i], code) || !code_is_valid((unsigned char)code[0], (unsigned char)code[1])) {
             printf("%s: error: not a message source name (its extension is the two-letter language code)\n", sources[i]);
             failed = 1;
             continue;
@@ -581,12 +577,11 @@ static int write_header(const char *header, const char *prefix, const char *refe
 // language code.
 static void check_attached_name(check_state *c, const char *path)
 {
-    host_path_parts parts = host_split_path(path);
-    const char *extension = path + parts.drive + parts.directory + parts.base;
-    if (parts.extension != 3) {
+    char code[3];
+    if (!source_code(path, code)) {
         printf("%s: error: ATTACH refuses it: the name must end in a two-character language code (.DE)\n", path);
         c->errors++;
-    } else if (!code_is_valid((unsigned char)host_upper(extension[1]), (unsigned char)host_upper(extension[2]))) {
+    } else if (!code_is_valid((unsigned char)code[0], (unsigned char)code[1])) {
         printf("%s: error: ATTACH refuses it: its extension can't be a language code\n", path);
         c->errors++;
     }

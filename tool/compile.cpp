@@ -26,6 +26,17 @@ unsigned escape_byte(unsigned char c, char to[5])
     return (unsigned)snprintf(to, 5, "\\x%02x", c);
 }
 
+bool source_code(const char *name, char code[3])
+{
+    const char *dot = strrchr(name, '.');
+    if (!dot || strlen(dot + 1) != 2)
+        return false;
+    code[0] = host_upper(dot[1]);
+    code[1] = host_upper(dot[2]);
+    code[2] = 0;
+    return true;
+}
+
 static int is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 static const char *skip_space(const char *p)

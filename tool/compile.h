@@ -17,6 +17,11 @@ extern const char escape_bytes[10];    // 0x5C, LF, CR, TAB, VT, BS, BEL, FF, 'x
 // number of characters written into to.
 unsigned escape_byte(unsigned char c, char to[5]);
 
+// The language code a source's name gives, as ATTACH takes it: the two
+// characters behind the name's last '.', in upper case, and a NUL; false
+// when there are not exactly two.
+bool source_code(const char *name, char code[3]);
+
 // A message source read line by line, as the compiler reads it: each call of
 // source_next takes lines up to the next one worth reporting.
 enum { SOURCE_LINE_SIZE = 512, SOURCE_TEXT_LIMIT = NLS_TEXT_MAX };

@@ -12,16 +12,24 @@
 
 static const size_t BASE_NAME = 8;       // a DOS base name has at most 8 characters
 
+// For reading and writing, as the verbs open it, or, a running program's
+// file, which the system lets nobody write, for reading.
+static int open_executable(const char *path, int *writable)
+{
+    *writable = 1;
+    int fd = host_open(path, host_access::read_write);
+    if (fd < 0 && errno == ETXTBSY) {
+        *writable = 0;
+        fd = host_open(path, host_access::read);
+    }
+    return fd;
+}
+
 int open_for_change(const char *path, int *writable)
 {
     for (int tries = 0; tries < 100; tries++) {
-        *writable = 1;
-        int fd = host_open(path, host_access::read_write);
         // A running program's file may not be written, but it may be replaced.
-        if (fd < 0 && errno == ETXTBSY) {
-            *writable = 0;
-            fd = host_open(path, host_access::read);
-        }
+        int fd = open_executable(path, writable);
         if (fd < 0)
             return -1;
         // Without locks (some network file systems) the run goes on unguarded.
@@ -37,16 +45,8 @@ int open_for_change(const char *path, int *writable)
 static int open_catalogue(const char *name, const char *path, inspect_mode mode, int *writable, nls_container *container,
                           nls_entry *directory)
 {
-    int fd;
-    if (mode == inspect_mode::truncate) {
-        fd = open_for_change(path, writable);
-    } else {
-        *writable = 0;
-        fd = host_open(path, host_access::read_write);
-        // INFO and DUMP only read.
-        if (fd < 0 && errno == ETXTBSY)
-            fd = host_open(path, host_access::read);
-    }
+    // INFO and DUMP only read.
+    int fd = mode == inspect_mode::truncate ? open_for_change(path, writable) : open_executable(path, writable);
     if (fd < 0) {
         printf("can't open %s because<%s>\n", name, host_error_text(errno));
         return -1;
@@ -123,6 +123,12 @@ static int64_t cut_point(int fd, const char *name, const nls_container *containe
     return cut;
 }
 
+void report_running(const char *name)
+{
+    printf("%s can't be replaced: it is a running program (or its directory may not be written); nothing changed\n",
+           name);
+}
+
 int64_t catalogue_cut(int fd, const char *name)
 {
     nls_container container;
@@ -155,9 +161,7 @@ static bool truncate_catalogue(int fd, int writable, const char *name, const cha
             int committed = host_replace_commit(&r);
             closed = true;
             if (committed == HOST_RUNNING) {
-                printf("%s can't be replaced: it is a running program (or its directory may not be written); nothing "
-                       "changed\n",
-                       name);
+                report_running(name);
                 return closed;
             }
             failed = committed != 0;

@@ -19,6 +19,10 @@ int inspect_catalogue(const char *name, const char *path, inspect_mode mode);
 // may have replaced it while this one waited). The handle, or -1 with errno.
 int open_for_change(const char *path, int *writable);
 
+// Says that name, a running program, could not be replaced (where the
+// platform replaces no running program).
+void report_running(const char *name);
+
 // Where TRUNCATE would cut the container of the file open as fd, found and
 // checked as TRUNCATE does it and with the same messages; -1 when nothing is
 // to be cut.
