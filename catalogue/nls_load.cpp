@@ -9,7 +9,6 @@
 const unsigned char *nls_messages = NULL;
 uint32_t nls_messages_length = 0;
 
-
 // 1 when the entry's code is the language that the two bytes name. & 0xDF
 // folds case: 'd' and 'D' pick the same entry.
 static int names_entry(const nls_entry *entry, unsigned char first, unsigned char second)
