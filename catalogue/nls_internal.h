@@ -8,7 +8,8 @@
 #include <string.h>
 
 // What nls_find found: a container, or why there is none.
-enum class nls_found { container, no_signature, too_many, cannot_seek, cannot_read_directory };
+// A read the system failed (errno says why) is read_error, never the end of the file.
+enum class nls_found { container, no_signature, too_many, cannot_seek, cannot_read_directory, read_error };
 
 // nls_locate without its messages.
 nls_found nls_find(int fd, nls_container *container, nls_entry directory[NLS_MAX_LANGUAGES]);

@@ -143,7 +143,9 @@ nls_status nls_load_file(const char *path, void *buffer, unsigned size)
     nls_entry directory[NLS_MAX_LANGUAGES];
     int built_in = 0;
     nls_found found = nls_find(fd, &container, directory);
-    if (found != nls_found::container) {
+    if (found == nls_found::read_error) {
+        status.result = NLS_UNREADABLE;
+    } else if (found != nls_found::container) {
         // A directory that cannot be read is a damaged catalogue, not an unreadable file.
         status.result = NLS_NO_CATALOGUE;
     } else {

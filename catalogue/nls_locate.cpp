@@ -3,6 +3,7 @@
 
 #include "../host/host.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -21,9 +22,14 @@ nls_found nls_find(int fd, nls_container *container, nls_entry directory[NLS_MAX
 {
     nls_trailer trailer;
     int64_t length = host_length(fd);
-    if (length < (int64_t)sizeof trailer ||
-        host_read_at(fd, length - (int64_t)sizeof trailer, &trailer, sizeof trailer) != (long)sizeof trailer ||
-        !same_signature(trailer.signature))
+    if (length < 0)
+        return nls_found::read_error;
+    if (length < (int64_t)sizeof trailer)
+        return nls_found::no_signature;
+    long got = host_read_at(fd, length - (int64_t)sizeof trailer, &trailer, sizeof trailer);
+    if (got < 0)
+        return nls_found::read_error;
+    if (got != (long)sizeof trailer || !same_signature(trailer.signature))
         return nls_found::no_signature;
     if (trailer.count > NLS_MAX_LANGUAGES)
         return nls_found::too_many;
@@ -33,7 +39,10 @@ nls_found nls_find(int fd, nls_container *container, nls_entry directory[NLS_MAX
     if (position < 0)
         return nls_found::cannot_seek;
     unsigned long size = trailer.count * sizeof(nls_entry);
-    if (host_read_at(fd, position, directory, size) != (long)size)
+    got = host_read_at(fd, position, directory, size);
+    if (got < 0)
+        return nls_found::read_error;
+    if (got != (long)size)
         return nls_found::cannot_read_directory;
     container->delta = delta;
     container->count = trailer.count;
@@ -58,6 +67,9 @@ int nls_locate(int fd, const char *name, nls_container *container, nls_entry dir
     case nls_found::cannot_read_directory:
         printf("can't read directory of %s\n", name);
         break;
+    case nls_found::read_error:
+        printf("can't read %s because<%s>\n", name, host_error_text(errno));
+        return -1;
     }
     return 1;
 }

@@ -117,16 +117,18 @@ struct host_input {
     int fd;
     host_mode mode;
     bool at_end;
+    int error;  // the errno of a failed read, which ends the input too; 0 at a true end
     unsigned next, fill;
     unsigned char buffer[HOST_STREAM_BUFFER];
 };
 void host_input_init(host_input *in, int fd, host_mode mode);
 // Reads at most size - 1 characters, up to and including a newline, and ends
-// them with a NUL. Returns the number of characters, or -1 at the end.
+// them with a NUL. Returns the number of characters, or -1 at the end (or
+// after a failed read: error tells which).
 [[nodiscard]] int host_read_line(host_input *in, char *line, int size);
 // The next byte, or -1 at the end (or on a read error).
 [[nodiscard]] int host_read_byte(host_input *in);
-// Up to size bytes into data, fewer only at the end; the number read.
+// Up to size bytes into data, fewer only at the end or on a read error; the number read.
 [[nodiscard]] unsigned host_read_bytes(host_input *in, void *data, unsigned size);
 // The bytes buffered and not yet read (reading more when there are none):
 // their number, 0 at the end. host_input_take passes over count of them.
@@ -224,30 +226,55 @@ int host_remove_native(const char *path);
 void host_prepare_process(void);
 
 // Replacing a file whole. host_replace_begin makes a temporary file, unique
-// and created exclusively, in the directory of the file that name resolves to
-// (links followed; fd is that file, open and locked by the caller), for the
-// caller to write the new contents to r->fd. host_replace_commit flushes it to
-// disk, gives it the old file's mode bits (and owner and group where this
-// process may set them; where it may not, without the setuid and setgid
-// bits), renames it over the old file and flushes the directory: at every
-// moment the name holds the old file or the new one, whole. Until commit or
-// abandon, an interrupt or a termination removes the temporary file before it
-// ends the process. host_replace_begin returns HOST_REPLACE with the
-// temporary file open, HOST_IN_PLACE when the file must be changed where it
-// is (it has other hard links, or its directory may not be written), or -1
-// with errno. host_replace_commit closes fd (the file replaced; Windows
-// renames over no open file), whatever its result, and returns 0, or -1 with
-// errno and the temporary file removed (HOST_RUNNING where the platform
-// cannot replace a running program); host_replace_abandon removes it and
-// leaves fd open.
-enum { HOST_REPLACE = 0, HOST_IN_PLACE = 1, HOST_RUNNING = -3 };
+// and created exclusively, in the directory that holds the file open as fd
+// (the name resolved once, links followed; fd open and locked by the
+// caller), for the caller to write the new contents to r->fd. From then on
+// that directory is reached by its handle alone, never by a name: whatever
+// anyone does to the names meanwhile, nothing is written or replaced outside
+// it. host_replace_commit flushes the new file to disk, gives it what the
+// old file was (owner and group where this process may set them, else no
+// setuid or setgid bit; ACLs and extended attributes; the mode bits; file
+// capabilities last), checks that the name still holds the old file, renames
+// the new one over it and flushes the directory: at every moment the name
+// holds the old file or the new one, whole. Until commit or abandon, an
+// interrupt or a termination removes the temporary file before it ends the
+// process.
+//
+// host_replace_begin returns HOST_REPLACE with the temporary file open;
+// HOST_IN_PLACE when the file must be changed where it is (it has other hard
+// links, or its directory may not be written); HOST_SWAPPED when the name no
+// longer holds the file open as fd; HOST_CANT_KEEP (r->attribute names what)
+// when the file is to be changed in place but has what a write would drop;
+// or -1 with errno. host_replace_commit closes the temporary file and fd
+// (the file replaced; Windows renames over no open file), whatever its
+// result, and returns 0; HOST_SWAPPED or HOST_CANT_KEEP with nothing
+// changed; HOST_RUNNING where the platform cannot replace a running program;
+// or -1 with errno and the temporary file removed. host_replace_abandon
+// removes it and leaves fd open.
+//
+// host_replace_output does the same for an output file the tool writes
+// anew (DUMP's sources, the checker's and converter's outputs), named name,
+// which need not exist: the new file gets the old one's mode, or 0666 less
+// the umask. A symbolic link at the name is replaced, never written through,
+// unless it leads to the file open as keep (give -1 for none): then, as for
+// the file itself under another name, HOST_IS_KEPT. HOST_NOT_FILE when the
+// name holds a directory, a device or a pipe; HOST_IN_PLACE when it is a file
+// with other hard links (the caller writes it where it is).
+enum {
+    HOST_REPLACE = 0, HOST_IN_PLACE = 1, HOST_RUNNING = -3, HOST_SWAPPED = -4, HOST_CANT_KEEP = -5,
+    HOST_NOT_FILE = -6, HOST_IS_KEPT = -7
+};
 struct host_replacement {
     int fd;                          // the temporary file, open for writing
-    int original;                    // the file it replaces, open
-    char path[HOST_PATH_MAX];        // the file it replaces, links followed
-    char temporary[HOST_PATH_MAX];
+    int original;                    // the file it replaces, open; -1 for an output
+    int directory;                   // the directory that holds both, open (where the platform has such handles)
+    char path[HOST_PATH_MAX];        // the file it replaces, links followed (its name in directory, where there is one)
+    char temporary[HOST_PATH_MAX];   // the same for the temporary file
+    char attribute[HOST_NAME_MAX];   // with HOST_CANT_KEEP: what could not be kept
     uint32_t mode, owner, group;     // the old file's
+    bool keep_owner;                 // an old file whose owner and group the new one takes
 };
 [[nodiscard]] int host_replace_begin(int fd, const char *name, host_replacement *r);
+[[nodiscard]] int host_replace_output(const char *name, int keep, host_replacement *r);
 [[nodiscard]] int host_replace_commit(host_replacement *r);
 void host_replace_abandon(host_replacement *r);

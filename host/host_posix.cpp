@@ -11,6 +11,8 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -211,8 +213,10 @@ bool host_user_language(char *, size_t) { return false; }
 
 // --- replacing a file whole ---------------------------------------------------
 
-// The temporary file that a signal must not leave behind, while armed.
+// The temporary file that a signal must not leave behind, while armed: its
+// name in the directory open as pending_directory.
 static char pending_temporary[HOST_PATH_MAX];
+static volatile sig_atomic_t pending_directory = -1;
 static volatile sig_atomic_t pending_armed = 0;
 static const int caught_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 static struct sigaction previous_actions[4];
@@ -220,7 +224,7 @@ static struct sigaction previous_actions[4];
 static void remove_pending_and_die(int signal_number)
 {
     if (pending_armed)
-        unlink(pending_temporary);
+        unlinkat(pending_directory, pending_temporary, 0);
     pending_armed = 0;
     signal(signal_number, SIG_DFL);
     raise(signal_number);
@@ -242,121 +246,315 @@ static void disarm(void)
         sigaction(caught_signals[i], &previous_actions[i], NULL);
 }
 
-int host_replace_begin(int fd, const char *name, host_replacement *r)
+static bool same_identity(const struct stat *a, const struct stat *b)
 {
-    struct stat st, directory_st;
-    char written[HOST_PATH_MAX];
-    r->fd = -1;
-    r->original = fd;
-    if (fstat(fd, &st) != 0 || host_native_path(name, written, sizeof written) != 0)
-        return -1;
-    if (st.st_nlink > 1)
-        return HOST_IN_PLACE;  // a rename would part the links
-    if (!realpath(written, r->path))
-        return -1;
-    char *slash = strrchr(r->path, '/');
-    size_t directory_length = slash == r->path ? 1 : (size_t)(slash - r->path);
-    char directory[HOST_PATH_MAX];
-    memcpy(directory, r->path, directory_length);
-    directory[directory_length] = 0;
-    if (stat(directory, &directory_st) != 0)
-        return -1;
-    // In a sticky directory only the file's owner (or the directory's) may replace it.
-    uid_t me = geteuid();
-    if ((directory_st.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && directory_st.st_uid != me)
-        return HOST_IN_PLACE;
-    if ((size_t)snprintf(r->temporary, sizeof r->temporary, "%s/.%.64s.morvelc-XXXXXX", directory_length == 1 ? "" : directory,
-                         slash + 1) >= sizeof r->temporary) {
-        errno = ENAMETOOLONG;
+    return a->st_dev == b->st_dev && a->st_ino == b->st_ino;
+}
+
+// Splits a native path into its directory (opened) and its last component.
+// The directory's handle, or -1 with errno.
+static int open_parent(const char *path, char *name, size_t size)
+{
+    const char *slash = strrchr(path, '/');
+    const char *base = slash ? slash + 1 : path;
+    size_t length = strlen(base);
+    if (!length || length >= size || !strcmp(base, ".") || !strcmp(base, "..")) {
+        errno = length >= size ? ENAMETOOLONG : EISDIR;
         return -1;
     }
+    memcpy(name, base, length + 1);
+    char directory[HOST_PATH_MAX];
+    size_t directory_length = !slash ? 0 : slash == path ? 1 : (size_t)(slash - path);
+    if (!directory_length) {
+        directory[0] = '.';
+        directory_length = 1;
+    } else {
+        memcpy(directory, path, directory_length);
+    }
+    directory[directory_length] = 0;
+    return open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Creates r->temporary beside r->path in r->directory, exclusively, and arms
+// its removal. 0, or -1 with errno.
+static int create_temporary(host_replacement *r, mode_t mode)
+{
+    static unsigned counter;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t tag = (uint64_t)now.tv_nsec * 2654435761u ^ (uint64_t)now.tv_sec ^ ((uint64_t)getpid() << 20);
+    for (unsigned attempt = 0; attempt < 100; attempt++) {
+        tag = tag * 6364136223846793005ull + 1442695040888963407ull + counter++;
+        if ((size_t)snprintf(r->temporary, sizeof r->temporary, ".%.64s.morvelc-%06llx", r->path,
+                             (unsigned long long)(tag >> 40)) >= sizeof r->temporary) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        sigset_t old;
+        block_signals(&old);
+        r->fd = openat(r->directory, r->temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (r->fd < 0) {
+            int error = errno;
+            sigprocmask(SIG_SETMASK, &old, NULL);
+            if (error == EEXIST)
+                continue;
+            errno = error;
+            return -1;
+        }
+        memcpy(pending_temporary, r->temporary, sizeof pending_temporary);
+        pending_directory = r->directory;
+        pending_armed = 1;
+        struct sigaction action;
+        memset(&action, 0, sizeof action);
+        action.sa_handler = remove_pending_and_die;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < sizeof caught_signals / sizeof caught_signals[0]; i++) {
+            sigaction(caught_signals[i], NULL, &previous_actions[i]);
+            // A signal the caller's parent ignores stays ignored (as nohup wants).
+            if (previous_actions[i].sa_handler != SIG_IGN)
+                sigaction(caught_signals[i], &action, NULL);
+        }
+        sigprocmask(SIG_SETMASK, &old, NULL);
+        return 0;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Whether a directory is one this process may not make files in.
+static bool not_writable(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// The attribute a write or a change of owner drops; kept last.
+static const char capability_attribute[] = "security.capability";
+
+// Whether the file open as fd has the named extended attribute.
+static bool has_attribute(int fd, const char *name)
+{
+    return fgetxattr(fd, name, NULL, 0) >= 0;
+}
+
+int host_replace_begin(int fd, const char *name, host_replacement *r)
+{
+    struct stat st, directory_st, named;
+    char written[HOST_PATH_MAX], real[HOST_PATH_MAX];
+    r->fd = -1;
+    r->original = fd;
+    r->directory = -1;
+    r->attribute[0] = 0;
+    r->keep_owner = true;
+    if (fstat(fd, &st) != 0 || host_native_path(name, written, sizeof written) != 0)
+        return -1;
     r->mode = (uint32_t)st.st_mode & 07777;
     r->owner = (uint32_t)st.st_uid;
     r->group = (uint32_t)st.st_gid;
-
-    sigset_t old;
-    block_signals(&old);
-    r->fd = mkostemp(r->temporary, O_CLOEXEC);
-    if (r->fd < 0) {
+    int how = HOST_REPLACE;
+    if (st.st_nlink > 1)
+        how = HOST_IN_PLACE;  // a rename would part the links
+    // The name resolved once; from here on the directory is held by its handle.
+    if (how == HOST_REPLACE) {
+        if (!realpath(written, real))
+            return -1;
+        r->directory = open_parent(real, r->path, sizeof r->path);
+        if (r->directory < 0)
+            return -1;
+        if (fstatat(r->directory, r->path, &named, AT_SYMLINK_NOFOLLOW) != 0 || !same_identity(&named, &st)) {
+            host_replace_abandon(r);
+            return HOST_SWAPPED;
+        }
+        if (fstat(r->directory, &directory_st) != 0) {
+            int error = errno;
+            host_replace_abandon(r);
+            errno = error;
+            return -1;
+        }
+        // In a sticky directory only the file's owner (or the directory's) may replace it.
+        uid_t me = geteuid();
+        if ((directory_st.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && directory_st.st_uid != me)
+            how = HOST_IN_PLACE;
+    }
+    if (how == HOST_REPLACE && create_temporary(r, 0600) != 0) {
         int error = errno;
-        sigprocmask(SIG_SETMASK, &old, NULL);
-        if (error == EACCES || error == EPERM || error == EROFS)
-            return HOST_IN_PLACE;  // a directory we may not write to
-        errno = error;
+        if (!not_writable(error)) {
+            host_replace_abandon(r);
+            errno = error;
+            return -1;
+        }
+        how = HOST_IN_PLACE;  // a directory we may not write to
+    }
+    if (how == HOST_IN_PLACE) {
+        if (r->directory >= 0)
+            close(r->directory);
+        r->directory = -1;
+        // A write in place drops the file's capabilities, and nothing could set them back.
+        if (has_attribute(fd, capability_attribute)) {
+            snprintf(r->attribute, sizeof r->attribute, "%s", capability_attribute);
+            return HOST_CANT_KEEP;
+        }
+    }
+    return how;
+}
+
+int host_replace_output(const char *name, int keep, host_replacement *r)
+{
+    char written[HOST_PATH_MAX];
+    struct stat st, target, kept;
+    r->fd = -1;
+    r->original = -1;
+    r->attribute[0] = 0;
+    r->keep_owner = false;
+    if (host_native_path(name, written, sizeof written) != 0)
         return -1;
+    r->directory = open_parent(written, r->path, sizeof r->path);
+    if (r->directory < 0)
+        return -1;
+    mode_t mask = umask(0);
+    umask(mask);
+    r->mode = 0666 & ~(uint32_t)mask;
+    int error = 0;
+    if (fstatat(r->directory, r->path, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        bool link = S_ISLNK(st.st_mode);
+        if (link && fstatat(r->directory, r->path, &target, 0) != 0)
+            link = false;  // a link to nothing: replaced like any other
+        const struct stat *file = link ? &target : &st;
+        if ((link || S_ISREG(st.st_mode)) && keep >= 0 && fstat(keep, &kept) == 0 && same_identity(file, &kept))
+            error = HOST_IS_KEPT;
+        else if (S_ISLNK(st.st_mode))
+            ;  // the link itself is replaced
+        else if (!S_ISREG(st.st_mode))
+            error = HOST_NOT_FILE;
+        else if (st.st_nlink > 1)
+            error = HOST_IN_PLACE;
+        else
+            r->mode = (uint32_t)st.st_mode & 0777;
+    } else if (errno != ENOENT) {
+        error = -1;
     }
-    memcpy(pending_temporary, r->temporary, sizeof pending_temporary);
-    pending_armed = 1;
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = remove_pending_and_die;
-    sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < sizeof caught_signals / sizeof caught_signals[0]; i++) {
-        sigaction(caught_signals[i], NULL, &previous_actions[i]);
-        // A signal the caller's parent ignores stays ignored (as nohup wants).
-        if (previous_actions[i].sa_handler != SIG_IGN)
-            sigaction(caught_signals[i], &action, NULL);
+    if (!error && create_temporary(r, (mode_t)r->mode) != 0)
+        error = -1;
+    if (error) {
+        int saved = errno;
+        host_replace_abandon(r);
+        errno = saved;
     }
-    sigprocmask(SIG_SETMASK, &old, NULL);
-    return HOST_REPLACE;
+    return error;
 }
 
 void host_replace_abandon(host_replacement *r)
 {
-    if (r->fd < 0)
-        return;
     sigset_t old;
     block_signals(&old);
-    close(r->fd);
-    unlink(r->temporary);
-    r->fd = -1;
-    disarm();
+    if (r->fd >= 0) {
+        close(r->fd);
+        unlinkat(r->directory, r->temporary, 0);
+        r->fd = -1;
+        disarm();
+    }
     sigprocmask(SIG_SETMASK, &old, NULL);
+    if (r->directory >= 0)
+        close(r->directory);
+    r->directory = -1;
+}
+
+// Gives the temporary file the old file's extended attributes (ACLs among
+// them), security.capability left for last. 0, or HOST_CANT_KEEP with the
+// attribute named, or -1 with errno.
+static int copy_attributes(host_replacement *r, bool capability)
+{
+    char names[8192], value[8192];
+    ssize_t size = flistxattr(r->original, names, sizeof names);
+    if (size < 0)
+        return errno == ENOTSUP ? 0 : -1;
+    for (ssize_t at = 0; at < size; at += (ssize_t)strlen(names + at) + 1) {
+        const char *attribute = names + at;
+        bool is_capability = !strcmp(attribute, capability_attribute);
+        if (is_capability != capability)
+            continue;
+        ssize_t length = fgetxattr(r->original, attribute, value, sizeof value);
+        if (length < 0) {
+            if (errno == ENODATA)
+                continue;
+            return -1;
+        }
+        if (fsetxattr(r->fd, attribute, value, (size_t)length, 0) == 0)
+            continue;
+        // A security label is the system's to give; the rest is the file's.
+        if (!strncmp(attribute, "security.", 9) && !is_capability)
+            continue;
+        snprintf(r->attribute, sizeof r->attribute, "%s", attribute);
+        return HOST_CANT_KEEP;
+    }
+    return 0;
+}
+
+// What the old file was, given to the new one: the owner first, then ACLs
+// and extended attributes, then the mode, and the capabilities last (a change
+// of owner drops them). 0, HOST_CANT_KEEP, or -1 with errno.
+static int keep_what_it_was(host_replacement *r)
+{
+    struct stat st;
+    mode_t mode = (mode_t)r->mode;
+    if (r->keep_owner) {
+        // Where we may not set owner or group, no setuid or setgid bit for
+        // somebody else's file.
+        if (fchown(r->fd, (uid_t)r->owner, (gid_t)r->group) != 0 && errno != EPERM)
+            return -1;
+        if (fstat(r->fd, &st) != 0)
+            return -1;
+        if (st.st_uid != (uid_t)r->owner || st.st_gid != (gid_t)r->group) {
+            if (fchown(r->fd, (uid_t)-1, (gid_t)r->group) != 0 && errno != EPERM)
+                return -1;
+            mode &= ~(mode_t)(S_ISUID | S_ISGID);
+        }
+    }
+    int kept = r->original >= 0 ? copy_attributes(r, false) : 0;
+    if (kept != 0)
+        return kept;
+    if (fchmod(r->fd, mode) != 0)
+        return -1;
+    return r->original >= 0 ? copy_attributes(r, true) : 0;
 }
 
 int host_replace_commit(host_replacement *r)
 {
-    struct stat st;
-    mode_t mode = (mode_t)r->mode;
-    // Owner and group where we may set them; where not, no setuid or setgid bit
-    // for somebody else's file.
-    int owned = fchown(r->fd, (uid_t)r->owner, (gid_t)r->group) == 0 || fchown(r->fd, (uid_t)-1, (gid_t)r->group) == 0;
-    (void)owned;  // what was kept is read back below
-    if (fstat(r->fd, &st) != 0 || st.st_uid != (uid_t)r->owner || st.st_gid != (gid_t)r->group)
-        mode &= ~(mode_t)(S_ISUID | S_ISGID);
-    if (fchmod(r->fd, mode) != 0 || fsync(r->fd) != 0) {
-        int error = errno;
-        host_replace_abandon(r);
-        close(r->original);
-        errno = error;
-        return -1;
-    }
+    int kept = keep_what_it_was(r);
+    if (kept == 0 && fsync(r->fd) != 0)
+        kept = -1;
+    if (kept == 0 && close(r->fd) != 0)
+        kept = -1;
+    else if (kept == 0)
+        r->fd = -2;  // closed, the temporary file still to be removed on a failure
+    int error = errno;
     sigset_t old;
     block_signals(&old);
-    int renamed = rename(r->temporary, r->path);
-    int error = errno;
-    if (renamed != 0)
-        unlink(r->temporary);
-    close(r->fd);
+    // The name must still hold the file this run read, or nothing changes.
+    struct stat named, st;
+    if (kept == 0 && r->original >= 0 &&
+        (fstatat(r->directory, r->path, &named, AT_SYMLINK_NOFOLLOW) != 0 || fstat(r->original, &st) != 0 ||
+         !same_identity(&named, &st)))
+        kept = HOST_SWAPPED;
+    if (kept == 0 && renameat(r->directory, r->temporary, r->directory, r->path) != 0) {
+        kept = -1;
+        error = errno;
+    }
+    if (kept != 0) {
+        if (r->fd >= 0)
+            close(r->fd);
+        unlinkat(r->directory, r->temporary, 0);
+    }
     r->fd = -1;
     disarm();
     sigprocmask(SIG_SETMASK, &old, NULL);
-    close(r->original);  // and its lock, only now that the new file stands
-    if (renamed != 0) {
-        errno = error;
-        return -1;
+    if (r->original >= 0)
+        close(r->original);  // and its lock, only now that the new file stands
+    r->original = -1;
+    if (kept == 0 && fsync(r->directory) != 0) {
+        kept = -1;
+        error = errno;
     }
-    char directory[HOST_PATH_MAX];
-    const char *slash = strrchr(r->path, '/');
-    size_t directory_length = slash == r->path ? 1 : (size_t)(slash - r->path);
-    memcpy(directory, r->path, directory_length);
-    directory[directory_length] = 0;
-    int dfd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
-    return 0;
+    close(r->directory);
+    r->directory = -1;
+    errno = error;
+    return kept;
 }
 
 int64_t host_copy_range(int from, int64_t size, int to)

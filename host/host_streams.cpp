@@ -10,6 +10,7 @@ void host_input_init(host_input *in, int fd, host_mode mode)
     in->fd = fd;
     in->mode = mode;
     in->at_end = false;
+    in->error = 0;
     in->next = in->fill = 0;
 }
 
@@ -19,6 +20,10 @@ static bool refill(host_input *in)
         return false;
     long n = host_read(in->fd, in->buffer, sizeof in->buffer);
     if (n <= 0) {
+        // A failed read ends the input as the end of the file does, but is
+        // kept, so that nobody takes what was read for the whole file.
+        if (n < 0)
+            in->error = errno ? errno : EIO;
         in->at_end = true;
         in->next = in->fill = 0;
         return false;
@@ -145,7 +150,11 @@ void host_put(host_output *out, const void *data, unsigned size)
         unsigned room = (unsigned)sizeof out->buffer - out->fill;
         unsigned n = size < room ? size : room;
         if (out->mode == host_mode::text) {
-            // A run up to a newline is copied as it is; the newline becomes CR LF.
+            // A run up to a newline is copied as it is; the newline becomes CR LF,
+            // one byte more than it was: a newline is looked for only where
+            // its CR LF still fits.
+            if (n == room)
+                n = room - 1;
             const unsigned char *newline = (const unsigned char *)memchr(p, '\n', n);
             if (newline) {
                 n = (unsigned)(newline - p);

@@ -325,10 +325,50 @@ static BOOL WINAPI remove_pending(DWORD)
     return FALSE;  // and the process ends as it would have
 }
 
+// Makes r->temporary beside r->path, exclusively, and arms its removal.
+// The handle, or -1 with errno (EACCES where the directory may not be written).
+static int create_temporary(host_replacement *r)
+{
+    const char *slash = strrchr(r->path, '\\');
+    for (unsigned attempt = 0; attempt < 100; attempt++) {
+        unsigned tag = (unsigned)GetTickCount() * 2654435761u + GetCurrentProcessId() * 40503u + attempt * 977u;
+        int directory_length = slash ? (int)(slash - r->path) + 1 : 0;
+        if ((size_t)snprintf(r->temporary, sizeof r->temporary, "%.*s.%.64s.morvelc-%08x", directory_length, r->path,
+                             r->path + directory_length, tag) >= sizeof r->temporary) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        // Shared for deletion, so that the interrupt handler can remove it while it is open.
+        HANDLE t = CreateFileA(r->temporary, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, NULL, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, NULL);
+        if (t == INVALID_HANDLE_VALUE) {
+            DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS)
+                continue;
+            errno = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? EACCES : error_of(error);
+            return -1;
+        }
+        memcpy(pending_temporary, r->temporary, sizeof pending_temporary);
+        InterlockedExchange(&pending_armed, 1);
+        SetConsoleCtrlHandler(remove_pending, TRUE);
+        r->fd = descriptor_of(t, false);
+        if (r->fd < 0) {
+            host_replace_abandon(r);
+            return -1;
+        }
+        return r->fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 int host_replace_begin(int fd, const char *, host_replacement *r)
 {
     r->fd = -1;
     r->original = fd;
+    r->directory = -1;
+    r->attribute[0] = 0;
+    r->keep_owner = false;
     HANDLE h = handle_of(fd);
     BY_HANDLE_FILE_INFORMATION info;
     if (!identity(h, &info))
@@ -347,42 +387,48 @@ int host_replace_begin(int fd, const char *, host_replacement *r)
         real += 4;
     }
     snprintf(r->path, sizeof r->path, "%s", real);
-    const char *slash = strrchr(r->path, '\\');
-    if (!slash) {
+    if (!strrchr(r->path, '\\')) {
         errno = ENOENT;
         return -1;
     }
     r->mode = info.dwFileAttributes;
     r->owner = r->group = 0;
-    for (unsigned attempt = 0; attempt < 100; attempt++) {
-        unsigned tag = (unsigned)GetTickCount() * 2654435761u + GetCurrentProcessId() * 40503u + attempt * 977u;
-        if ((size_t)snprintf(r->temporary, sizeof r->temporary, "%.*s\\.%.64s.morvelc-%08x", (int)(slash - r->path),
-                             r->path, slash + 1, tag) >= sizeof r->temporary) {
-            errno = ENAMETOOLONG;
-            return -1;
+    if (create_temporary(r) < 0)
+        return errno == EACCES ? HOST_IN_PLACE : -1;  // a directory we may not write to
+    return HOST_REPLACE;
+}
+
+int host_replace_output(const char *name, int keep, host_replacement *r)
+{
+    r->fd = -1;
+    r->original = -1;
+    r->directory = -1;
+    r->attribute[0] = 0;
+    r->keep_owner = false;
+    r->mode = FILE_ATTRIBUTE_ARCHIVE;
+    if (host_native_path(name, r->path, sizeof r->path) != 0)
+        return -1;
+    DWORD attributes = GetFileAttributesA(r->path);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (keep >= 0 && host_names_file_native(r->path, keep))
+            return HOST_IS_KEPT;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return HOST_NOT_FILE;
+        HANDLE h = CreateFileA(r->path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0,
+                               NULL);
+        if (h != INVALID_HANDLE_VALUE) {
+            BY_HANDLE_FILE_INFORMATION info;
+            bool disk = GetFileType(h) == FILE_TYPE_DISK;
+            bool linked = identity(h, &info) && info.nNumberOfLinks > 1;
+            CloseHandle(h);
+            if (!disk)
+                return HOST_NOT_FILE;
+            if (linked)
+                return HOST_IN_PLACE;
         }
-        HANDLE t = CreateFileA(r->temporary, GENERIC_READ | GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
-        if (t == INVALID_HANDLE_VALUE) {
-            DWORD error = GetLastError();
-            if (error == ERROR_FILE_EXISTS)
-                continue;
-            if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
-                return HOST_IN_PLACE;  // a directory we may not write to
-            errno = error_of(error);
-            return -1;
-        }
-        memcpy(pending_temporary, r->temporary, sizeof pending_temporary);
-        InterlockedExchange(&pending_armed, 1);
-        SetConsoleCtrlHandler(remove_pending, TRUE);
-        r->fd = descriptor_of(t, false);
-        if (r->fd < 0) {
-            host_replace_abandon(r);
-            return -1;
-        }
-        return HOST_REPLACE;
+        r->mode = attributes;
     }
-    errno = EEXIST;
-    return -1;
+    return create_temporary(r) < 0 ? -1 : HOST_REPLACE;
 }
 
 void host_replace_abandon(host_replacement *r)
@@ -400,16 +446,24 @@ int host_replace_commit(host_replacement *r)
     if (!FlushFileBuffers(handle_of(r->fd))) {
         int error = error_of(GetLastError());
         host_replace_abandon(r);
-        _close(r->original);
+        if (r->original >= 0)
+            _close(r->original);
         errno = error;
         return -1;
     }
     _close(r->fd);
     r->fd = -1;
+    // The name must still hold the file this run read, or nothing changes.
+    bool swapped = r->original >= 0 && !host_names_file_native(r->path, r->original);
     // The rename is the one step: the old file, or the new one. Windows
     // renames over no file that is open, ours included.
-    _close(r->original);
+    if (r->original >= 0)
+        _close(r->original);
     r->original = -1;
+    if (swapped) {
+        host_replace_abandon(r);
+        return HOST_SWAPPED;
+    }
     if (!MoveFileExA(r->temporary, r->path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DWORD error = GetLastError();
         host_replace_abandon(r);

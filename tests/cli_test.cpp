@@ -169,15 +169,23 @@ TEST_F(Inspect, DumpFailures)
     EXPECT_EQ(r.out, banner + "MORVELC.DE : 11 messages\ncan't write resourcefile MORVELC.EN\n");
     EXPECT_FALSE(file_exists("MORVELC.ES")) << "DUMP ends at the first file it cannot create";
 
-    // A full disk: the file is reported, removed, and DUMP ends.
+    // A full disk: the file is reported, DUMP ends with status 1, and a file
+    // that stood at the name before is kept as it was.
     write_file("BIG.EXE", container_file("host", {{"DE", block({{1, std::string(200, 'x')}, {2, std::string(200, 'y')},
                                                                  {3, std::string(200, 'z')}})},
                                                   {"EN", block({{1, "e"}})}}));
     r = run_tool_limited(1, {"big", "dump"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, banner + "BIG.DE : can't write resourcefile BIG.DE because<File too large>\n");
     EXPECT_FALSE(file_exists("BIG.DE"));
     EXPECT_FALSE(file_exists("BIG.EN"));
+    EXPECT_TRUE(temporary_files(dir).empty());
+    const Bytes earlier = "1,1:" + std::string(300, 'o') + "\n";
+    write_file("BIG.DE", earlier);
+    r = run_tool_limited(1, {"big", "dump"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file("BIG.DE"), earlier) << "the user's own file stays until a whole new one replaces it";
+    EXPECT_TRUE(temporary_files(dir).empty());
 }
 
 TEST_F(Inspect, TruncateCutsBehindTheHost)

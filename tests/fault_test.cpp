@@ -44,7 +44,7 @@ TEST_F(Faults, EveryFaultIsReportedAndLosesNothing)
                                                                          {3, std::string(250, 'z')}, {4, std::string(250, 'w')},
                                                                          {5, std::string(250, 'v')}})}})); },
          {"prog", "dump"}, FaultCase::FULL_DISK,
-         "PROG.DE : can't write resourcefile PROG.DE because<File too large>\n", 0, {"PROG.EXE"}, {"PROG.DE"}},
+         "PROG.DE : can't write resourcefile PROG.DE because<File too large>\n", 1, {"PROG.EXE"}, {"PROG.DE"}},
         {"read-only executable, ATTACH",
          [&] { write_file("PROG.EXE", catalogue); chmod("PROG.EXE", 0444); write_file("a.en", "1,1:a\n"); chmod("a.en", 0644); },
          {"prog", "attach", "a.en"}, FaultCase::UNPRIVILEGED,

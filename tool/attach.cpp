@@ -5,7 +5,9 @@
 // replaced (it has other hard links, or its directory may not be written) it
 // is changed in place: the new container is written behind everything the
 // file holds, so that a failure can be undone by cutting the file back to its
-// old length, and moves down over the old container once it is complete.
+// old length, and moves down over the old container once it is complete;
+// before the move, a copy of the old container is put behind the new one, so
+// that a move that fails halfway can be undone from it.
 // Either way the stored positions are those of the container's final place.
 #include "attach.h"
 
@@ -36,13 +38,15 @@ struct attach_state {
 // The stored position of what is written next: its offset in the final file.
 static int64_t stored(const attach_state *s) { return host_tell(&s->out) - s->start + s->base; }
 
+static void report_damaged(const char *name) { printf("%s is damaged: TRUNCATE, then ATTACH\n", name); }
+
 // Undoes everything written and closes; returns the status of a failed ATTACH.
-static int give_up(attach_state *s)
+static int give_up(attach_state *s, const char *name)
 {
     host_discard(&s->out);
     if (s->in_place) {
         if (host_set_length(s->fd, s->original) != 0)
-            printf("can't restore the length of the executable because<%s>\n", host_error_text(errno));
+            report_damaged(name);
     } else {
         host_replace_abandon(&s->replacement);
     }
@@ -53,33 +57,62 @@ static int give_up(attach_state *s)
 static int write_failed(attach_state *s, const char *name, int error)
 {
     printf("can't write %s because<%s>\n", name, host_error_text(error));
-    return give_up(s);
+    return give_up(s, name);
 }
 
 static int too_large(attach_state *s, const char *name)
 {
     printf("%s: the catalogue would end beyond 2 GiB, where its positions cannot reach: nothing attached\n", name);
-    return give_up(s);
+    return give_up(s, name);
 }
 
-// Moves the finished container from the end of the file down to its place.
-static int move_down(attach_state *s)
+// Copies size bytes of the executable from one place to another that lies
+// lower or does not overlap it, front to back, so that overlapping places
+// come out right. 0, or -1 with errno.
+static int copy_within(int fd, int64_t from, int64_t to, int64_t size)
 {
     char buffer[HOST_STREAM_BUFFER];
-    int64_t size = s->out.position - s->original;
     for (int64_t done = 0; done < size;) {
         long chunk = size - done < (int64_t)sizeof buffer ? (long)(size - done) : (long)sizeof buffer;
-        if (host_read_at(s->fd, s->original + done, buffer, (unsigned long)chunk) != chunk ||
-            host_seek(s->fd, s->base + done, host_whence::start) < 0 || host_write(s->fd, buffer, (unsigned long)chunk) != chunk)
+        long got = host_read_at(fd, from + done, buffer, (unsigned long)chunk);
+        if (got != chunk) {
+            if (got >= 0)
+                errno = EIO;  // the file is shorter than it was
+            return -1;
+        }
+        if (host_seek(fd, to + done, host_whence::start) != to + done || host_write(fd, buffer, (unsigned long)chunk) != chunk)
             return -1;
         done += chunk;
     }
-    return host_set_length(s->fd, s->base + size);
+    return 0;
+}
+
+// Moves the finished container, which ends the file, down to its place over
+// the old container. The old container is first copied behind the new one,
+// so that a failure on the way puts it back from there and cuts the file to
+// its old length: the old file, byte for byte. 0, or 1 after the messages.
+static int move_down(attach_state *s, const char *name)
+{
+    int64_t size = s->out.position - s->original;  // the new container
+    int64_t old = s->original - s->base;          // the old one
+    int64_t backup = s->out.position;
+    if (copy_within(s->fd, s->base, backup, old) != 0) {
+        printf("can't write %s because<%s>\n", name, host_error_text(errno));
+        if (host_set_length(s->fd, s->original) != 0)
+            report_damaged(name);
+        return 1;
+    }
+    if (copy_within(s->fd, s->original, s->base, size) == 0 && host_set_length(s->fd, s->base + size) == 0)
+        return 0;
+    printf("can't write %s because<%s>\n", name, host_error_text(errno));
+    if (copy_within(s->fd, backup, s->base, old) != 0 || host_set_length(s->fd, s->original) != 0)
+        report_damaged(name);
+    return 1;
 }
 
 // Compiles one matched file (shown as path, opened as real) into the next
 // free entry; 1 when it was taken, 0 when it was refused, -1 when its block
-// could not be written.
+// could not be written, -2 after the message that the source could not be read.
 static int attach_source(attach_state *s, const char *path, const char *real, nls_entry *directory, unsigned filled)
 {
     printf("%s:", path);
@@ -109,10 +142,15 @@ static int attach_source(attach_state *s, const char *path, const char *real, nl
     entry->code[1] = (char)c1;
     entry->start = (uint32_t)stored(s);
     unsigned messages = 0;
-    if (opened)
+    if (opened) {
         messages = compile_opened(&s->out, &s->source);
-    else
+        if (s->source.in.error) {
+            printf("can't read %s because<%s>\n", path, host_error_text(s->source.in.error));
+            return -2;
+        }
+    } else {
         printf("can't open %s\n", path);
+    }
     entry->end = (uint32_t)stored(s);
     // The block is on disk before its count is reported.
     if (host_flush(&s->out) != 0)
@@ -134,6 +172,10 @@ static int begin(attach_state *s, const char *name, const char *path)
         return 1;
     }
     int64_t cut = catalogue_cut(s->fd, name);
+    if (cut == -2) {
+        host_close(s->fd);
+        return 1;
+    }
     s->original = host_length(s->fd);
     if (s->original < 0) {
         printf("can't write %s because<%s>\n", name, host_error_text(errno));
@@ -162,10 +204,12 @@ static int begin(attach_state *s, const char *name, const char *path)
         host_output_init(&s->out, s->replacement.fd, host_mode::binary, s->base);
         return 0;
     }
-    if (how == HOST_IN_PLACE && !writable)
+    if (how == HOST_IN_PLACE && !writable) {
         errno = ETXTBSY;
-    if (how != HOST_IN_PLACE || !writable) {
-        printf("can't write %s because<%s>\n", name, host_error_text(errno));
+        how = -1;
+    }
+    if (how != HOST_IN_PLACE) {
+        report_replacement(name, how, &s->replacement, "write");
         host_close(s->fd);
         return 1;
     }
@@ -222,28 +266,28 @@ int attach_catalogue(const char *name, const char *path, char **patterns, int co
         if (found == HOST_AMBIGUOUS) {
             printf("%s is ambiguous: %s and %s both match it; give the name as it is spelled\n", pattern, find.path,
                    find.path + strlen(find.path) + 1);
-            return give_up(&s);
+            return give_up(&s, name);
         }
         if (found != 0) {
             if (errno == ENAMETOOLONG)
                 printf("%s: name too long\n", pattern);
             else
                 printf(nls_format(MSG_NO_SUCH_FILE), pattern);
-            return give_up(&s);
+            return give_up(&s, name);
         }
         do {
             char shown[DOS_NAME_MAX];
             if (directory_length + strlen(find.name) >= sizeof shown) {
                 printf("%.*s%s: name too long\n", (int)directory_length, pattern, find.name);
                 host_find_end(&find);
-                return give_up(&s);
+                return give_up(&s, name);
             }
             memcpy(shown, pattern, directory_length);
             strcpy(shown + directory_length, find.name);
             int taken = attach_source(&s, shown, find.path, directory, filled);
             if (taken < 0) {
                 host_find_end(&find);
-                return write_failed(&s, name, s.out.error);
+                return taken == -2 ? give_up(&s, name) : write_failed(&s, name, s.out.error);
             }
             filled += (unsigned)taken;
             if (stored(&s) + (int64_t)(filled * sizeof(nls_entry) + sizeof(nls_trailer)) > POSITION_LIMIT) {
@@ -266,19 +310,9 @@ int attach_catalogue(const char *name, const char *path, char **patterns, int co
     if (!s.in_place) {
         // The commit closes the executable.
         int committed = host_replace_commit(&s.replacement);
-        if (committed == HOST_RUNNING) {
-            report_running(name);
-            return 1;
-        }
-        if (committed != 0) {
-            printf("can't write %s because<%s>\n", name, host_error_text(errno));
-            return 1;
-        }
-        return 0;
+        return committed == 0 ? 0 : report_replacement(name, committed, &s.replacement, "write");
     }
-    if (s.base != s.original && move_down(&s) != 0) {
-        // The old container is partly overwritten by now; nothing to undo to.
-        printf("can't write %s because<%s>\n", name, host_error_text(errno));
+    if (s.base != s.original && move_down(&s, name) != 0) {
         host_close(s.fd);
         return 1;
     }

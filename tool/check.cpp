@@ -14,6 +14,7 @@
 #include "../catalogue/nls_internal.h"
 #include "compile.h"
 #include "inspect.h"
+#include "output.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -502,9 +503,8 @@ static int write_header(const char *header, const char *prefix, const char *refe
         return 1;
     }
     ref.report_comments = true;
-    char temporary[HOST_PATH_MAX];
-    snprintf(temporary, sizeof temporary, "%s.new", header);
-    FILE *out = fopen(temporary, "w");
+    output_file file;
+    FILE *out = output_open(&file, header);
     if (!out) {
         printf("%s: error: can't write\n", header);
         source_close(&ref);
@@ -564,8 +564,7 @@ static int write_header(const char *header, const char *prefix, const char *refe
     source_close(&ref);
     fprintf(out, "\n/* The largest block of the translations: a buffer of this size holds each. */\n");
     fprintf(out, "#define %s_BLOCK_MAX %ld\n\n#endif\n", prefix, largest > 0 ? largest : 1);
-    if (fclose(out) != 0 || failed || rename(temporary, header) != 0) {
-        remove(temporary);
+    if (output_close(&file, failed) != 0) {
         if (!failed)
             printf("%s: error: can't write\n", header);
         return 1;

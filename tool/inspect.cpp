@@ -41,7 +41,8 @@ int open_for_change(const char *path, int *writable)
     return -1;
 }
 
-// Opens the executable and locates its container; -1 after a message.
+// Opens the executable and locates its container; -1 after a message, -2
+// after a read error's.
 static int open_catalogue(const char *name, const char *path, inspect_mode mode, int *writable, nls_container *container,
                           nls_entry *directory)
 {
@@ -51,9 +52,10 @@ static int open_catalogue(const char *name, const char *path, inspect_mode mode,
         printf("can't open %s because<%s>\n", name, host_error_text(errno));
         return -1;
     }
-    if (nls_locate(fd, name, container, directory) != 0) {
+    int located = nls_locate(fd, name, container, directory);
+    if (located != 0) {
         host_close(fd);
-        return -1;
+        return located < 0 ? -2 : -1;
     }
     return fd;
 }
@@ -66,28 +68,36 @@ bool code_is_valid(unsigned char first, unsigned char second)
 
 // A block as the compiler writes it: empty, or whole records (each at least a
 // header and a NUL, at most 255 bytes, the NUL its last byte) and a zero
-// record as its last 4 bytes.
+// record as its last 4 bytes. 1 or 0, or -1 when the system failed a read.
 static int block_well_formed(int fd, int32_t start, uint32_t size)
 {
     if (size == 0)
         return 1;
     if (host_seek(fd, start, host_whence::start) != start)
-        return 0;
+        return -1;
     host_input in;
     host_input_init(&in, fd, host_mode::binary);
     nls_walker w;
     nls_walk_stream(&w, &in, size);
+    int sound = 0;
     for (;;) {
         unsigned length, id;
         nls_header header = nls_walk_header(&w, &length, &id);
-        if (header == nls_header::end)
-            return w.left == 0 && id == 0;
+        if (header == nls_header::end) {
+            sound = w.left == 0 && id == 0;
+            break;
+        }
         const char *text;
         bool nul_last;
         if (header == nls_header::short_block || length > NLS_RECORD_MAX ||
             !nls_walk_by_length(&w, length, &text, &nul_last) || !nul_last)
-            return 0;
+            break;
     }
+    if (in.error) {
+        errno = in.error;
+        return -1;
+    }
+    return sound;
 }
 
 // An entry as ATTACH writes it: two code characters taken from a file name, then a NUL.
@@ -101,10 +111,15 @@ static int entry_well_formed(const nls_entry *entry)
 // back to back from there up to the directory, each well formed, the
 // directory's entries well formed and ending where the trailer begins. So a
 // damaged or crafted container can neither lengthen the file nor make the cut
-// fall anywhere its own bytes do not support.
+// fall anywhere its own bytes do not support. -1 after the message that it is
+// damaged, -2 after a read error's.
 static int64_t cut_point(int fd, const char *name, const nls_container *container, const nls_entry *directory)
 {
     int64_t length = host_length(fd);
+    if (length < 0) {
+        printf("can't read %s because<%s>\n", name, host_error_text(errno));
+        return -2;
+    }
     int32_t cut = container->count ? (int32_t)(directory[0].start + (uint32_t)container->delta) : container->directory;
     int32_t at = cut;
     int sound = cut >= 0 &&
@@ -112,8 +127,13 @@ static int64_t cut_point(int fd, const char *name, const nls_container *containe
     for (uint32_t i = 0; sound && i < container->count; i++) {
         int32_t start = (int32_t)(directory[i].start + (uint32_t)container->delta);
         int32_t end = (int32_t)(directory[i].end + (uint32_t)container->delta);
-        sound = entry_well_formed(&directory[i]) && start == at && end >= start && end <= container->directory &&
-                block_well_formed(fd, start, (uint32_t)(end - start));
+        sound = entry_well_formed(&directory[i]) && start == at && end >= start && end <= container->directory;
+        int block = sound ? block_well_formed(fd, start, (uint32_t)(end - start)) : 0;
+        if (block < 0) {
+            printf("can't read %s because<%s>\n", name, host_error_text(errno));
+            return -2;
+        }
+        sound = block;
         at = end;
     }
     if (!sound || at != container->directory) {
@@ -133,47 +153,60 @@ int64_t catalogue_cut(int fd, const char *name)
 {
     nls_container container;
     nls_entry directory[NLS_MAX_LANGUAGES];
-    if (nls_locate(fd, name, &container, directory) != 0)
-        return -1;
+    int located = nls_locate(fd, name, &container, directory);
+    if (located != 0)
+        return located < 0 ? -2 : -1;
     return cut_point(fd, name, &container, directory);
+}
+
+int report_replacement(const char *name, int result, const host_replacement *r, const char *doing)
+{
+    if (result == HOST_RUNNING)
+        report_running(name);
+    else if (result == HOST_SWAPPED)
+        printf("%s was replaced while it was being changed; nothing changed\n", name);
+    else if (result == HOST_CANT_KEEP)
+        printf("%s: can't keep %s; nothing changed\n", name, r->attribute);
+    else
+        printf("can't %s %s because<%s>\n", doing, name, host_error_text(errno));
+    return 1;
 }
 
 // The file becomes its first cut bytes: a new file renamed over it, or, where
 // it cannot be replaced (hard links, a directory we may not write), cut in
-// place. Returns whether fd was closed (by the replacement).
-static bool truncate_catalogue(int fd, int writable, const char *name, const char *path, const nls_container *container,
-                               const nls_entry *directory)
+// place. Returns the verb's status; *closed says whether fd was closed (by
+// the replacement).
+static int truncate_catalogue(int fd, int writable, const char *name, const char *path, const nls_container *container,
+                              const nls_entry *directory, bool *closed)
 {
+    *closed = false;
     int64_t cut = cut_point(fd, name, container, directory);
     if (cut < 0)
-        return false;
+        return cut == -2 ? 1 : 0;
     host_replacement r;
     int how = host_replace_begin(fd, path, &r);
-    int failed;
-    bool closed = false;
     if (how == HOST_REPLACE) {
-        failed = host_copy(fd, cut, r.fd) != 0;
-        if (failed) {
+        if (host_copy(fd, cut, r.fd) != 0) {
             int error = errno;
             host_replace_abandon(&r);
             errno = error;
-        } else {
-            int committed = host_replace_commit(&r);
-            closed = true;
-            if (committed == HOST_RUNNING) {
-                report_running(name);
-                return closed;
-            }
-            failed = committed != 0;
+            return report_replacement(name, -1, &r, "truncate");
         }
-    } else if (how == HOST_IN_PLACE) {
-        failed = !writable ? (errno = ETXTBSY, 1) : host_set_length(fd, cut) != 0;
-    } else {
-        failed = 1;
+        int committed = host_replace_commit(&r);
+        *closed = true;
+        if (committed == HOST_RUNNING) {
+            report_running(name);
+            return 0;
+        }
+        return committed == 0 ? 0 : report_replacement(name, committed, &r, "truncate");
     }
-    if (failed)
-        printf("can't truncate %s because<%s>\n", name, host_error_text(errno));
-    return closed;
+    if (how == HOST_IN_PLACE && !writable) {
+        errno = ETXTBSY;
+        how = -1;
+    }
+    if (how == HOST_IN_PLACE && host_set_length(fd, cut) == 0)
+        return 0;
+    return report_replacement(name, how == HOST_IN_PLACE ? -1 : how, &r, "truncate");
 }
 
 // A language code as "%2.2s" shows it, but a byte that a terminal would take
@@ -263,11 +296,17 @@ static void put_escaped(host_output *out, const unsigned char *p, unsigned size)
 // returns the number of records. Never reads past the block or the file.
 // Each record is its id and its text up to its NUL, and the next is taken
 // right behind the NUL (the length field is not used). A text cut short by
-// the block's end or the file's end still makes a line.
-static unsigned dump_block(int fd, int32_t start, uint32_t size, host_output *out)
+// the block's end or the file's end still makes a line. *error is the errno
+// of a failed seek or read, which ends the block, or 0.
+static unsigned dump_block(int fd, int32_t start, uint32_t size, host_output *out, int *error)
 {
-    if (start < 0 || host_seek(fd, start, host_whence::start) != start)
+    *error = 0;
+    if (start < 0)
         return 0;
+    if (host_seek(fd, start, host_whence::start) != start) {
+        *error = errno;
+        return 0;
+    }
     host_input in;
     host_input_init(&in, fd, host_mode::binary);
     nls_walker w;
@@ -280,10 +319,13 @@ static unsigned dump_block(int fd, int32_t start, uint32_t size, host_output *ou
         host_put(out, "\n", 1);
         count++;
     }
+    *error = in.error;
     return count;
 }
 
-static void dump_catalogue(int fd, const char *name, const nls_container *container, const nls_entry *directory)
+// Each language to its source file, written whole beside it and renamed over
+// it, so that a failure leaves the old file. Returns the verb's status.
+static int dump_catalogue(int fd, const char *name, const nls_container *container, const nls_entry *directory)
 {
     host_path_parts parts = host_split_path(name);
     char base[BASE_NAME + 1];
@@ -301,35 +343,47 @@ static void dump_catalogue(int fd, const char *name, const nls_container *contai
         char output[DOS_NAME_MAX];
         snprintf(output, sizeof output, "%s.%c%c", base, c0, c1);
         // Exactly the name formed, and never the executable under another name.
-        int ofd = host_create(output);
-        if (ofd < 0) {
-            printf("can't write resourcefile %s\n", output);
-            return;
-        }
-        if (host_same_file(ofd, fd)) {
-            host_close(ofd);
+        host_replacement r;
+        int how = host_replace_output(output, fd, &r);
+        if (how == HOST_IS_KEPT) {
             printf("language %u: %s is the executable itself, skipped\n", (unsigned)i + 1, output);
             continue;
         }
-        if (host_set_length(ofd, 0) != 0) {
-            host_close(ofd);
+        int ofd = how == HOST_REPLACE ? r.fd : how == HOST_IN_PLACE ? host_create(output) : -1;
+        if (ofd < 0 || (how == HOST_IN_PLACE && host_set_length(ofd, 0) != 0)) {
+            if (ofd >= 0)
+                host_close(ofd);
             printf("can't write resourcefile %s\n", output);
-            return;
+            return 0;
         }
         printf("%s : ", output);
         host_output out;
         host_output_init(&out, ofd, host_mode::text, 0);
-        unsigned count = dump_block(fd, (int32_t)(entry->start + (uint32_t)container->delta), entry->end - entry->start, &out);
+        int read_error;
+        unsigned count = dump_block(fd, (int32_t)(entry->start + (uint32_t)container->delta), entry->end - entry->start, &out,
+                                    &read_error);
         int error = host_flush(&out) != 0 ? out.error : 0;
-        if (host_close(ofd) != 0 && !error)
+        if (read_error || error) {
+            if (how == HOST_REPLACE)
+                host_replace_abandon(&r);
+            else
+                host_close(ofd);
+        } else if (how == HOST_REPLACE) {
+            error = host_replace_commit(&r) != 0 ? errno : 0;
+        } else if (host_close(ofd) != 0) {
             error = errno;
+        }
+        if (read_error) {
+            printf("can't read %s because<%s>\n", name, host_error_text(read_error));
+            return 1;
+        }
         if (error) {
-            host_remove(output);
             printf("can't write resourcefile %s because<%s>\n", output, host_error_text(error));
-            return;
+            return 1;
         }
         printf("%u messages\n", count);
     }
+    return 0;
 }
 
 int inspect_catalogue(const char *name, const char *path, inspect_mode mode)
@@ -339,15 +393,18 @@ int inspect_catalogue(const char *name, const char *path, inspect_mode mode)
     int writable;
     int fd = open_catalogue(name, path, mode, &writable, &container, directory);
     if (fd < 0)
-        return 0;
+        return fd == -2 ? 1 : 0;
+    int status = 0;
     if (mode == inspect_mode::truncate) {
-        if (truncate_catalogue(fd, writable, name, path, &container, directory))
-            return 0;
+        bool closed;
+        status = truncate_catalogue(fd, writable, name, path, &container, directory, &closed);
+        if (closed)
+            return status;
     } else if (mode == inspect_mode::info) {
         list_catalogue(name, &container, directory);
     } else {
-        dump_catalogue(fd, name, &container, directory);
+        status = dump_catalogue(fd, name, &container, directory);
     }
     host_close(fd);
-    return 0;
+    return status;
 }

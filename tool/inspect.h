@@ -8,7 +8,10 @@ enum class inspect_mode { truncate, info, dump };
 // Opens the executable at path (name is how messages show it), finds its
 // container and, by mode, removes it, lists its languages, or writes each
 // block back out as a message source <base name>.<code> in the current
-// directory. Prints what it finds and every failure. Returns 0 in every case.
+// directory. Prints what it finds and every failure. Returns 0, or 1 when
+// the system failed a read or a write of a file already open (the executable
+// is then as it was, and so is every source file DUMP had not written whole)
+// or the file could not be replaced as it was (see report_replacement).
 // TRUNCATE replaces the file whole (see open_for_change).
 int inspect_catalogue(const char *name, const char *path, inspect_mode mode);
 
@@ -25,8 +28,14 @@ void report_running(const char *name);
 
 // Where TRUNCATE would cut the container of the file open as fd, found and
 // checked as TRUNCATE does it and with the same messages; -1 when nothing is
-// to be cut.
+// to be cut, -2 after the message of a read error.
 int64_t catalogue_cut(int fd, const char *name);
+
+struct host_replacement;
+// Says why the file name could not be changed, for a result of the host's
+// replacement (HOST_RUNNING, HOST_SWAPPED, HOST_CANT_KEEP, or -1 with errno,
+// said as "can't <doing> NAME because<...>"). Returns 1, the verb's status.
+int report_replacement(const char *name, int result, const host_replacement *r, const char *doing);
 
 // The one rule for a language code: two bytes that can stand in a file name
 // here and on DOS (bytes from 0x80 up included; no blank, control byte,

@@ -7,6 +7,7 @@
 #include "inspect.h"
 #include "messages.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -91,9 +92,8 @@ static int find_executable(const char *typed, const char *formed, const char *ar
     return 0;
 }
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
-    host_prepare_process();
     load_own_catalogue(argc > 0 ? argv[0] : NULL);
 
     printf("MORVELC 1.0\n");
@@ -135,4 +135,16 @@ int main(int argc, char **argv)
     printf("'%s' is wrong %s %s %s\n", argv[2], program, argv[1], argv[2]);
     show_usage();
     return 1;
+}
+
+int main(int argc, char **argv)
+{
+    host_prepare_process();
+    int status = run(argc, argv);
+    // What the run said must reach the user too.
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "morvelc: can't write the standard output because<%s>\n", host_error_text(errno));
+        return 1;
+    }
+    return status;
 }

@@ -14,6 +14,7 @@
 #include "../catalogue/morvelc/nls.h"
 #include "../catalogue/nls_internal.h"
 #include "compile.h"
+#include "output.h"
 
 #include <errno.h>
 #include <iconv.h>
@@ -801,11 +802,10 @@ int main(int argc, char **argv)
     iconv_close(probe);
 
     // Written beside the output and renamed over it only when all went well.
-    char temporary[4096];
+    output_file file;
     FILE *out = stdout;
     if (output) {
-        snprintf(temporary, sizeof temporary, "%s.part", output);
-        out = fopen(temporary, "w");
+        out = output_open(&file, output);
         if (!out) {
             fprintf(stderr, "%s: error: can't write because<%s>\n", output, strerror(errno));
             return 1;
@@ -817,9 +817,7 @@ int main(int argc, char **argv)
     else
         failed = write_po(out, operands[1], !strcmp(command, "export") ? operands[2] : NULL);
     if (output) {
-        bool closed = fclose(out) == 0;
-        if (failed || !closed || rename(temporary, output) != 0) {
-            remove(temporary);
+        if (output_close(&file, failed) != 0) {
             if (!failed)
                 fprintf(stderr, "%s: error: can't write\n", output);
             return 1;

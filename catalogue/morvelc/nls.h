@@ -74,7 +74,9 @@ extern uint32_t nls_messages_length;
 // Finds the container at the end of the open file fd and reads its directory
 // (count entries) into directory. Returns 0, or 1 after printing one of
 // "no MORVELC record found\n", "resource > 100\n", "can't seek 1\n" or
-// "can't read directory of %s\n" (name). The caller opens and closes fd.
+// "can't read directory of %s\n" (name), or -1 after printing
+// "can't read %s because<%s>\n" when the system failed a read (an I/O error,
+// not the end of the file). The caller opens and closes fd.
 int nls_locate(int fd, const char *name, nls_container *container, nls_entry directory[NLS_MAX_LANGUAGES]);
 
 // --- the tool's own loader ----------------------------------------------------
