@@ -170,6 +170,8 @@ int source_next(source_file *source)
     char *line = source->line;
     // Reads of at most 511 characters: a longer line comes in pieces, each a line of its own.
     while (host_read_line(&source->in, line, SOURCE_LINE_SIZE) >= 0) {
+        if (source->in.error)
+            break;  // what a failed read left of a line is no line
         source->line_number++;
         size_t length = strlen(line);
         while (length && (line[length - 1] == ' ' || line[length - 1] == '\t' || line[length - 1] == '\r' ||

@@ -43,7 +43,8 @@ int source_open(source_file *source, const char *path);
 // bytes) with the message filled in, SOURCE_BAD_LINE for a line that is no
 // message, comment or ignored line, SOURCE_END at the end; with
 // report_comments set (source_open clears it), also SOURCE_COMMENT (line
-// holds it) and SOURCE_BLANK for an ignored line. Prints nothing.
+// holds it) and SOURCE_BLANK for an ignored line. Prints nothing. A failed
+// read ends the source too: in.error then says why.
 int source_next(source_file *source);
 void source_close(source_file *source);
 
