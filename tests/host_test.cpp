@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 TEST(Wildcard, DosRules)
@@ -197,6 +198,33 @@ TEST_F(HostFiles, TextWritingEndsLinesInCrLf)
     for (int i = 0; i < 40000; i++)
         expected += "\r\n";
     EXPECT_EQ(read_file("out.txt"), expected);
+}
+
+// A newline whose CR LF would end at or past the buffer's end, at each place
+// near it: nothing is written beyond the buffer (the guard behind it stays
+// as it was), and the file holds every line.
+TEST_F(HostFiles, LineEndsNeverRunPastTheBuffer)
+{
+    struct Guarded {
+        host_output out;
+        unsigned char guard[64];
+    };
+    static Guarded g;
+    for (unsigned before = HOST_STREAM_BUFFER - 6; before <= HOST_STREAM_BUFFER + 2; before++) {
+        SCOPED_TRACE(before);
+        int fd = host_create("out.txt");
+        ASSERT_EQ(host_set_length(fd, 0), 0);
+        memset(g.guard, 0xA5, sizeof g.guard);
+        host_output_init(&g.out, fd, host_mode::text, 0);
+        std::string text(before, 'x');
+        text += "\nyz\n";
+        host_put(&g.out, text.data(), (unsigned)text.size());
+        for (unsigned char c : g.guard)
+            ASSERT_EQ(c, 0xA5);
+        EXPECT_EQ(host_flush(&g.out), 0);
+        host_close(fd);
+        EXPECT_EQ(read_file("out.txt"), std::string(before, 'x') + "\r\nyz\r\n");
+    }
 }
 
 TEST(HostEnv, NameWithoutRegardToCaseAndEmptyIsNotAbsent)

@@ -36,7 +36,8 @@ Outcome run_traced(const std::string &directory, const std::string &trace, const
     }
     argv.push_back(tool_path());
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_program(argv);
+    // LeakSanitizer, in a sanitizer build, cannot work under ptrace.
+    return run_program(argv, {"ASAN_OPTIONS=detect_leaks=0"});
 }
 
 Outcome run_in(const std::string &directory, const std::vector<std::string> &args)
@@ -210,7 +211,7 @@ TEST_F(Injected, EveryFailedCallLeavesTheOldFileOrTheNew)
                 // The loader's reads and the tool's own catalogue are not the run's
                 // files; a close of a file that was only read loses nothing.
                 bool loader = hit.find("</usr/lib") != std::string::npos || hit.find("</lib") != std::string::npos ||
-                              hit.find("</etc/") != std::string::npos;
+                              hit.find("</etc/") != std::string::npos || hit.find("</proc/") != std::string::npos;
                 bool own = hit.find("<" + tool + ">") != std::string::npos;
                 bool told = !loader && !own && next.call != "close";
                 for (const auto &[name, bytes] : now) {

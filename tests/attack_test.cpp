@@ -1,0 +1,242 @@
+// Somebody else controls the directory: another user swaps names while root
+// runs the tool, plants links where outputs go, or gives the file ACLs,
+// attributes and capabilities that a careless replacement would drop.
+// Nothing is written outside the directory that held the file the tool
+// locked, the file stays what it was, and DUMP and the checker's and
+// converter's outputs are written whole, never through a link.
+#include "fixture.h"
+
+#include <cstring>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string banner = "MORVELC 1.0\nhallo world\n";
+const uid_t alice = 4242;  // a second user, who owns the directory of the program
+
+bool runs_as_root_with(const char *tool) { return geteuid() == 0 && access(tool, X_OK) == 0; }
+
+// As alice: waits for the tool to open dir/prog, gives it a moment to pass
+// its checks, then puts a link to target in its place. Returns the pid;
+// ready is written once the watch stands.
+pid_t start_swap(const std::string &directory, const std::string &target)
+{
+    int ready[2];
+    const std::string prog = directory + "/prog", old = directory + "/prog.old";
+    if (pipe(ready) != 0)
+        return -1;
+    pid_t pid = fork();
+    if (pid != 0) {
+        close(ready[1]);
+        char c;
+        if (read(ready[0], &c, 1) != 1)
+            pid = -1;
+        close(ready[0]);
+        return pid;
+    }
+    close(ready[0]);
+    if (setgid(alice) != 0 || setuid(alice) != 0)
+        _exit(2);
+    int watch = inotify_init();
+    if (watch < 0 || inotify_add_watch(watch, prog.c_str(), IN_OPEN) < 0)
+        _exit(3);
+    if (write(ready[1], "r", 1) != 1)
+        _exit(4);
+    char events[4096];
+    if (read(watch, events, sizeof events) <= 0)
+        _exit(5);
+    usleep(30000);  // the tool is past its first look at the name by now
+    if (rename(prog.c_str(), old.c_str()) != 0 || symlink(target.c_str(), prog.c_str()) != 0)
+        _exit(6);
+    _exit(0);
+}
+
+std::string attribute(const std::string &path, const char *name)
+{
+    char value[1024];
+    ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? std::string("(none)") : std::string(value, (size_t)n);
+}
+
+}  // namespace
+
+using Attack = TempDir;
+
+// Root runs ATTACH and TRUNCATE on a program in alice's directory while she
+// swaps the name for a link to a file only root may read, with the tool
+// held (by strace) at the step after it checked the name, and again at the
+// step before it renames. The root-only file is never touched.
+TEST_F(Attack, ANameSwappedUnderRootChangesNothingOutsideTheDirectory)
+{
+    if (!runs_as_root_with("/usr/bin/strace"))
+        GTEST_SKIP() << "needs root and strace";
+    chmod(dir.c_str(), 0755);
+    const Bytes secret = "root only\n";
+    write_file("a.de", "1,1:hallo\n");
+    chmod("a.de", 0644);
+    struct Hold {
+        const char *where, *call, *inject;
+        int runs;
+    } holds[] = {
+        // The first look the replacement takes at the name after the lock (the
+        // tool reads its own path with readlink once before).
+        {"after the check", "readlink", "readlink:delay_enter=150000:when=2", 25},
+        {"before the rename", "fsync", "fsync:delay_enter=150000:when=1", 5},
+    };
+    int run = 0;
+    for (const auto &hold : holds)
+        for (const char *verb : {"attach", "truncate"}) {
+            int taken = 0;
+            for (int i = 0; i < hold.runs; i++, run++) {
+                std::string home = dir + "/home" + std::to_string(run), target = dir + "/secret" + std::to_string(run);
+                write_file(target, secret);
+                chmod(target.c_str(), 0600);
+                mkdir(home.c_str(), 0755);
+                write_file(home + "/prog", container_file("alice's program", {{"DE", block({{1, "x"}})}}));
+                chmod((home + "/prog").c_str(), 0755);
+                ASSERT_EQ(chown(home.c_str(), alice, alice), 0);
+                ASSERT_EQ(chown((home + "/prog").c_str(), alice, alice), 0);
+                pid_t swapper = start_swap(home, target);
+                ASSERT_GT(swapper, 0);
+                std::vector<std::string> argv = {"/usr/bin/strace", "-o", "/dev/null", "-e", std::string("trace=") + hold.call, "-e",
+                                                 std::string("inject=") + hold.inject, tool_path(), home + "/prog", verb};
+                if (!strcmp(verb, "attach"))
+                    argv.push_back("a.de");
+                Outcome r = run_program(argv, {"ASAN_OPTIONS=detect_leaks=0"});
+                int status;
+                waitpid(swapper, &status, 0);
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the swap did not happen";
+                struct stat st;
+                ASSERT_EQ(stat(target.c_str(), &st), 0);
+                if (read_file(target) != secret || st.st_uid != 0 || (st.st_mode & 07777) != 0600)
+                    taken++;
+                EXPECT_EQ(temporary_files(home), std::vector<std::string>{});
+                EXPECT_EQ(temporary_files(dir), std::vector<std::string>{});
+                if (r.status == 1)
+                    EXPECT_NE(r.out.find("was replaced while it was being changed; nothing changed"), std::string::npos)
+                        << r.out;
+                // Whatever was written stayed in alice's directory, with her program's owner.
+                if (lstat((home + "/prog").c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                    EXPECT_EQ(st.st_uid, alice);
+            }
+            EXPECT_EQ(taken, 0) << verb << ", held " << hold.where << ": the root-only file was taken over in " << taken
+                                << " of " << hold.runs << " runs";
+        }
+}
+
+// ACLs, user attributes and file capabilities stay with the file ATTACH
+// replaces; one the tool cannot set back stops it before anything changes,
+// and so does a capability in place, which any write would drop.
+TEST_F(Attack, WhatTheFileWasItStays)
+{
+    if (!runs_as_root_with("/usr/sbin/setcap") || access("/usr/bin/setfacl", X_OK) != 0)
+        GTEST_SKIP() << "needs root, setcap and setfacl";
+    chmod(dir.c_str(), 0755);
+    write_file("a.de", "1,1:a\n");
+    chmod("a.de", 0644);
+    write_file("PROG", "host");
+    chmod("PROG", 0750);
+    ASSERT_EQ(system("setfacl -m u:1234:rwx PROG && setcap cap_net_bind_service+ep PROG"), 0);
+    ASSERT_EQ(setxattr("PROG", "user.origin", "built here", 10, 0), 0);
+    const std::string acl = attribute("PROG", "system.posix_acl_access"),
+                      capability = attribute("PROG", "security.capability");
+    struct stat before, after;
+    ASSERT_EQ(stat("PROG", &before), 0);
+    Outcome r = run_tool({"PROG", "attach", "a.de"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(stat("PROG", &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino) << "replaced, not written in place";
+    EXPECT_EQ(attribute("PROG", "system.posix_acl_access"), acl) << "the ACL, its mask included";
+    EXPECT_EQ(attribute("PROG", "security.capability"), capability);
+    EXPECT_EQ(attribute("PROG", "user.origin"), "built here");
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777) << "the group bits are the ACL's mask";
+
+    // In place (a second hard link), a write would drop the capability.
+    write_file("LINKED", "host");
+    ASSERT_EQ(link("LINKED", "LINKED2"), 0);
+    ASSERT_EQ(system("setcap cap_net_bind_service+ep LINKED"), 0);
+    r = run_tool({"LINKED", "attach", "a.de"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, banner + "no MORVELC record found\nLINKED: can't keep security.capability; nothing changed\n");
+    EXPECT_EQ(read_file("LINKED"), "host");
+    EXPECT_EQ(attribute("LINKED", "security.capability"), capability);
+
+    // Nobody may not set a capability: the replacement is given up.
+    if (!can_drop_to_nobody())
+        return;
+    mkdir("open", 0777);
+    chmod("open", 0777);
+    write_file("open/prog", "host");
+    chmod("open/prog", 0777);
+    ASSERT_EQ(chown("open/prog", 65534, 65534), 0);
+    ASSERT_EQ(system("setcap cap_net_bind_service+ep open/prog"), 0);
+    r = run_unprivileged(dir, {"open/prog", "attach", "a.de"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, banner + "no MORVELC record found\na.de\nA.DE:1 messages, 10 byte\n"
+                              "OPEN/PROG: can't keep security.capability; nothing changed\n");
+    EXPECT_EQ(read_file("open/prog"), "host");
+    EXPECT_EQ(attribute("open/prog", "security.capability"), capability);
+    EXPECT_EQ(temporary_files(dir + "/open"), std::vector<std::string>{});
+}
+
+// DUMP's outputs: a link at the name is replaced, not written through; a
+// pipe, a device or a directory there is left alone with the Parts' message.
+TEST_F(Attack, DumpReplacesLinksAndLeavesWhatIsNoFile)
+{
+    write_file("PROG.EXE", container_file("host", {{"DE", block({{1, "d"}})}, {"FR", block({{1, "f"}})}}));
+    write_file("elsewhere", "keep me");
+    ASSERT_EQ(symlink("elsewhere", "PROG.DE"), 0);
+    Outcome r = run_tool({"prog", "dump"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner + "PROG.DE : 1 messages\nPROG.FR : 1 messages\n");
+    EXPECT_EQ(read_file("elsewhere"), "keep me");
+    struct stat st;
+    ASSERT_EQ(lstat("PROG.DE", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(read_file("PROG.DE"), "0,1:d\r\n");
+
+    // A new file's mode is 0666 less the umask; an old one's is kept.
+    chmod("PROG.FR", 0640);
+    ASSERT_EQ(unlink("PROG.DE"), 0);
+    mode_t mask = umask(027);
+    r = run_tool({"prog", "dump"});
+    umask(mask);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(stat("PROG.DE", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ASSERT_EQ(stat("PROG.FR", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    ASSERT_EQ(unlink("PROG.DE"), 0);
+    ASSERT_EQ(mkfifo("PROG.DE", 0666), 0);
+    r = run_tool({"prog", "dump"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner + "can't write resourcefile PROG.DE\n");
+    ASSERT_EQ(lstat("PROG.DE", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(temporary_files(dir), std::vector<std::string>{});
+}
+
+// The checker's header and the converter's -o output: links planted at any
+// name beside the target are never followed, and /dev/null is written as it is.
+TEST_F(Attack, OutputsAreMadeExclusivelyBesideTheirTarget)
+{
+    write_file("APP.EN", "0,1:hello\n");
+    write_file("elsewhere", "keep me");
+    for (const char *planted : {"app.h.new", "app.h.part", "app.pot.new", "app.pot.part"})
+        ASSERT_EQ(symlink("elsewhere", planted), 0);
+    Outcome r = run_program({checker_path(), "--header", "app.h", "--prefix", "APP", "APP.EN"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(read_file("app.h").find("#define APP_0_1 0x0001"), std::string::npos);
+    r = run_program({MORVELC_PO_PATH, "-o", "app.pot", "template", "APP.EN"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(read_file("app.pot").find("msgid \"hello\""), std::string::npos);
+    EXPECT_EQ(read_file("elsewhere"), "keep me");
+    r = run_program({MORVELC_PO_PATH, "-o", "/dev/null", "template", "APP.EN"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(temporary_files(dir), std::vector<std::string>{});
+}
