@@ -205,16 +205,5 @@ static const bool printf_numbers_arguments = true;
 
 const char *nls_format(unsigned id, const char *text)
 {
-    const char *translation = nls_text(id, text);
-    if (translation == text)
-        return text;
-    nls_format_parse wanted, found;
-    nls_parse_format(translation, &found);
-    if (found.error != nls_format_error::none || (found.numbered && !printf_numbers_arguments))
-        return text;
-    nls_parse_format(text, &wanted);
-    if (wanted.error != nls_format_error::none || wanted.count != found.count ||
-        memcmp(wanted.types, found.types, (size_t)found.count) != 0)
-        return text;
-    return translation;
+    return nls_checked_lookup(id, text, text, printf_numbers_arguments);
 }

@@ -50,6 +50,74 @@ void nls_parse_format(const char *format, nls_format_parse *parse);
 // for n, or picks a form beyond its nplurals (1 to NLS_PLURAL_FORMS_MAX).
 int nls_plural_rule(const char *rule, unsigned long n, int *forms);
 
+// A rule compiled once (nls_rule_compile, reading it as nls_plural_rule
+// does) into operations on a stack of numbers, which nls_rule_run evaluates
+// for each n with nls_plural_rule's result. The code needs at most as many
+// operations as the rule has characters.
+enum class nls_rule_code : uint8_t {
+    push_n, push, logical_not, truth, and_jump, or_jump, else_jump, jump,
+    multiply, divide, remainder, add, subtract, less, greater, less_equal, greater_equal, equal, not_equal
+};
+struct nls_rule_op {
+    uint8_t op;           // an nls_rule_code
+    uint16_t jump;        // where a jump goes
+    unsigned long value;  // what push pushes
+};
+struct nls_rule {
+    const nls_rule_op *code;
+    uint16_t count;   // operations; 0 for a rule that does not parse
+    uint16_t plural;  // where plural's operations begin, behind nplurals'
+};
+bool nls_rule_compile(const char *rule, nls_rule_op *code, unsigned capacity, nls_rule *compiled);
+int nls_rule_run(const nls_rule *rule, unsigned long n);
+// How many times a rule's text has been read, for the tests.
+unsigned long nls_rule_parse_count(void);
+
+// --- the lookup index (nls_index.cpp) ---------------------------------------------
+//
+// Built by nls_load_file in the part of the buffer its block leaves free:
+// for each set the block uses, a page of 256 cells that give each id's first
+// record; for each record, where its text lies and the verdict of its
+// conversion check (against the first default it was asked with); and the
+// compiled plural rule. Built once, before the program's threads start;
+// lookups then write only the verdicts, atomically.
+
+struct nls_cached {
+    uint32_t offset;       // of the text in the block; 0xFFFFFFFF: no NUL in the record, the default stands
+    uint32_t verdict;      // the conversion check's result against checked
+    const char *checked;   // the default that verdict is for, or NULL
+};
+struct nls_index {
+    const unsigned char *block;  // the block it serves
+    uint32_t length;
+    uint32_t records;
+    uint16_t sets[256];          // 0, or 1 + the set's page
+    const uint32_t *pages;       // 256 cells a page: 0, or 1 + the id's record
+    nls_cached *cached;
+    nls_rule rule;
+};
+enum { NLS_INDEX_ALIGN = 16 };
+extern const nls_index *nls_loaded_index;  // the last index built, NULL for none
+
+// Builds the index of the block that fills the first length bytes of buffer
+// in the size - length bytes behind it, and makes it the loaded index; NULL
+// (and none loaded) when they are too few.
+const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t length);
+// The bytes a buffer needs to hold the block and its index: the one formula
+// for the reader and for the header's BUFFER_MAX.
+uint32_t nls_buffer_needed(const unsigned char *block, uint32_t length);
+// The record of id's first occurrence, or NULL; probes (when not NULL) counts
+// the index cells read.
+nls_cached *nls_index_find(const nls_index *index, unsigned id, unsigned *probes);
+// The walk in memory: the text of the first record with id, or text; probes
+// counts the records read.
+const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigned id, const char *text, unsigned *probes);
+// The translation of id when its conversions take the arguments that
+// check_against takes (numbered ones only when numbered_allowed), else text.
+const char *nls_checked_lookup(unsigned id, const char *text, const char *check_against, bool numbered_allowed);
+// The form the loaded block's rule picks for n, or -1.
+int nls_loaded_plural_form(unsigned long n);
+
 // --- the record walker ------------------------------------------------------------
 //
 // One walk over a block's records, in memory (the loaded block) or through a

@@ -95,6 +95,7 @@ static long read_block(int fd, const nls_container *container, const nls_entry *
     uint32_t bytes = entry->end - entry->start;
     long got = start >= 0 ? host_read_at(fd, start, buffer, bytes) : -1;
     if (got >= 0) {
+        nls_loaded_index = NULL;  // whatever served the block before
         nls_messages = (const unsigned char *)buffer;
         nls_messages_length = (uint32_t)got;
     }
@@ -161,6 +162,8 @@ nls_status nls_load_file(const char *path, void *buffer, unsigned size)
             } else if (read_block(fd, &container, entry, buffer) < 0) {
                 status.result = NLS_UNREADABLE;
             } else {
+                // What the block leaves of the buffer holds its index, where it fits.
+                nls_index_build((unsigned char *)buffer, size, nls_messages_length);
                 status.result = NLS_LOADED;
                 memcpy(status.code, entry->code, 2);
             }
@@ -202,27 +205,6 @@ const char *nls_status_text(nls_status status, char *text, unsigned size)
     default:
         snprintf(text, size, "the program's file cannot be read: the built-in texts");
         break;
-    }
-    return text;
-}
-
-const char *nls_text(unsigned id, const char *text)
-{
-    if (!nls_messages)
-        return text;
-    // Stepping by each record's length; a record too short for its header and
-    // a NUL, or one running past the loaded bytes, ends the walk as a zero
-    // record does, and so does the record asked for when no NUL lies in it.
-    nls_walker w;
-    nls_walk_memory(&w, nls_messages, nls_messages_length);
-    unsigned length, found;
-    while (nls_walk_header(&w, &length, &found) == nls_header::record) {
-        const char *body;
-        bool nul_last;
-        if (!nls_walk_by_length(&w, length, &body, &nul_last))
-            break;
-        if (found == id)
-            return body ? body : text;
     }
     return text;
 }

@@ -1,0 +1,251 @@
+// The lookup index: built once, when a block is loaded, in the part of the
+// program's buffer that the block leaves free, so that a lookup reads two
+// table cells instead of walking the block, the conversion check of a
+// translation is made once per message, and the plural rule is parsed once.
+// Without room for it, lookups walk the block as they always did.
+#include "nls_internal.h"
+
+#include <stdint.h>
+#include <string.h>
+
+namespace {
+
+// A text with no NUL inside its record: the lookup gives the default.
+const uint32_t NO_TEXT = 0xFFFFFFFFu;
+
+// The verdict on a translation's conversions, against one default.
+enum : uint32_t { VERDICT_MATCH = 1, VERDICT_NUMBERED = 2, VERDICT_KNOWN = 4 };
+
+// A default's address in the making: its verdict is being written.
+const char claiming = 0;
+
+uintptr_t align_up(uintptr_t value) { return (value + NLS_INDEX_ALIGN - 1) & ~(uintptr_t)(NLS_INDEX_ALIGN - 1); }
+
+// The walk over a block, in memory, as the lookup has always stepped: by
+// each record's length, ended by a zero record or by a record too short for
+// its header and a NUL or running past the block. visit(offset of the
+// header, id, length) returns false to stop.
+template <typename Visit> void walk_records(const unsigned char *block, uint32_t length, Visit visit)
+{
+    for (uint32_t at = 0; length - at >= sizeof(nls_record);) {
+        unsigned size = (unsigned)block[at] | (unsigned)block[at + 1] << 8;
+        unsigned id = (unsigned)block[at + 2] | (unsigned)block[at + 3] << 8;
+        if (size <= sizeof(nls_record) || size - sizeof(nls_record) > length - at - sizeof(nls_record))
+            return;
+        if (!visit(at, id, size))
+            return;
+        at += size;
+    }
+}
+
+// Where a record's text begins, or NO_TEXT when no NUL lies inside it.
+uint32_t text_offset(const unsigned char *block, uint32_t at, unsigned size)
+{
+    const unsigned char *text = block + at + sizeof(nls_record);
+    unsigned body = size - (unsigned)sizeof(nls_record);
+    // The compiler ends every text with the record's last byte, a NUL.
+    return text[body - 1] == 0 || memchr(text, 0, body - 1) ? at + (uint32_t)sizeof(nls_record) : NO_TEXT;
+}
+
+// What a block's index takes, by count: the sets it uses, its records (the
+// ones the walk reaches, repeats included) and the length of its plural rule.
+struct index_shape {
+    unsigned sets, records, rule_length;
+};
+
+index_shape shape_of(const unsigned char *block, uint32_t length)
+{
+    index_shape shape = {0, 0, 0};
+    unsigned char used[256];
+    memset(used, 0, sizeof used);
+    bool rule_seen = false;
+    walk_records(block, length, [&](uint32_t at, unsigned id, unsigned size) {
+        shape.records++;
+        if (!used[id >> 8]) {
+            used[id >> 8] = 1;
+            shape.sets++;
+        }
+        if (id == NLS_PLURAL_RULE && !rule_seen) {
+            rule_seen = true;
+            uint32_t text = text_offset(block, at, size);
+            if (text != NO_TEXT)
+                shape.rule_length = (unsigned)strlen((const char *)block + text);
+        }
+        return true;
+    });
+    return shape;
+}
+
+// The bytes of an index of that shape, its alignment slack included.
+uint32_t index_bytes(index_shape shape)
+{
+    return (uint32_t)(NLS_INDEX_ALIGN - 1 + sizeof(nls_index) + shape.sets * 256u * sizeof(uint32_t) +
+                      shape.records * sizeof(nls_cached) + (shape.rule_length + 1) * sizeof(nls_rule_op));
+}
+
+// The index that serves the block loaded now: built for it, and it is still
+// the block the program looks messages up in.
+const nls_index *current_index(void)
+{
+    const nls_index *index = nls_loaded_index;
+    return index && index->block == nls_messages && index->length == nls_messages_length ? index : nullptr;
+}
+
+}  // namespace
+
+const nls_index *nls_loaded_index = nullptr;
+
+uint32_t nls_buffer_needed(const unsigned char *block, uint32_t length)
+{
+    return length + index_bytes(shape_of(block, length));
+}
+
+const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t length)
+{
+    nls_loaded_index = nullptr;
+    const unsigned char *block = buffer;
+    index_shape shape = shape_of(block, length);
+    uintptr_t start = align_up((uintptr_t)(buffer + length));
+    uintptr_t end = start + sizeof(nls_index) + shape.sets * 256u * sizeof(uint32_t) + shape.records * sizeof(nls_cached) +
+                    (shape.rule_length + 1) * sizeof(nls_rule_op);
+    if (length > size || end > (uintptr_t)(buffer + size) || end < start)
+        return nullptr;  // no room: lookups walk the block
+    nls_index *index = (nls_index *)start;
+    memset(index, 0, sizeof *index);
+    index->block = block;
+    index->length = length;
+    uint32_t *pages = (uint32_t *)(index + 1);
+    nls_cached *cached = (nls_cached *)(pages + shape.sets * 256u);
+    nls_rule_op *code = (nls_rule_op *)(cached + shape.records);
+    index->pages = pages;
+    index->cached = cached;
+    memset(pages, 0, shape.sets * 256u * sizeof(uint32_t));
+    unsigned sets = 0, records = 0;
+    walk_records(block, length, [&](uint32_t at, unsigned id, unsigned size) {
+        uint16_t *set = &index->sets[id >> 8];
+        if (!*set)
+            *set = (uint16_t)++sets;
+        uint32_t *cell = &pages[(*set - 1) * 256u + (id & 0xFF)];
+        if (!*cell) {  // the first record of an id is the one found
+            nls_cached *c = &cached[records];
+            c->offset = text_offset(block, at, size);
+            c->verdict = 0;
+            c->checked = nullptr;
+            *cell = ++records;
+        }
+        return true;
+    });
+    index->records = records;
+    // The plural rule, parsed once.
+    const nls_cached *rule = nls_index_find(index, NLS_PLURAL_RULE, nullptr);
+    if (rule && rule->offset != NO_TEXT)
+        nls_rule_compile((const char *)block + rule->offset, code, shape.rule_length + 1, &index->rule);
+    nls_loaded_index = index;
+    return index;
+}
+
+nls_cached *nls_index_find(const nls_index *index, unsigned id, unsigned *probes)
+{
+    if (id > 0xFFFF)
+        return nullptr;  // no record has such an id
+    if (probes)
+        ++*probes;
+    unsigned set = index->sets[id >> 8];
+    if (!set)
+        return nullptr;
+    if (probes)
+        ++*probes;
+    uint32_t record = index->pages[(set - 1) * 256u + (id & 0xFF)];
+    return record ? &index->cached[record - 1] : nullptr;
+}
+
+const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigned id, const char *text, unsigned *probes)
+{
+    const char *found = text;
+    walk_records(block, length, [&](uint32_t at, unsigned record_id, unsigned size) {
+        if (probes)
+            ++*probes;
+        if (record_id != id)
+            return true;
+        uint32_t offset = text_offset(block, at, size);
+        found = offset == NO_TEXT ? text : (const char *)block + offset;
+        return false;
+    });
+    return found;
+}
+
+// What the check of a translation against a default finds, as verdict bits.
+static uint32_t check_translation(const char *translation, const char *text)
+{
+    nls_format_parse wanted, found;
+    nls_parse_format(translation, &found);
+    if (found.error != nls_format_error::none)
+        return VERDICT_KNOWN;
+    nls_parse_format(text, &wanted);
+    bool match = wanted.error == nls_format_error::none && wanted.count == found.count &&
+                 memcmp(wanted.types, found.types, (size_t)found.count) == 0;
+    return (uint32_t)VERDICT_KNOWN | (match ? (uint32_t)VERDICT_MATCH : 0u) | (found.numbered ? (uint32_t)VERDICT_NUMBERED : 0u);
+}
+
+// The verdict on the translation of c against text, remembered for the first
+// default it is asked with: the verdict is written first, the default's
+// address last (release), and read first (acquire), so that no thread sees
+// one default's address with another's verdict. A call with another default
+// is checked on that call.
+static uint32_t verdict_of(nls_cached *c, const char *translation, const char *text)
+{
+    const char *checked = __atomic_load_n(&c->checked, __ATOMIC_ACQUIRE);
+    if (checked == text)
+        return __atomic_load_n(&c->verdict, __ATOMIC_RELAXED);
+    uint32_t verdict = check_translation(translation, text);
+    const char *expected = nullptr;
+    if (!checked && __atomic_compare_exchange_n(&c->checked, &expected, &claiming, false, __ATOMIC_ACQUIRE,
+                                                __ATOMIC_RELAXED)) {
+        __atomic_store_n(&c->verdict, verdict, __ATOMIC_RELAXED);
+        __atomic_store_n(&c->checked, text, __ATOMIC_RELEASE);
+    }
+    return verdict;
+}
+
+const char *nls_text(unsigned id, const char *text)
+{
+    if (!nls_messages)
+        return text;
+    const nls_index *index = current_index();
+    if (!index)
+        return nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr);
+    const nls_cached *c = nls_index_find(index, id, nullptr);
+    return c && c->offset != NO_TEXT ? (const char *)index->block + c->offset : text;
+}
+
+const char *nls_checked_lookup(unsigned id, const char *text, const char *check_against, bool numbered_allowed)
+{
+    if (!nls_messages)
+        return text;
+    const nls_index *index = current_index();
+    if (!index) {
+        const char *translation = nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr);
+        if (translation == text)
+            return text;
+        uint32_t verdict = check_translation(translation, check_against);
+        return (verdict & VERDICT_MATCH) && (numbered_allowed || !(verdict & VERDICT_NUMBERED)) ? translation : text;
+    }
+    nls_cached *c = nls_index_find(index, id, nullptr);
+    if (!c || c->offset == NO_TEXT)
+        return text;
+    const char *translation = (const char *)index->block + c->offset;
+    uint32_t verdict = verdict_of(c, translation, check_against);
+    return (verdict & VERDICT_MATCH) && (numbered_allowed || !(verdict & VERDICT_NUMBERED)) ? translation : text;
+}
+
+int nls_loaded_plural_form(unsigned long n)
+{
+    const nls_index *index = current_index();
+    if (index) {
+        if (!index->rule.count)
+            return -1;
+        return nls_rule_run(&index->rule, n);
+    }
+    const char *rule = nls_text(NLS_PLURAL_RULE, nullptr);
+    return rule ? nls_plural_rule(rule, n, nullptr) : -1;
+}
