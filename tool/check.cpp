@@ -426,8 +426,9 @@ static int verify_program(const char *program, char **sources, int count)
     return failed;
 }
 
-// The size of the block that ATTACH compiles from path, or -1.
-static long block_size(const char *path)
+// The size of the block that ATTACH compiles from path, or -1; *needed, the
+// bytes of a buffer that holds it with its lookup index.
+static long block_size(const char *path, long *needed)
 {
     source_file one;
     host_output out;
@@ -442,18 +443,28 @@ static long block_size(const char *path)
     // The check of the source reports its lines; the compile here only measures.
     compile_opened(&out, &one, false);
     long size = host_flush(&out) == 0 ? (long)host_tell(&out) : -1;
+    *needed = size;
+    unsigned char *block = size > 0 ? (unsigned char *)malloc((size_t)size) : NULL;
+    if (block && host_read_at(scratch, 0, block, (unsigned long)size) == size)
+        *needed = (long)nls_buffer_needed(block, (uint32_t)size);
+    free(block);
     host_close(scratch);
     return size;
 }
 
-// Every block must fit the program's buffer. Returns the largest block's size.
-static long check_buffer(check_state *c, char **sources, int count, long buffer)
+// Every block must fit the program's buffer. Returns the largest block's
+// size; *room, the largest buffer a block and its index need.
+static long check_buffer(check_state *c, char **sources, int count, long buffer, long *room)
 {
     long largest = 0;
+    *room = 0;
     for (int i = 0; i < count; i++) {
-        long size = block_size(sources[i]);
+        long needed;
+        long size = block_size(sources[i], &needed);
         if (size < 0)
             continue;  // reported by the check of the source
+        if (needed > *room)
+            *room = needed;
         const char *dot = strrchr(sources[i], '.');
         if (buffer >= 0 && size > buffer) {
             printf("%s: error: the %s block is %ld bytes, more than the program's buffer of %ld bytes\n", sources[i],
@@ -492,8 +503,9 @@ static void put_literal(FILE *out, const char *text)
 // The header of the program's messages, from the reference: one macro per
 // message, PREFIX_set_number and, where a "# @name NAME" comment stands
 // directly above it, PREFIX_NAME, each giving the id and the default text as
-// nls_format takes them; and PREFIX_BLOCK_MAX, the largest block.
-static int write_header(const char *header, const char *prefix, const char *reference, long largest)
+// nls_format takes them; PREFIX_BLOCK_MAX, the largest block; and
+// PREFIX_BUFFER_MAX, the buffer that holds the largest block with its index.
+static int write_header(const char *header, const char *prefix, const char *reference, long largest, long room)
 {
     source_file ref;
     static_assert(IDS == 0x10000, "an id is 16 bits");
@@ -563,7 +575,10 @@ static int write_header(const char *header, const char *prefix, const char *refe
     }
     source_close(&ref);
     fprintf(out, "\n/* The largest block of the translations: a buffer of this size holds each. */\n");
-    fprintf(out, "#define %s_BLOCK_MAX %ld\n\n#endif\n", prefix, largest > 0 ? largest : 1);
+    fprintf(out, "#define %s_BLOCK_MAX %ld\n", prefix, largest > 0 ? largest : 1);
+    fprintf(out, "\n/* A buffer of this size holds each block and its lookup index: each lookup\n"
+                 "   then reads two table cells instead of walking the block. */\n");
+    fprintf(out, "#define %s_BUFFER_MAX %ld\n\n#endif\n", prefix, room > largest ? room : largest > 0 ? largest : 1);
     if (output_close(&file, failed) != 0) {
         if (!failed)
             printf("%s: error: can't write\n", header);
@@ -601,7 +616,8 @@ static const char usage_text[] =
     "                   buffer of BYTES bytes\n"
     "  --header FILE    write FILE, a C header of the REFERENCE's messages: a macro\n"
     "                   PREFIX_set_number (and PREFIX_NAME for a message marked\n"
-    "                   '# @name NAME') for each, and PREFIX_BLOCK_MAX\n"
+    "                   '# @name NAME') for each, PREFIX_BLOCK_MAX and\n"
+    "                   PREFIX_BUFFER_MAX\n"
     "  --prefix PREFIX  the prefix of the header's macros (needed by --header)\n"
     "  --program PROGRAM  check that PROGRAM carries, byte for byte, the catalogue\n"
     "                   that ATTACH builds from the SOURCEs, in their order (run it\n"
@@ -692,11 +708,12 @@ int main(int argc, char **argv)
             if (strcmp(argv[i], reference) != 0)
                 check_source(c, argv[i], reference);
     // Alone, the one source is the one whose block is measured.
-    long largest = argc - first == 1 ? check_buffer(c, argv + first, 1, buffer)
-                                     : check_buffer(c, argv + first + 1, argc - first - 1, buffer);
+    long room;
+    long largest = argc - first == 1 ? check_buffer(c, argv + first, 1, buffer, &room)
+                                     : check_buffer(c, argv + first + 1, argc - first - 1, buffer, &room);
     // A header is written only from sources without errors, and an old one
     // goes, so that a build cannot take it for up to date.
-    if (header && (c->errors || write_header(header, prefix, reference, largest) != 0)) {
+    if (header && (c->errors || write_header(header, prefix, reference, largest, room) != 0)) {
         remove(header);
         c->errors++;
     }

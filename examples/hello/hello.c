@@ -9,8 +9,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-/* Room for the largest language block this program carries. */
-static unsigned char messages[HELLO_BLOCK_MAX];
+/* Room for the largest language block this program carries, and for the
+   lookup index the reader builds behind it. */
+static unsigned char messages[HELLO_BUFFER_MAX];
 
 int main(int argc, char **argv)
 {

@@ -1,0 +1,239 @@
+// The lookup index the reader builds behind a loaded block: the same answers
+// as the walk for every id, a bounded number of table cells read per lookup
+// however large the block, the rule parsed once, the conversion check
+// remembered with its default, and the walk wherever there is no index.
+#include "fixture.h"
+
+#include "../catalogue/nls_internal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace {
+
+// A block of count messages of 30 to 100 bytes with one %d each, at ids
+// spread over the sets, and a plural rule when one is given.
+Bytes many_messages(unsigned count, unsigned seed, const std::string &rule = "")
+{
+    std::mt19937 random(seed);
+    std::vector<unsigned> ids(0x10000);
+    for (unsigned i = 0; i < ids.size(); i++)
+        ids[i] = i;
+    std::shuffle(ids.begin(), ids.end() - 1, random);  // 0xFFFF stays for the rule
+    std::vector<std::pair<unsigned, std::string>> messages;
+    for (unsigned i = 0; i < count; i++)
+        messages.push_back({ids[i], "message " + std::to_string(i) + " of %d " + std::string(20 + random() % 70, 'x')});
+    if (!rule.empty())
+        messages.push_back({NLS_PLURAL_RULE, rule});
+    return block(messages);
+}
+
+// The block loaded as nls_load_file leaves it, in a buffer with room bytes
+// behind it; the index, or NULL where it did not fit.
+struct Loaded {
+    std::vector<unsigned char> buffer;
+    const nls_index *index;
+};
+Loaded load(const Bytes &b, uint32_t room)
+{
+    Loaded l;
+    l.buffer.resize(b.size() + room);
+    memcpy(l.buffer.data(), b.data(), b.size());
+    nls_messages = l.buffer.data();
+    nls_messages_length = (uint32_t)b.size();
+    l.index = nls_index_build(l.buffer.data(), (uint32_t)l.buffer.size(), (uint32_t)b.size());
+    return l;
+}
+
+class Index : public TempDir {
+protected:
+    void TearDown() override
+    {
+        nls_messages = nullptr;
+        nls_messages_length = 0;
+        nls_loaded_index = nullptr;
+        TempDir::TearDown();
+    }
+};
+
+}  // namespace
+
+// Over every id, present or not, of a 2,000- and a 60,000-message block, a
+// lookup reads at most 2 cells; its answer is the walk's (for the larger
+// block, checked on every 16th id: a walk of it takes long).
+TEST_F(Index, EveryIdAsTheWalkFindsItInAtMostTwoProbes)
+{
+    for (unsigned count : {2000u, 60000u}) {
+        SCOPED_TRACE(count);
+        Bytes b = many_messages(count, count);
+        uint32_t needed = nls_buffer_needed((const unsigned char *)b.data(), (uint32_t)b.size());
+        Loaded l = load(b, needed - (uint32_t)b.size());
+        ASSERT_NE(l.index, nullptr);
+        unsigned long probes_present = 0, probes_all = 0, walked = 0;
+        unsigned present = 0, compared = 0;
+        for (unsigned id = 0; id <= 0xFFFF; id++) {
+            unsigned probes = 0, walk = 0;
+            nls_cached *c = nls_index_find(l.index, id, &probes);
+            ASSERT_LE(probes, 2u);
+            probes_all += probes;
+            if (c) {
+                present++;
+                probes_present += probes;
+            }
+            if (count > 2000 && id % 16)
+                continue;
+            const char *indexed = c ? (const char *)l.index->block + c->offset : nullptr;
+            const char *walked_to = nls_walk_lookup(nls_messages, nls_messages_length, id, nullptr, &walk);
+            ASSERT_EQ(indexed, walked_to) << id;
+            ASSERT_EQ(nls_text(id, nullptr), walked_to) << id;
+            if (c) {
+                walked += walk;
+                compared++;
+            }
+        }
+        EXPECT_EQ(present, count);
+        EXPECT_LE(probes_present, 2ul * count);
+        EXPECT_LE(probes_all, 2ul * 0x10000);
+        // The walk, for comparison: half the block on average.
+        EXPECT_GT(walked / compared, count / 4);
+        printf("%u messages: %.2f probes per lookup of a present id, %.2f of any id (a walk reads %.0f records)\n",
+               count, (double)probes_present / count, (double)probes_all / 0x10000, (double)walked / compared);
+    }
+}
+
+// The index is built where the buffer holds it, exactly as much as the header
+// asks for; one byte less and the lookups walk, with the same answers.
+TEST_F(Index, BuiltWhereItFitsWalkedWhereItDoesNot)
+{
+    Bytes b = many_messages(300, 7, "nplurals=2; plural=(n != 1);");
+    write_file("PROG", container_file("host", {{"DE", b}}));
+    uint32_t needed = nls_buffer_needed((const unsigned char *)b.data(), (uint32_t)b.size());
+    setenv("LC_ALL", "de", 1);
+    for (uint32_t size : {needed, (uint32_t)b.size() + 64})
+        for (unsigned offset : {0u, 1u, 8u, 15u}) {
+            SCOPED_TRACE(std::to_string(size) + " bytes at offset " + std::to_string(offset));
+            // A buffer at each alignment: the index's slack covers every one.
+            std::vector<unsigned char> memory(size + 32);
+            unsigned char *buffer = memory.data() + offset;
+            nls_status status = nls_load_file("PROG", buffer, size);
+            ASSERT_EQ(status.result, NLS_LOADED);
+            EXPECT_EQ(nls_loaded_index != nullptr, size == needed);
+            for (unsigned id = 0; id <= 0xFFFF; id++)
+                ASSERT_EQ(nls_text(id, nullptr), nls_walk_lookup(nls_messages, nls_messages_length, id, nullptr, nullptr));
+            EXPECT_STREQ(nls_plural(NLS_ID(0, 0), "one", "many", 1), nls_checked_lookup(0, "one", "one", true));
+        }
+    unsetenv("LC_ALL");
+}
+
+// The cases where the index must step aside or follow: repeated ids (the
+// first wins), a block set by hand, a block loaded after another, a record
+// whose text has no NUL, ids beyond 16 bits.
+TEST_F(Index, FollowsTheBlockItWasBuiltFor)
+{
+    Bytes first = block({{1, "one %d"}, {2, "first two"}, {1, "later one"}, {0x0305, "set three"}});
+    Loaded a = load(first, 4096);
+    ASSERT_NE(a.index, nullptr);
+    EXPECT_STREQ(nls_text(1, "d"), "one %d") << "the first record of an id";
+    EXPECT_STREQ(nls_text(0x0305, "d"), "set three");
+    EXPECT_STREQ(nls_text(0x10001, "d"), "d") << "no record has a 17-bit id";
+    EXPECT_STREQ(nls_text(4, "d"), "d");
+
+    Bytes by_hand = block({{1, "by hand"}});
+    nls_messages = (const unsigned char *)by_hand.data();
+    nls_messages_length = (uint32_t)by_hand.size();
+    EXPECT_STREQ(nls_text(1, "d"), "by hand") << "a block set by hand is walked";
+    EXPECT_STREQ(nls_text(2, "d"), "d");
+
+    Loaded b = load(block({{2, "second two"}}), 4096);
+    EXPECT_STREQ(nls_text(2, "d"), "second two") << "the index of the block loaded last";
+    EXPECT_STREQ(nls_text(1, "d"), "d");
+
+    // A record whose text runs to its end without a NUL gives the default,
+    // and a later record of the same id is not looked for.
+    Bytes no_nul = le16(7) + le16(9) + "abc" + record(9, "fine") + le16(0) + le16(0);
+    Loaded c = load(no_nul, 4096);
+    ASSERT_NE(c.index, nullptr);
+    EXPECT_STREQ(nls_text(9, "d"), "d");
+    EXPECT_EQ(nls_walk_lookup(nls_messages, nls_messages_length, 9, "d", nullptr), std::string("d"));
+}
+
+// The conversion check is remembered with the default it was made for; a
+// call with another default is checked on that call, every time.
+TEST_F(Index, OneIdWithTwoDefaults)
+{
+    Loaded l = load(block({{5, "%d Äpfel"}}), 4096);
+    ASSERT_NE(l.index, nullptr);
+    static const char number[] = "%d apples", text[] = "%s apples";
+    for (int round = 0; round < 3; round++) {
+        EXPECT_STREQ(nls_format(5, number), "%d Äpfel");
+        EXPECT_STREQ(nls_format(5, text), text);
+    }
+    Loaded m = load(block({{5, "%d Äpfel"}}), 4096);
+    for (int round = 0; round < 3; round++) {
+        EXPECT_STREQ(nls_format(5, text), text) << "the first default seen is the one remembered";
+        EXPECT_STREQ(nls_format(5, number), "%d Äpfel");
+    }
+}
+
+// After the load no rule is parsed again; where there is no index, each call
+// reads the rule, as before.
+TEST_F(Index, PluralRuleParsedOnceAtLoad)
+{
+    const std::string rule = "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);";
+    Bytes b = block({{NLS_PLURAL_RULE, rule}, {8, "%lu plik"}, {9, "%lu pliki"}, {10, "%lu plików"}});
+    Loaded l = load(b, 4096);
+    ASSERT_NE(l.index, nullptr);
+    unsigned long before = nls_rule_parse_count();
+    for (unsigned long n = 0; n < 1000; n++) {
+        int form = nls_plural_rule(rule.c_str(), n, nullptr);
+        static const char *const forms[] = {"%lu plik", "%lu pliki", "%lu plików"};
+        ASSERT_STREQ(nls_plural(8, "%lu file", "%lu files", n), forms[form]);
+    }
+    EXPECT_EQ(nls_rule_parse_count(), before + 1000) << "only the 1,000 reference evaluations of this test";
+    Loaded walk = load(b, 0);
+    ASSERT_EQ(walk.index, nullptr);
+    before = nls_rule_parse_count();
+    EXPECT_STREQ(nls_plural(8, "%lu file", "%lu files", 5), "%lu plików");
+    EXPECT_EQ(nls_rule_parse_count(), before + 1);
+}
+
+// The compiled rule picks what the rule's reading picks, for every rule of
+// the table and the hostile ones, n from 0 to 1,000 and beyond.
+TEST(CompiledRule, EqualsTheReading)
+{
+    std::vector<std::string> rules = {
+        "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);",
+        "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);",
+        "nplurals=6; plural=(n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 ? 4 : 5);",
+        "nplurals=3; plural=(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2;",
+        "nplurals=5; plural=(n==1 ? 0 : n==2 ? 1 : (n>2 && n<7) ? 2 : (n>6 && n<11) ? 3 : 4);",
+        "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n != 0 ? 1 : 2);",
+        "nplurals=4; plural=(n%100==1 ? 0 : n%100==2 ? 1 : n%100==3 || n%100==4 ? 2 : 3);",
+    };
+    std::string deep = "nplurals=2; plural=";
+    for (int i = 0; i < 70; i++)
+        deep += "(";
+    deep += "n";
+    for (int i = 0; i < 70; i++)
+        deep += ")";
+    rules.push_back(deep + ";");  // deeper than the reader goes
+    for (const char *rule : {"nplurals=2; plural=n != 1;", "nplurals=1; plural=0;", "nplurals=2; plural=n==0 || 10/n>1;",
+                             "nplurals=2; plural=n!=0 && 10/n>1;", "nplurals=3; plural=n%0;", "nplurals=n; plural=0;",
+                             "nplurals=(2); plural=n>1 ? n>5 ? 0 : 1 : 1/(n-1);", "nplurals=2; plural=!!n;",
+                             "nplurals=6; plural=n<3 ? n : n>=3 && n<=10 ? 3 : n-n+4 > 4*1 ? 5 : 4;",
+                             "nplurals=2; plural=n*18446744073709551615;", "nplurals=2; plural=(n;", "nplurals=2",
+                             "nplurals=7; plural=0;", "nplurals=2; plural=n>1; junk"})
+        rules.push_back(rule);
+    for (const auto &rule : rules) {
+        SCOPED_TRACE(rule);
+        nls_rule_op code[300];
+        nls_rule compiled;
+        nls_rule_compile(rule.c_str(), code, (unsigned)rule.size() + 1, &compiled);
+        for (unsigned long n : {0ul, 1ul, 2ul, 5ul, 11ul, 21ul, 100ul, 101ul, 111ul, 1000000ul, ~0ul})
+            ASSERT_EQ(nls_rule_run(&compiled, n), nls_plural_rule(rule.c_str(), n, nullptr)) << n;
+        for (unsigned long n = 0; n <= 1000; n++)
+            ASSERT_EQ(nls_rule_run(&compiled, n), nls_plural_rule(rule.c_str(), n, nullptr)) << n;
+    }
+}
