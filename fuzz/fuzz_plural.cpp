@@ -1,7 +1,8 @@
 // The plural rule evaluator on arbitrary text, and nls_plural on a block that
 // holds it as its rule: no crash, no read past the text, no division by
 // zero (UndefinedBehaviorSanitizer stops on one), a form within the rule's
-// nplurals, and a lookup that returns a form or one of the defaults.
+// nplurals, the same form from the rule compiled once, and a lookup that
+// returns a form or one of the defaults.
 #include "scratch.h"
 
 #include "morvelc/nls.h"
@@ -15,11 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<char> rule(data, data + size);
     rule.push_back(0);
     static const unsigned long ns[] = {0, 1, 2, 5, 11, 22, 101, 1000000, ~0ul};
+    // Exactly as many operations as the rule has characters, and one.
+    std::vector<nls_rule_op> code(size + 1);
+    nls_rule compiled;
+    nls_rule_compile(rule.data(), code.data(), (unsigned)code.size(), &compiled);
     for (unsigned long n : ns) {
         int forms = -1;
         int form = nls_plural_rule(rule.data(), n, &forms);
         FUZZ_CHECK(form >= -1 && form < NLS_PLURAL_FORMS_MAX);
         FUZZ_CHECK(form < 0 || (forms >= 1 && form < forms));
+        FUZZ_CHECK(nls_rule_run(&compiled, n) == form);
     }
     if (size > 250 || memchr(data, 0, size))
         return 0;
