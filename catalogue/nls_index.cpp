@@ -79,7 +79,7 @@ index_shape shape_of(const unsigned char *block, uint32_t length)
 // The bytes of an index of that shape, its alignment slack included.
 uint32_t index_bytes(index_shape shape)
 {
-    return (uint32_t)(NLS_INDEX_ALIGN - 1 + sizeof(nls_index) + shape.sets * 256u * sizeof(uint32_t) +
+    return (uint32_t)(NLS_INDEX_ALIGN - 1 + sizeof(nls_index) + shape.sets * 256u * sizeof(nls_cell) +
                       shape.records * sizeof(nls_cached) + (shape.rule_length + 1) * sizeof(nls_rule_op));
 }
 
@@ -106,7 +106,7 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
     const unsigned char *block = buffer;
     index_shape shape = shape_of(block, length);
     uintptr_t start = align_up((uintptr_t)(buffer + length));
-    uintptr_t end = start + sizeof(nls_index) + shape.sets * 256u * sizeof(uint32_t) + shape.records * sizeof(nls_cached) +
+    uintptr_t end = start + sizeof(nls_index) + shape.sets * 256u * sizeof(nls_cell) + shape.records * sizeof(nls_cached) +
                     (shape.rule_length + 1) * sizeof(nls_rule_op);
     if (length > size || end > (uintptr_t)(buffer + size) || end < start)
         return nullptr;  // no room: lookups walk the block
@@ -114,37 +114,36 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
     memset(index, 0, sizeof *index);
     index->block = block;
     index->length = length;
-    uint32_t *pages = (uint32_t *)(index + 1);
+    nls_cell *pages = (nls_cell *)(index + 1);
     nls_cached *cached = (nls_cached *)(pages + shape.sets * 256u);
     nls_rule_op *code = (nls_rule_op *)(cached + shape.records);
     index->pages = pages;
     index->cached = cached;
-    memset(pages, 0, shape.sets * 256u * sizeof(uint32_t));
+    memset(pages, 0, shape.sets * 256u * sizeof(nls_cell));
     unsigned sets = 0, records = 0;
     walk_records(block, length, [&](uint32_t at, unsigned id, unsigned size) {
         uint16_t *set = &index->sets[id >> 8];
         if (!*set)
             *set = (uint16_t)++sets;
-        uint32_t *cell = &pages[(*set - 1) * 256u + (id & 0xFF)];
-        if (!*cell) {  // the first record of an id is the one found
-            nls_cached *c = &cached[records];
-            c->offset = text_offset(block, at, size);
-            c->verdict = 0;
-            c->checked = nullptr;
-            *cell = ++records;
+        nls_cell *cell = &pages[(*set - 1) * 256u + (id & 0xFF)];
+        if (!cell->record) {  // the first record of an id is the one found
+            cached[records].verdict = 0;
+            cached[records].checked = nullptr;
+            cell->offset = text_offset(block, at, size);
+            cell->record = ++records;
         }
         return true;
     });
     index->records = records;
     // The plural rule, parsed once.
-    const nls_cached *rule = nls_index_find(index, NLS_PLURAL_RULE, nullptr);
+    const nls_cell *rule = nls_index_find(index, NLS_PLURAL_RULE, nullptr);
     if (rule && rule->offset != NO_TEXT)
         nls_rule_compile((const char *)block + rule->offset, code, shape.rule_length + 1, &index->rule);
     nls_loaded_index = index;
     return index;
 }
 
-nls_cached *nls_index_find(const nls_index *index, unsigned id, unsigned *probes)
+const nls_cell *nls_index_find(const nls_index *index, unsigned id, unsigned *probes)
 {
     if (id > 0xFFFF)
         return nullptr;  // no record has such an id
@@ -155,8 +154,8 @@ nls_cached *nls_index_find(const nls_index *index, unsigned id, unsigned *probes
         return nullptr;
     if (probes)
         ++*probes;
-    uint32_t record = index->pages[(set - 1) * 256u + (id & 0xFF)];
-    return record ? &index->cached[record - 1] : nullptr;
+    const nls_cell *cell = &index->pages[(set - 1) * 256u + (id & 0xFF)];
+    return cell->record ? cell : nullptr;
 }
 
 const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigned id, const char *text, unsigned *probes)
@@ -214,8 +213,8 @@ const char *nls_text(unsigned id, const char *text)
     const nls_index *index = current_index();
     if (!index)
         return nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr);
-    const nls_cached *c = nls_index_find(index, id, nullptr);
-    return c && c->offset != NO_TEXT ? (const char *)index->block + c->offset : text;
+    const nls_cell *cell = nls_index_find(index, id, nullptr);
+    return cell && cell->offset != NO_TEXT ? (const char *)index->block + cell->offset : text;
 }
 
 const char *nls_checked_lookup(unsigned id, const char *text, const char *check_against, bool numbered_allowed)
@@ -230,11 +229,11 @@ const char *nls_checked_lookup(unsigned id, const char *text, const char *check_
         uint32_t verdict = check_translation(translation, check_against);
         return (verdict & VERDICT_MATCH) && (numbered_allowed || !(verdict & VERDICT_NUMBERED)) ? translation : text;
     }
-    nls_cached *c = nls_index_find(index, id, nullptr);
-    if (!c || c->offset == NO_TEXT)
+    const nls_cell *cell = nls_index_find(index, id, nullptr);
+    if (!cell || cell->offset == NO_TEXT)
         return text;
-    const char *translation = (const char *)index->block + c->offset;
-    uint32_t verdict = verdict_of(c, translation, check_against);
+    const char *translation = (const char *)index->block + cell->offset;
+    uint32_t verdict = verdict_of(&index->cached[cell->record - 1], translation, check_against);
     return (verdict & VERDICT_MATCH) && (numbered_allowed || !(verdict & VERDICT_NUMBERED)) ? translation : text;
 }
 

@@ -77,13 +77,17 @@ unsigned long nls_rule_parse_count(void);
 //
 // Built by nls_load_file in the part of the buffer its block leaves free:
 // for each set the block uses, a page of 256 cells that give each id's first
-// record; for each record, where its text lies and the verdict of its
+// record and where its text lies (so that a plain lookup reads one cell of
+// its page); for each record, where its text lies and the verdict of its
 // conversion check (against the first default it was asked with); and the
 // compiled plural rule. Built once, before the program's threads start;
 // lookups then write only the verdicts, atomically.
 
+struct nls_cell {
+    uint32_t offset;  // of the text in the block; 0xFFFFFFFF: no NUL in the record, the default stands
+    uint32_t record;  // 0, or 1 + the record's place in cached
+};
 struct nls_cached {
-    uint32_t offset;       // of the text in the block; 0xFFFFFFFF: no NUL in the record, the default stands
     uint32_t verdict;      // the conversion check's result against checked
     const char *checked;   // the default that verdict is for, or NULL
 };
@@ -92,7 +96,7 @@ struct nls_index {
     uint32_t length;
     uint32_t records;
     uint16_t sets[256];          // 0, or 1 + the set's page
-    const uint32_t *pages;       // 256 cells a page: 0, or 1 + the id's record
+    const nls_cell *pages;       // 256 cells a page
     nls_cached *cached;
     nls_rule rule;
 };
@@ -106,9 +110,9 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
 // The bytes a buffer needs to hold the block and its index: the one formula
 // for the reader and for the header's BUFFER_MAX.
 uint32_t nls_buffer_needed(const unsigned char *block, uint32_t length);
-// The record of id's first occurrence, or NULL; probes (when not NULL) counts
-// the index cells read.
-nls_cached *nls_index_find(const nls_index *index, unsigned id, unsigned *probes);
+// The cell of id's first record, or NULL; probes (when not NULL) counts the
+// index cells read.
+const nls_cell *nls_index_find(const nls_index *index, unsigned id, unsigned *probes);
 // The walk in memory: the text of the first record with id, or text; probes
 // counts the records read.
 const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigned id, const char *text, unsigned *probes);

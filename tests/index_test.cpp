@@ -75,7 +75,7 @@ TEST_F(Index, EveryIdAsTheWalkFindsItInAtMostTwoProbes)
         unsigned present = 0, compared = 0;
         for (unsigned id = 0; id <= 0xFFFF; id++) {
             unsigned probes = 0, walk = 0;
-            nls_cached *c = nls_index_find(l.index, id, &probes);
+            const nls_cell *c = nls_index_find(l.index, id, &probes);
             ASSERT_LE(probes, 2u);
             probes_all += probes;
             if (c) {
@@ -133,7 +133,7 @@ TEST_F(Index, BuiltWhereItFitsWalkedWhereItDoesNot)
 TEST_F(Index, FollowsTheBlockItWasBuiltFor)
 {
     Bytes first = block({{1, "one %d"}, {2, "first two"}, {1, "later one"}, {0x0305, "set three"}});
-    Loaded a = load(first, 4096);
+    Loaded a = load(first, 65536);
     ASSERT_NE(a.index, nullptr);
     EXPECT_STREQ(nls_text(1, "d"), "one %d") << "the first record of an id";
     EXPECT_STREQ(nls_text(0x0305, "d"), "set three");
@@ -146,14 +146,14 @@ TEST_F(Index, FollowsTheBlockItWasBuiltFor)
     EXPECT_STREQ(nls_text(1, "d"), "by hand") << "a block set by hand is walked";
     EXPECT_STREQ(nls_text(2, "d"), "d");
 
-    Loaded b = load(block({{2, "second two"}}), 4096);
+    Loaded b = load(block({{2, "second two"}}), 65536);
     EXPECT_STREQ(nls_text(2, "d"), "second two") << "the index of the block loaded last";
     EXPECT_STREQ(nls_text(1, "d"), "d");
 
     // A record whose text runs to its end without a NUL gives the default,
     // and a later record of the same id is not looked for.
     Bytes no_nul = le16(7) + le16(9) + "abc" + record(9, "fine") + le16(0) + le16(0);
-    Loaded c = load(no_nul, 4096);
+    Loaded c = load(no_nul, 65536);
     ASSERT_NE(c.index, nullptr);
     EXPECT_STREQ(nls_text(9, "d"), "d");
     EXPECT_EQ(nls_walk_lookup(nls_messages, nls_messages_length, 9, "d", nullptr), std::string("d"));
@@ -163,14 +163,14 @@ TEST_F(Index, FollowsTheBlockItWasBuiltFor)
 // call with another default is checked on that call, every time.
 TEST_F(Index, OneIdWithTwoDefaults)
 {
-    Loaded l = load(block({{5, "%d Äpfel"}}), 4096);
+    Loaded l = load(block({{5, "%d Äpfel"}}), 65536);
     ASSERT_NE(l.index, nullptr);
     static const char number[] = "%d apples", text[] = "%s apples";
     for (int round = 0; round < 3; round++) {
         EXPECT_STREQ(nls_format(5, number), "%d Äpfel");
         EXPECT_STREQ(nls_format(5, text), text);
     }
-    Loaded m = load(block({{5, "%d Äpfel"}}), 4096);
+    Loaded m = load(block({{5, "%d Äpfel"}}), 65536);
     for (int round = 0; round < 3; round++) {
         EXPECT_STREQ(nls_format(5, text), text) << "the first default seen is the one remembered";
         EXPECT_STREQ(nls_format(5, number), "%d Äpfel");
@@ -183,7 +183,7 @@ TEST_F(Index, PluralRuleParsedOnceAtLoad)
 {
     const std::string rule = "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);";
     Bytes b = block({{NLS_PLURAL_RULE, rule}, {8, "%lu plik"}, {9, "%lu pliki"}, {10, "%lu plików"}});
-    Loaded l = load(b, 4096);
+    Loaded l = load(b, 65536);
     ASSERT_NE(l.index, nullptr);
     unsigned long before = nls_rule_parse_count();
     for (unsigned long n = 0; n < 1000; n++) {

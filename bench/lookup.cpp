@@ -1,0 +1,215 @@
+// Lookups side by side: the same German messages (30 to 100 bytes, one %d
+// each) through nls_text, nls_format and nls_plural, through glibc's
+// gettext() and ngettext() on a .mo made by msgfmt, and through catgets() on
+// a catalogue made by gencat; 2,000 and 60,000 messages, a fixed
+// pseudo-random order and one hot message; then the load with and without
+// the lookup index. Measures and prints.
+//   bench_lookup SCRATCH_DIRECTORY
+#include "morvelc/nls.h"
+#include "../catalogue/nls_internal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <libintl.h>
+#include <locale.h>
+#include <nl_types.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string le(uint32_t v, int bytes)
+{
+    std::string s;
+    for (int i = 0; i < bytes; i++)
+        s += (char)(v >> (8 * i));
+    return s;
+}
+
+std::string record(unsigned id, const std::string &text) { return le((unsigned)text.size() + 5, 2) + le(id, 2) + text + '\0'; }
+
+void write(const std::string &path, const std::string &bytes)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {
+        fprintf(stderr, "bench_lookup: can't write %s\n", path.c_str());
+        exit(1);
+    }
+}
+
+void run(const std::string &command)
+{
+    if (system((command + " >/dev/null 2>&1").c_str()) != 0) {
+        fprintf(stderr, "bench_lookup: failed: %s\n", command.c_str());
+        exit(1);
+    }
+}
+
+// Escapes for a PO string and a gencat message: only what these texts hold.
+std::string po_quoted(const std::string &text) { return "\"" + text + "\""; }
+
+const char *const polish_rule = "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);";
+const unsigned PLURAL_ID = 0xFA00;  // set 250, beyond the messages
+
+struct Catalogue {
+    unsigned count;
+    std::vector<std::string> english, german;
+    std::string program;  // a file with the German block attached
+    std::string block;
+};
+
+Catalogue make(const std::string &dir, unsigned count, unsigned seed)
+{
+    Catalogue c;
+    c.count = count;
+    std::mt19937 random(seed);
+    std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\"Plural-Forms: " +
+                     std::string(polish_rule) + "\\n\"\n\n";
+    std::string msg = "$quote \"\n";
+    std::string block;
+    for (unsigned i = 0; i < count; i++) {
+        unsigned length = 30 + random() % 71;
+        std::string en = "message " + std::to_string(i) + " counts %d ", de = "Meldung " + std::to_string(i) + " zählt %d ";
+        while (en.size() < length)
+            en += (char)('a' + random() % 26);
+        while (de.size() < length)
+            de += (char)('a' + random() % 26);
+        c.english.push_back(en);
+        c.german.push_back(de);
+        block += record(i, de);
+        po += "msgid " + po_quoted(en) + "\nmsgstr " + po_quoted(de) + "\n\n";
+        if (i % 256 == 0)
+            msg += "$set " + std::to_string(i / 256 + 1) + "\n";
+        msg += std::to_string(i % 256 + 1) + " \"" + de + "\"\n";
+    }
+    block += record(NLS_PLURAL_RULE, polish_rule) + record(PLURAL_ID, "%lu Datei") + record(PLURAL_ID + 1, "%lu Dateien") +
+             record(PLURAL_ID + 2, "%lu Dateien!");
+    block += std::string(4, '\0');
+    po += "msgid \"%lu file\"\nmsgid_plural \"%lu files\"\nmsgstr[0] \"%lu Datei\"\nmsgstr[1] \"%lu Dateien\"\n"
+          "msgstr[2] \"%lu Dateien!\"\n";
+    std::string tag = std::to_string(count);
+    run("mkdir -p " + dir + "/de/LC_MESSAGES");
+    write(dir + "/bench" + tag + ".po", po);
+    run("msgfmt -o " + dir + "/de/LC_MESSAGES/bench" + tag + ".mo " + dir + "/bench" + tag + ".po");
+    write(dir + "/bench" + tag + ".msg", msg);
+    run("LC_ALL=C.UTF-8 gencat " + dir + "/bench" + tag + ".cat " + dir + "/bench" + tag + ".msg");
+    // The block behind a small host, as ATTACH lays it out.
+    std::string host(1000, 'h');
+    uint32_t start = (uint32_t)host.size(), end = start + (uint32_t)block.size();
+    std::string directory = "DE" + std::string(2, '\0') + le(start, 4) + le(end, 4) + le(0, 4);
+    c.program = dir + "/prog" + tag;
+    write(c.program, host + block + directory + le(end, 4) + le(1, 4) + le(end + 16 + 20, 4) + std::string("MORVELC", 8));
+    c.block = block;
+    return c;
+}
+
+volatile uintptr_t sink;
+
+// Nanoseconds per call of lookup over the order, the best of five passes.
+template <typename Lookup> double ns_per(const std::vector<unsigned> &order, Lookup lookup)
+{
+    double best = 1e30;
+    for (int pass = 0; pass < 5; pass++) {
+        uintptr_t sum = 0;
+        auto t0 = std::chrono::steady_clock::now();
+        for (unsigned i : order)
+            sum += (uintptr_t)lookup(i);
+        auto t1 = std::chrono::steady_clock::now();
+        sink = sum;
+        best = std::min(best, std::chrono::duration<double, std::nano>(t1 - t0).count() / (double)order.size());
+    }
+    return best;
+}
+
+// Microseconds per load of the program's block into a buffer of size bytes.
+double load_us(const Catalogue &c, std::vector<unsigned char> &buffer, int times)
+{
+    double best = 1e30;
+    for (int pass = 0; pass < 5; pass++) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int k = 0; k < times; k++)
+            if (nls_load_file(c.program.c_str(), buffer.data(), (unsigned)buffer.size()).result != NLS_LOADED)
+                exit(1);
+        auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double, std::micro>(t1 - t0).count() / times);
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: bench_lookup SCRATCH_DIRECTORY\n");
+        return 2;
+    }
+    std::string dir = argv[1];
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("LANGUAGE", "de", 1);
+    setlocale(LC_ALL, "");
+    bindtextdomain("bench2000", dir.c_str());
+    bindtextdomain("bench60000", dir.c_str());
+    setenv("LC_ALL", "de", 1);  // for the reader, which reads the variables itself
+    printf("%-34s %12s %12s\n", "ns per lookup", "2,000", "60,000");
+    std::vector<std::vector<double>> rows(12);
+    const char *const names[] = {"nls_text, random", "nls_format, random", "nls_plural, random", "gettext(), random",
+                                 "ngettext(), random", "catgets(), random", "nls_text, one message",
+                                 "nls_format, one message", "gettext(), one message", "catgets(), one message",
+                                 "load with the index (us)", "load without the index (us)"};
+    for (unsigned count : {2000u, 60000u}) {
+        Catalogue c = make(dir, count, count);
+        std::string domain = "bench" + std::to_string(count);
+        textdomain(domain.c_str());
+        nl_catd cat = catopen((dir + "/" + domain + ".cat").c_str(), 0);
+        if (cat == (nl_catd)-1) {
+            fprintf(stderr, "bench_lookup: catopen failed\n");
+            return 1;
+        }
+        std::vector<unsigned char> indexed(nls_buffer_needed((const unsigned char *)c.block.data(), (uint32_t)c.block.size())),
+            bare(c.block.size());
+        double with_index = load_us(c, indexed, count > 2000 ? 20 : 200);
+        double without = load_us(c, bare, count > 2000 ? 20 : 200);
+        load_us(c, indexed, 1);
+        if (!nls_loaded_index || nls_format(0, c.english[0].c_str()) == c.english[0].c_str() ||
+            gettext(c.english[0].c_str()) == c.english[0].c_str()) {
+            fprintf(stderr, "bench_lookup: a catalogue did not load\n");
+            return 1;
+        }
+        std::mt19937 random(42);
+        std::vector<unsigned> order(1000000), hot(1000000, count / 2), counts(1000000);
+        for (auto &i : order)
+            i = random() % count;
+        for (auto &n : counts)
+            n = random() % 1000;
+        double figures[12] = {
+            ns_per(order, [&](unsigned i) { return nls_text(i, c.english[i].c_str()); }),
+            ns_per(order, [&](unsigned i) { return nls_format(i, c.english[i].c_str()); }),
+            ns_per(counts, [&](unsigned n) { return nls_plural(PLURAL_ID, "%lu file", "%lu files", n); }),
+            ns_per(order, [&](unsigned i) { return gettext(c.english[i].c_str()); }),
+            ns_per(counts, [&](unsigned n) { return ngettext("%lu file", "%lu files", n); }),
+            ns_per(order, [&](unsigned i) { return catgets(cat, (int)(i / 256 + 1), (int)(i % 256 + 1), c.english[i].c_str()); }),
+            ns_per(hot, [&](unsigned i) { return nls_text(i, c.english[i].c_str()); }),
+            ns_per(hot, [&](unsigned i) { return nls_format(i, c.english[i].c_str()); }),
+            ns_per(hot, [&](unsigned i) { return gettext(c.english[i].c_str()); }),
+            ns_per(hot, [&](unsigned i) { return catgets(cat, (int)(i / 256 + 1), (int)(i % 256 + 1), c.english[i].c_str()); }),
+            with_index,
+            without,
+        };
+        for (int k = 0; k < 12; k++)
+            rows[k].push_back(figures[k]);
+        catclose(cat);
+    }
+    for (int k = 0; k < 12; k++)
+        printf("%-34s %12.3f %12.3f\n", names[k], rows[k][0], rows[k][1]);
+    printf("nls_text / catgets(): %.2f and %.2f; nls_format / gettext(): %.2f and %.2f; "
+           "nls_plural / ngettext(): %.2f and %.2f\n",
+           rows[0][0] / rows[5][0], rows[0][1] / rows[5][1], rows[1][0] / rows[3][0], rows[1][1] / rows[3][1],
+           rows[2][0] / rows[4][0], rows[2][1] / rows[4][1]);
+    printf("60,000 / 2,000: nls_text %.2f, nls_format %.2f; load with / without the index: %.2f and %.2f\n",
+           rows[0][1] / rows[0][0], rows[1][1] / rows[1][0], rows[10][0] / rows[11][0], rows[10][1] / rows[11][1]);
+    return 0;
+}
