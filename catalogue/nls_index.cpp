@@ -47,23 +47,27 @@ uint32_t text_offset(const unsigned char *block, uint32_t at, unsigned size)
     return text[body - 1] == 0 || memchr(text, 0, body - 1) ? at + (uint32_t)sizeof(nls_record) : NO_TEXT;
 }
 
-// What a block's index takes, by count: the sets it uses, its records (the
-// ones the walk reaches, repeats included) and the length of its plural rule.
+// What a block's index takes, by count: its cells (for each set it uses,
+// one for each number up to its highest), its records (the ones the walk
+// reaches, repeats included) and the length of its plural rule; numbers,
+// the cells of each set.
 struct index_shape {
-    unsigned sets, records, rule_length;
+    unsigned cells, records, rule_length;
+    uint16_t numbers[256];
 };
 
 index_shape shape_of(const unsigned char *block, uint32_t length)
 {
-    index_shape shape = {0, 0, 0};
-    unsigned char used[256];
-    memset(used, 0, sizeof used);
+    index_shape shape;
+    shape.cells = shape.records = shape.rule_length = 0;
+    memset(shape.numbers, 0, sizeof shape.numbers);
     bool rule_seen = false;
     walk_records(block, length, [&](uint32_t at, unsigned id, unsigned size) {
         shape.records++;
-        if (!used[id >> 8]) {
-            used[id >> 8] = 1;
-            shape.sets++;
+        uint16_t *numbers = &shape.numbers[id >> 8];
+        if (*numbers <= (id & 0xFF)) {
+            shape.cells += (id & 0xFF) + 1u - *numbers;
+            *numbers = (uint16_t)((id & 0xFF) + 1);
         }
         if (id == NLS_PLURAL_RULE && !rule_seen) {
             rule_seen = true;
@@ -79,7 +83,7 @@ index_shape shape_of(const unsigned char *block, uint32_t length)
 // The bytes of an index of that shape, its alignment slack included.
 uint32_t index_bytes(index_shape shape)
 {
-    return (uint32_t)(NLS_INDEX_ALIGN - 1 + sizeof(nls_index) + shape.sets * 256u * sizeof(nls_cell) +
+    return (uint32_t)(NLS_INDEX_ALIGN - 1 + sizeof(nls_index) + shape.cells * sizeof(nls_cell) +
                       shape.records * sizeof(nls_cached) + (shape.rule_length + 1) * sizeof(nls_rule_op));
 }
 
@@ -106,7 +110,7 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
     const unsigned char *block = buffer;
     index_shape shape = shape_of(block, length);
     uintptr_t start = align_up((uintptr_t)(buffer + length));
-    uintptr_t end = start + sizeof(nls_index) + shape.sets * 256u * sizeof(nls_cell) + shape.records * sizeof(nls_cached) +
+    uintptr_t end = start + sizeof(nls_index) + shape.cells * sizeof(nls_cell) + shape.records * sizeof(nls_cached) +
                     (shape.rule_length + 1) * sizeof(nls_rule_op);
     if (length > size || end > (uintptr_t)(buffer + size) || end < start)
         return nullptr;  // no room: lookups walk the block
@@ -114,18 +118,21 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
     memset(index, 0, sizeof *index);
     index->block = block;
     index->length = length;
-    nls_cell *pages = (nls_cell *)(index + 1);
-    nls_cached *cached = (nls_cached *)(pages + shape.sets * 256u);
+    nls_cell *cells = (nls_cell *)(index + 1);
+    nls_cached *cached = (nls_cached *)(cells + shape.cells);
     nls_rule_op *code = (nls_rule_op *)(cached + shape.records);
-    index->pages = pages;
+    index->cells = cells;
     index->cached = cached;
-    memset(pages, 0, shape.sets * 256u * sizeof(nls_cell));
-    unsigned sets = 0, records = 0;
+    memset(cells, 0, shape.cells * sizeof(nls_cell));
+    unsigned first = 0;
+    for (unsigned set = 0; set < 256; set++) {
+        index->first[set] = (uint16_t)first;
+        index->numbers[set] = shape.numbers[set];
+        first += shape.numbers[set];
+    }
+    unsigned records = 0;
     walk_records(block, length, [&](uint32_t at, unsigned id, unsigned size) {
-        uint16_t *set = &index->sets[id >> 8];
-        if (!*set)
-            *set = (uint16_t)++sets;
-        nls_cell *cell = &pages[(*set - 1) * 256u + (id & 0xFF)];
+        nls_cell *cell = &cells[index->first[id >> 8] + (id & 0xFF)];
         if (!cell->record) {  // the first record of an id is the one found
             cached[records].verdict = 0;
             cached[records].checked = nullptr;
@@ -149,12 +156,11 @@ const nls_cell *nls_index_find(const nls_index *index, unsigned id, unsigned *pr
         return nullptr;  // no record has such an id
     if (probes)
         ++*probes;
-    unsigned set = index->sets[id >> 8];
-    if (!set)
+    if ((id & 0xFF) >= index->numbers[id >> 8])
         return nullptr;
     if (probes)
         ++*probes;
-    const nls_cell *cell = &index->pages[(set - 1) * 256u + (id & 0xFF)];
+    const nls_cell *cell = &index->cells[index->first[id >> 8] + (id & 0xFF)];
     return cell->record ? cell : nullptr;
 }
 

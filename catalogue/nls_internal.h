@@ -76,9 +76,9 @@ unsigned long nls_rule_parse_count(void);
 // --- the lookup index (nls_index.cpp) ---------------------------------------------
 //
 // Built by nls_load_file in the part of the buffer its block leaves free:
-// for each set the block uses, a page of 256 cells that give each id's first
-// record and where its text lies (so that a plain lookup reads one cell of
-// its page); for each record, where its text lies and the verdict of its
+// for each set the block uses, a page of cells, one for each number up to the
+// highest the set uses, that give each id's first record and where its text
+// lies (so that a plain lookup reads one cell); for each record, where its text lies and the verdict of its
 // conversion check (against the first default it was asked with); and the
 // compiled plural rule. Built once, before the program's threads start;
 // lookups then write only the verdicts, atomically.
@@ -95,8 +95,9 @@ struct nls_index {
     const unsigned char *block;  // the block it serves
     uint32_t length;
     uint32_t records;
-    uint16_t sets[256];          // 0, or 1 + the set's page
-    const nls_cell *pages;       // 256 cells a page
+    uint16_t first[256];         // where each set's page begins among the cells
+    uint16_t numbers[256];       // how many cells the page has: 0 for a set not used
+    const nls_cell *cells;
     nls_cached *cached;
     nls_rule rule;
 };

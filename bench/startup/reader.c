@@ -4,7 +4,7 @@
 
 #include <stdio.h>
 
-static unsigned char messages[2000];
+static unsigned char messages[8192];  /* the block and its lookup index */
 
 int main(int argc, char **argv)
 {
