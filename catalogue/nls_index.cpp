@@ -48,22 +48,20 @@ uint32_t text_offset(const unsigned char *block, uint32_t at, unsigned size)
 }
 
 // What a block's index takes, by count: its cells (for each set it uses,
-// one for each number up to its highest), its records (the ones the walk
-// reaches, repeats included) and the length of its plural rule; numbers,
-// the cells of each set.
+// one for each number up to its highest) and the length of its plural rule;
+// numbers, the cells of each set.
 struct index_shape {
-    unsigned cells, records, rule_length;
+    unsigned cells, rule_length;
     uint16_t numbers[256];
 };
 
 index_shape shape_of(const unsigned char *block, uint32_t length)
 {
     index_shape shape;
-    shape.cells = shape.records = shape.rule_length = 0;
+    shape.cells = shape.rule_length = 0;
     memset(shape.numbers, 0, sizeof shape.numbers);
     bool rule_seen = false;
     walk_records(block, length, [&](uint32_t at, unsigned id, unsigned size) {
-        shape.records++;
         uint16_t *numbers = &shape.numbers[id >> 8];
         if (*numbers <= (id & 0xFF)) {
             shape.cells += (id & 0xFF) + 1u - *numbers;
@@ -84,7 +82,7 @@ index_shape shape_of(const unsigned char *block, uint32_t length)
 uint32_t index_bytes(index_shape shape)
 {
     return (uint32_t)(NLS_INDEX_ALIGN - 1 + sizeof(nls_index) + shape.cells * sizeof(nls_cell) +
-                      shape.records * sizeof(nls_cached) + (shape.rule_length + 1) * sizeof(nls_rule_op));
+                      (shape.rule_length + 1) * sizeof(nls_rule_op));
 }
 
 // The index that serves the block loaded now: built for it, and it is still
@@ -110,8 +108,7 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
     const unsigned char *block = buffer;
     index_shape shape = shape_of(block, length);
     uintptr_t start = align_up((uintptr_t)(buffer + length));
-    uintptr_t end = start + sizeof(nls_index) + shape.cells * sizeof(nls_cell) + shape.records * sizeof(nls_cached) +
-                    (shape.rule_length + 1) * sizeof(nls_rule_op);
+    uintptr_t end = start + sizeof(nls_index) + shape.cells * sizeof(nls_cell) + (shape.rule_length + 1) * sizeof(nls_rule_op);
     if (length > size || end > (uintptr_t)(buffer + size) || end < start)
         return nullptr;  // no room: lookups walk the block
     nls_index *index = (nls_index *)start;
@@ -119,10 +116,8 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
     index->block = block;
     index->length = length;
     nls_cell *cells = (nls_cell *)(index + 1);
-    nls_cached *cached = (nls_cached *)(cells + shape.cells);
-    nls_rule_op *code = (nls_rule_op *)(cached + shape.records);
+    nls_rule_op *code = (nls_rule_op *)(cells + shape.cells);
     index->cells = cells;
-    index->cached = cached;
     memset(cells, 0, shape.cells * sizeof(nls_cell));
     unsigned first = 0;
     for (unsigned set = 0; set < 256; set++) {
@@ -133,11 +128,9 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
     unsigned records = 0;
     walk_records(block, length, [&](uint32_t at, unsigned id, unsigned size) {
         nls_cell *cell = &cells[index->first[id >> 8] + (id & 0xFF)];
-        if (!cell->record) {  // the first record of an id is the one found
-            cached[records].verdict = 0;
-            cached[records].checked = nullptr;
+        if (!cell->offset) {  // the first record of an id is the one found
             cell->offset = text_offset(block, at, size);
-            cell->record = ++records;
+            records++;
         }
         return true;
     });
@@ -150,7 +143,7 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
     return index;
 }
 
-const nls_cell *nls_index_find(const nls_index *index, unsigned id, unsigned *probes)
+nls_cell *nls_index_find(const nls_index *index, unsigned id, unsigned *probes)
 {
     if (id > 0xFFFF)
         return nullptr;  // no record has such an id
@@ -160,8 +153,8 @@ const nls_cell *nls_index_find(const nls_index *index, unsigned id, unsigned *pr
         return nullptr;
     if (probes)
         ++*probes;
-    const nls_cell *cell = &index->cells[index->first[id >> 8] + (id & 0xFF)];
-    return cell->record ? cell : nullptr;
+    nls_cell *cell = &index->cells[index->first[id >> 8] + (id & 0xFF)];
+    return cell->offset ? cell : nullptr;
 }
 
 const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigned id, const char *text, unsigned *probes)
@@ -197,7 +190,7 @@ static uint32_t check_translation(const char *translation, const char *text)
 // address last (release), and read first (acquire), so that no thread sees
 // one default's address with another's verdict. A call with another default
 // is checked on that call.
-static uint32_t verdict_of(nls_cached *c, const char *translation, const char *text)
+static uint32_t verdict_of(nls_cell *c, const char *translation, const char *text)
 {
     const char *checked = __atomic_load_n(&c->checked, __ATOMIC_ACQUIRE);
     if (checked == text)
@@ -235,11 +228,11 @@ const char *nls_checked_lookup(unsigned id, const char *text, const char *check_
         uint32_t verdict = check_translation(translation, check_against);
         return (verdict & VERDICT_MATCH) && (numbered_allowed || !(verdict & VERDICT_NUMBERED)) ? translation : text;
     }
-    const nls_cell *cell = nls_index_find(index, id, nullptr);
+    nls_cell *cell = nls_index_find(index, id, nullptr);
     if (!cell || cell->offset == NO_TEXT)
         return text;
     const char *translation = (const char *)index->block + cell->offset;
-    uint32_t verdict = verdict_of(&index->cached[cell->record - 1], translation, check_against);
+    uint32_t verdict = verdict_of(cell, translation, check_against);
     return (verdict & VERDICT_MATCH) && (numbered_allowed || !(verdict & VERDICT_NUMBERED)) ? translation : text;
 }
 

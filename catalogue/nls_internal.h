@@ -77,17 +77,14 @@ unsigned long nls_rule_parse_count(void);
 //
 // Built by nls_load_file in the part of the buffer its block leaves free:
 // for each set the block uses, a page of cells, one for each number up to the
-// highest the set uses, that give each id's first record and where its text
-// lies (so that a plain lookup reads one cell); for each record, where its text lies and the verdict of its
+// highest the set uses, that gives where the text of each id's first record
+// lies and where its text lies and the verdict of its
 // conversion check (against the first default it was asked with); and the
 // compiled plural rule. Built once, before the program's threads start;
 // lookups then write only the verdicts, atomically.
 
 struct nls_cell {
-    uint32_t offset;  // of the text in the block; 0xFFFFFFFF: no NUL in the record, the default stands
-    uint32_t record;  // 0, or 1 + the record's place in cached
-};
-struct nls_cached {
+    uint32_t offset;       // of the text in the block; 0: no such id; 0xFFFFFFFF: no NUL in its record, the default stands
     uint32_t verdict;      // the conversion check's result against checked
     const char *checked;   // the default that verdict is for, or NULL
 };
@@ -97,8 +94,7 @@ struct nls_index {
     uint32_t records;
     uint16_t first[256];         // where each set's page begins among the cells
     uint16_t numbers[256];       // how many cells the page has: 0 for a set not used
-    const nls_cell *cells;
-    nls_cached *cached;
+    nls_cell *cells;
     nls_rule rule;
 };
 enum { NLS_INDEX_ALIGN = 16 };
@@ -113,7 +109,7 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
 uint32_t nls_buffer_needed(const unsigned char *block, uint32_t length);
 // The cell of id's first record, or NULL; probes (when not NULL) counts the
 // index cells read.
-const nls_cell *nls_index_find(const nls_index *index, unsigned id, unsigned *probes);
+nls_cell *nls_index_find(const nls_index *index, unsigned id, unsigned *probes);
 // The walk in memory: the text of the first record with id, or text; probes
 // counts the records read.
 const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigned id, const char *text, unsigned *probes);

@@ -75,7 +75,7 @@ TEST_F(Index, EveryIdAsTheWalkFindsItInAtMostTwoProbes)
         unsigned present = 0, compared = 0;
         for (unsigned id = 0; id <= 0xFFFF; id++) {
             unsigned probes = 0, walk = 0;
-            const nls_cell *c = nls_index_find(l.index, id, &probes);
+            nls_cell *c = nls_index_find(l.index, id, &probes);
             ASSERT_LE(probes, 2u);
             probes_all += probes;
             if (c) {
