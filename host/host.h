@@ -172,6 +172,11 @@ extern const char host_separator;
 extern const bool host_has_drives;
 // What a native path names now (links followed).
 [[nodiscard]] host_kind host_stat(const char *path);
+// Which file a native path names now (links followed): false when none.
+struct host_file_id {
+    uint64_t device, inode;
+};
+[[nodiscard]] bool host_identity(const char *path, host_file_id *id);
 
 // A directory's entries, read one at a time; "." and ".." may come too.
 struct host_directory;

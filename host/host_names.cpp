@@ -131,47 +131,125 @@ static bool append(char *path, size_t length, const char *name, size_t name_leng
     return true;
 }
 
-// path holds length bytes, a prefix that ends in a separator (or nothing);
-// rest is the part still to be matched. Every spelling of the next component
-// is tried.
-static void blind_walk(char *path, size_t length, const char *rest, blind_search *b)
+// The directories a case-blind search has reached at one depth, each once
+// (by its identity, so that links that lead back, such as "d -> ." beside
+// "D -> .", cost nothing more): paths that end in a separator, or the empty
+// path for the current directory.
+struct reached {
+    char (*paths)[HOST_PATH_MAX];
+    host_file_id *ids;
+    unsigned count, capacity;
+};
+
+static void reached_clear(reached *r)
 {
-    size_t component = strcspn(rest, "/\\");
-    const char *after = rest + component;
-    after += strspn(after, "/\\");
-    bool last = !*after;
-    // Descends into path + name, or counts it when it is the last component.
-    auto step = [&](const char *name, size_t name_length, bool is_directory) {
-        if (!append(path, length, name, name_length))
-            return;
-        if (last) {
-            blind_found(b, path);
-        } else if (is_directory) {
-            path[length + name_length] = host_separator;
-            path[length + name_length + 1] = 0;
-            blind_walk(path, length + name_length + 1, after, b);
-        }
-    };
-    host_directory *dir = host_directory_open(length ? path : ".");
-    if (!dir) {
-        // Entered but not listed: only the spelling as written can be had.
-        if (append(path, length, rest, component)) {
-            host_kind kind = host_stat(path);
-            if (kind != host_kind::missing)
-                step(rest, component, kind == host_kind::directory);
-        }
-        path[length] = 0;
-        return;
+    free(r->paths);
+    free(r->ids);
+    r->paths = NULL;
+    r->ids = NULL;
+    r->count = r->capacity = 0;
+}
+
+// Adds the directory at path (length bytes, without its separator) unless
+// it is there already; false when memory runs out.
+static bool reached_add(reached *r, char *path, size_t length)
+{
+    host_file_id id;
+    if (!host_identity(path, &id))
+        return true;  // gone meanwhile
+    for (unsigned i = 0; i < r->count; i++)
+        if (r->ids[i].device == id.device && r->ids[i].inode == id.inode)
+            return true;
+    if (r->count == r->capacity) {
+        unsigned capacity = r->capacity ? r->capacity * 2 : 4;
+        void *paths = realloc(r->paths, capacity * sizeof *r->paths), *ids = paths ? realloc(r->ids, capacity * sizeof *r->ids) : NULL;
+        if (paths)
+            r->paths = (char(*)[HOST_PATH_MAX])paths;
+        if (!paths || !ids)
+            return false;
+        r->ids = (host_file_id *)ids;
+        r->capacity = capacity;
     }
-    char name[HOST_NAME_MAX];
-    bool is_directory;
-    while (b->found < 2 && host_directory_next(dir, name, sizeof name, &is_directory)) {
-        size_t name_length = strlen(name);
-        if (name_length == component && host_same_name_n(name, rest, component))
-            step(name, name_length, is_directory);
+    memcpy(r->paths[r->count], path, length);
+    r->paths[r->count][length] = host_separator;
+    r->paths[r->count][length + 1] = 0;
+    r->ids[r->count++] = id;
+    return true;
+}
+
+// Breadth first, one depth at a time: from each directory reached, the
+// component as spelled, then every other spelling of it that the directory
+// lists; the directories so reached are the next depth's. The last
+// component's matches are counted. Time and memory grow with the depth
+// times the directories reached at each, never with the number of ways to
+// spell the path. 0, or -1 with errno ENOMEM.
+static int blind_walk(const char *prefix, const char *rest, blind_search *b)
+{
+    reached here = {NULL, NULL, 0, 0}, next = {NULL, NULL, 0, 0};
+    char path[HOST_PATH_MAX];
+    size_t prefix_length = strlen(prefix);
+    // The walk begins at the prefix as written ("", "/", "C:", "C:\\").
+    int result = 0;
+    here.paths = (char(*)[HOST_PATH_MAX])malloc(sizeof *here.paths);
+    here.ids = (host_file_id *)malloc(sizeof *here.ids);
+    if (!here.paths || !here.ids)
+        result = -1;
+    else if (host_identity(prefix_length ? prefix : ".", &here.ids[0]))
+        memcpy(here.paths[0], prefix, prefix_length + 1), here.count = here.capacity = 1;
+    while (result == 0 && here.count && b->found < 2) {
+        size_t component = strcspn(rest, "/\\");
+        const char *after = rest + component;
+        after += strspn(after, "/\\");
+        bool last = !*after;
+        for (unsigned d = 0; d < here.count && b->found < 2 && result == 0; d++) {
+            size_t length = strlen(here.paths[d]);
+            memcpy(path, here.paths[d], length + 1);
+            // Takes path + name: counted when it is the last component, else
+            // reached when it is a directory.
+            auto step = [&](const char *name, size_t name_length, bool is_directory) {
+                if (!append(path, length, name, name_length))
+                    return;
+                if (last)
+                    blind_found(b, path);
+                else if (is_directory && !reached_add(&next, path, length + name_length))
+                    result = -1;
+                path[length] = 0;
+            };
+            // The spelling as written first: it costs no listing, and it is
+            // all that a directory that may be entered but not listed gives.
+            if (append(path, length, rest, component)) {
+                host_kind kind = host_stat(path);
+                path[length] = 0;
+                if (kind != host_kind::missing)
+                    step(rest, component, kind == host_kind::directory);
+            }
+            host_directory *dir = host_directory_open(length ? path : ".");
+            if (!dir)
+                continue;
+            char name[HOST_NAME_MAX];
+            bool is_directory;
+            while (b->found < 2 && result == 0 && host_directory_next(dir, name, sizeof name, &is_directory)) {
+                size_t name_length = strlen(name);
+                if (name_length == component && host_same_name_n(name, rest, component) &&
+                    memcmp(name, rest, component) != 0)
+                    step(name, name_length, is_directory);
+            }
+            host_directory_close(dir);
+        }
+        if (last)
+            break;
+        reached_clear(&here);
+        here = next;
+        next.paths = NULL;
+        next.ids = NULL;
+        next.count = next.capacity = 0;
+        rest = after;
     }
-    host_directory_close(dir);
-    path[length] = 0;
+    reached_clear(&here);
+    reached_clear(&next);
+    if (result != 0)
+        errno = ENOMEM;
+    return result;
 }
 
 static int copy_out(const char *from, char *path, size_t size)
@@ -218,8 +296,8 @@ int host_resolve(const char *name, char *path, size_t size)
         rest += strspn(rest, "/\\");
     }
     work[length] = 0;
-    if (*rest)
-        blind_walk(work, length, rest, &b);
+    if (*rest && blind_walk(work, rest, &b) != 0)
+        return -1;
     if (b.found == 0) {
         errno = ENOENT;
         return -1;

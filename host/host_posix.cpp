@@ -28,6 +28,16 @@ host_kind host_stat(const char *path)
     return S_ISREG(st.st_mode) ? host_kind::file : S_ISDIR(st.st_mode) ? host_kind::directory : host_kind::other;
 }
 
+bool host_identity(const char *path, host_file_id *id)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return false;
+    id->device = (uint64_t)st.st_dev;
+    id->inode = (uint64_t)st.st_ino;
+    return true;
+}
+
 struct host_directory {
     DIR *dir;
 };

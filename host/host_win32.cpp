@@ -66,6 +66,22 @@ host_kind host_stat(const char *path)
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? host_kind::directory : host_kind::file;
 }
 
+bool host_identity(const char *path, host_file_id *id)
+{
+    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool known = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    if (known) {
+        id->device = info.dwVolumeSerialNumber;
+        id->inode = (uint64_t)info.nFileIndexHigh << 32 | info.nFileIndexLow;
+    }
+    return known;
+}
+
 struct host_directory {
     HANDLE find;
     WIN32_FIND_DATAA data;

@@ -240,3 +240,38 @@ TEST_F(Attack, OutputsAreMadeExclusivelyBesideTheirTarget)
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(temporary_files(dir), std::vector<std::string>{});
 }
+
+// Two links back to their own directory, d and D, at every level of a name:
+// the case-blind search reaches each directory once a level, so the
+// directories it lists grow with the depth, not with the 2^depth spellings.
+// (Past 40 links in one path the system itself opens nothing: at 64 levels
+// the name cannot be opened, and the search must say so as quickly.)
+TEST_F(Attack, LinksThatLeadBackCostALinearSearch)
+{
+    if (access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "strace is not installed";
+    mkdir("x", 0777);
+    ASSERT_EQ(symlink(".", "x/d"), 0);
+    ASSERT_EQ(symlink(".", "x/D"), 0);
+    write_file("x/prog", container_file("host", {{"DE", block({{1, "d"}})}}));
+    for (int depth : {18, 64}) {
+        std::string name = "x/";
+        for (int i = 0; i < depth; i++)
+            name += "d/";
+        name += "prog";
+        Outcome r = run_program({"/usr/bin/strace", "-o", "trace", "-e", "trace=openat", tool_path(), name, "info"});
+        std::string upper = name;
+        for (char &c : upper)
+            c = (char)toupper((unsigned char)c);
+        if (depth < 40)
+            EXPECT_EQ(r.out, banner + upper + ": 1 languages supported\nDE 10 byte\n");
+        else
+            EXPECT_EQ(r.out.rfind(banner + "can't open " + upper, 0), 0u) << r.out;
+        std::string trace = read_file("trace");
+        size_t listings = 0;
+        for (size_t at = trace.find("O_DIRECTORY"); at != std::string::npos; at = trace.find("O_DIRECTORY", at + 1))
+            listings++;
+        printf("%d levels: %zu directories listed\n", depth, listings);
+        EXPECT_LE(listings, 2u * depth + 8) << "the search must not try every spelling";
+    }
+}
