@@ -132,12 +132,12 @@ int nls_load(const char *path, void *buffer, unsigned size)
     return result;
 }
 
-nls_status nls_load_file(const char *path, void *buffer, unsigned size)
+// The load from the file open as fd, which it closes.
+static nls_status load_opened(int fd, void *buffer, unsigned size)
 {
     nls_status status;
     memset(&status, 0, sizeof status);
     status.result = NLS_UNREADABLE;
-    int fd = path && path[0] ? open_catalogue(path) : -1;
     if (fd < 0)
         return status;
     nls_container container;
@@ -173,8 +173,17 @@ nls_status nls_load_file(const char *path, void *buffer, unsigned size)
     return status;
 }
 
+nls_status nls_load_file(const char *path, void *buffer, unsigned size)
+{
+    return load_opened(path && path[0] ? open_catalogue(path) : -1, buffer, size);
+}
+
 nls_status nls_load_program(const char *argv0, void *buffer, unsigned size)
 {
+    // The image that runs, even when its file has been replaced since.
+    int fd = host_open_program();
+    if (fd >= 0)
+        return load_opened(fd, buffer, size);
     char path[HOST_PATH_MAX];
     if (host_program_path(path, sizeof path) != 0)
         return nls_load_file(argv0, buffer, size);

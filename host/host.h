@@ -219,6 +219,10 @@ int host_remove_native(const char *path);
 // The full path of the running executable as the system knows it.
 // Returns 0, or -1 when it cannot be had or does not fit.
 [[nodiscard]] int host_program_path(char *path, size_t size);
+// The running executable's image itself, open for reading: the file the
+// process was started from, even where another file has been renamed over
+// its name since. A handle, or -1 where the platform cannot open it so.
+[[nodiscard]] int host_open_program(void);
 // The process's environment, "NAME=value" strings ending in NULL.
 [[nodiscard]] char **host_environment(void);
 // The user's interface language as a locale name ("de-DE"), where the

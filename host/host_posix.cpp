@@ -9,7 +9,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -214,6 +216,13 @@ int host_program_path(char *path, size_t size)
     return 0;
 }
 
+int host_open_program(void)
+{
+    // Opened, not read as a link: after a replacement the link names the new
+    // file (or "... (deleted)"), while the open gives the image that runs.
+    return open("/proc/self/exe", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+}
+
 char **host_environment(void) { return environ; }
 
 const char *host_error_text(int error) { return strerror(error); }
@@ -334,6 +343,15 @@ static int create_temporary(host_replacement *r, mode_t mode)
 // Whether a directory is one this process may not make files in.
 static bool not_writable(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// Whether the directory keeps every name it holds (append-only or immutable):
+// a file may be made there but never renamed over another or removed, so a
+// replacement could neither be committed nor cleaned up.
+static bool keeps_its_names(int directory)
+{
+    int flags = 0;
+    return ioctl(directory, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL));
+}
+
 // The attribute a write or a change of owner drops; kept last.
 static const char capability_attribute[] = "security.capability";
 
@@ -380,6 +398,8 @@ int host_replace_begin(int fd, const char *name, host_replacement *r)
         // In a sticky directory only the file's owner (or the directory's) may replace it.
         uid_t me = geteuid();
         if ((directory_st.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && directory_st.st_uid != me)
+            how = HOST_IN_PLACE;
+        if (keeps_its_names(r->directory))
             how = HOST_IN_PLACE;
     }
     if (how == HOST_REPLACE && create_temporary(r, 0600) != 0) {
@@ -439,6 +459,8 @@ int host_replace_output(const char *name, int keep, host_replacement *r)
     } else if (errno != ENOENT) {
         error = -1;
     }
+    if (!error && keeps_its_names(r->directory))
+        error = HOST_IN_PLACE;
     if (!error && create_temporary(r, (mode_t)r->mode) != 0)
         error = -1;
     if (error) {

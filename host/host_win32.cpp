@@ -299,6 +299,13 @@ int host_program_path(char *path, size_t size)
     return 0;
 }
 
+int host_open_program(void)
+{
+    // Windows renames over no running program: its name is its image.
+    char path[HOST_PATH_MAX];
+    return host_program_path(path, sizeof path) == 0 ? host_open_native(path, host_access::read) : -1;
+}
+
 char **host_environment(void) { return _environ; }
 
 bool host_user_language(char *name, size_t size)

@@ -275,3 +275,55 @@ TEST_F(Attack, LinksThatLeadBackCostALinearSearch)
         EXPECT_LE(listings, 2u * depth + 8) << "the search must not try every spelling";
     }
 }
+
+// A running program that loads its catalogue again after ATTACH replaced
+// its file reads the image it runs, not whatever the name holds now.
+TEST_F(Attack, AReloadReadsTheRunningImage)
+{
+    write_file("prog", read_file(MORVELC_RELOAD_PATH));
+    chmod("prog", 0755);
+    write_file("first.de", "1,1:eins\n");
+    write_file("second.de", "1,1:zwei\n");
+    ASSERT_EQ(run_tool({"prog", "attach", "first.de"}).status, 0);
+    int pid = start_program({dir + "/prog", "out", "go"}, {"LC_ALL=de"});
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 500 && read_file("out").find('\n') == std::string::npos; i++)
+        usleep(10000);
+    Outcome r = run_tool({"prog", "attach", "second.de"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    write_file("go", "");
+    int status;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(read_file("out"), "loaded DE: eins\nloaded DE: eins\n");
+    // A new start sees the new file.
+    write_file("go", "");
+    EXPECT_EQ(run_program({dir + "/prog", "out", "go"}, {"LC_ALL=de"}).status, 0);
+    EXPECT_EQ(read_file("out"), "loaded DE: zwei\nloaded DE: zwei\n");
+}
+
+// A directory that keeps every name (append-only): the file is changed in
+// place, since a replacement could be neither renamed nor removed there.
+TEST_F(Attack, AnAppendOnlyDirectoryIsChangedInPlace)
+{
+    if (geteuid() != 0 || access("/usr/bin/chattr", X_OK) != 0)
+        GTEST_SKIP() << "needs root (CAP_LINUX_IMMUTABLE) and chattr";
+    mkdir("kept", 0777);
+    write_file("kept/prog", "host");
+    write_file("a.de", "1,1:a\n");
+    if (system("chattr +a kept 2>/dev/null") != 0)
+        GTEST_SKIP() << "this file system has no append-only attribute";
+    Outcome r = run_tool({"kept/prog", "attach", "a.de"});
+    Bytes after = read_file("kept/prog");
+    std::vector<std::string> left = temporary_files(dir + "/kept");
+    // DUMP's sources, made in a directory that keeps its names: written directly.
+    Outcome dump = run_program({"/bin/sh", "-c", "cd kept && exec \"$0\" prog dump", tool_path()});
+    Bytes dumped = read_file("kept/PROG.DE");
+    std::vector<std::string> dump_left = temporary_files(dir + "/kept");
+    EXPECT_EQ(system("chattr -a kept"), 0);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(after, container_file("host", {{"DE", block({{0x101, "a"}})}}));
+    EXPECT_EQ(left, std::vector<std::string>{});
+    EXPECT_EQ(dump.status, 0) << dump.out;
+    EXPECT_EQ(dumped, "1,1:a\r\n");
+    EXPECT_EQ(dump_left, std::vector<std::string>{});
+}
