@@ -216,3 +216,32 @@ TEST_F(Checker, AttachedNamesAsAttachTakesThem)
     EXPECT_EQ(run_program({checker_path(), "--attached", "T.D"}).status, 1);
     EXPECT_EQ(run_program({checker_path(), "REF.EN", "T.D"}).status, 0) << "names are checked only with --attached";
 }
+
+// The header's names are the marks' own: a name given twice, or one that is
+// a macro the header defines itself, fails the check and writes no header.
+TEST_F(Checker, HeaderNamesAreTheMarksOwn)
+{
+    const struct {
+        const char *source, *out;
+    } cases[] = {
+        {"# @name GREETING\n0,1:hello\n# @name GREETING\n0,2:again\n",
+         "APP.EN:3: error: the name GREETING is given twice (first on line 1)\n"},
+        {"# @name BLOCK_MAX\n0,1:hello\n", "APP.EN:1: error: the name BLOCK_MAX is one the header defines itself (APP_BLOCK_MAX)\n"},
+        {"0,1:a\n# @plural MESSAGES_H\n0,2:%d file\n0,3:%d files\n",
+         "APP.EN:2: error: the name MESSAGES_H is one the header defines itself (APP_MESSAGES_H)\n"},
+        {"# @name BUFFER_MAX\n0,1:hello\n", "APP.EN:1: error: the name BUFFER_MAX is one the header defines itself (APP_BUFFER_MAX)\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source);
+        write_file("APP.EN", c.source);
+        write_file("app.h", "old");
+        Outcome r = run_program({checker_path(), "--header", "app.h", "--prefix", "APP", "APP.EN"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_FALSE(file_exists("app.h"));
+    }
+    write_file("APP.EN", "# @name GREETING\n0,1:hello\n# @name FAREWELL\n0,2:bye\n");
+    Outcome r = run_program({checker_path(), "--header", "app.h", "--prefix", "APP", "APP.EN"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(read_file("app.h").find("#define APP_FAREWELL APP_0_2\n"), std::string::npos);
+}

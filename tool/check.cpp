@@ -477,6 +477,48 @@ static long check_buffer(check_state *c, char **sources, int count, long buffer,
     return largest;
 }
 
+// The names the header's marks give, each with the line of its mark, to find
+// a name given twice: a table of names chained by hash, grown as needed.
+struct mark_names {
+    struct entry {
+        char name[128];
+        unsigned line, next;  // next: 1 + the entry behind it in its chain, 0 at the end
+    } *entries;
+    unsigned count, capacity;
+    unsigned heads[4096];  // 1 + the first entry of each chain
+};
+
+static unsigned name_hash(const char *name)
+{
+    uint32_t h = 2166136261u;
+    for (; *name; name++)
+        h = (h ^ (unsigned char)*name) * 16777619u;
+    return h % 4096;
+}
+
+// The line where name was given before, or 0 after taking it (or when memory runs out).
+static unsigned earlier_mark(mark_names *names, const char *name, unsigned line)
+{
+    unsigned *head = &names->heads[name_hash(name)];
+    for (unsigned at = *head; at; at = names->entries[at - 1].next)
+        if (!strcmp(names->entries[at - 1].name, name))
+            return names->entries[at - 1].line;
+    if (names->count == names->capacity) {
+        unsigned capacity = names->capacity ? names->capacity * 2 : 64;
+        void *grown = realloc(names->entries, capacity * sizeof *names->entries);
+        if (!grown)
+            return 0;
+        names->entries = (mark_names::entry *)grown;
+        names->capacity = capacity;
+    }
+    mark_names::entry *e = &names->entries[names->count++];
+    snprintf(e->name, sizeof e->name, "%s", name);
+    e->line = line;
+    e->next = *head;
+    *head = names->count;
+    return 0;
+}
+
 // A text as a C string literal: every byte that needs it escaped, control
 // bytes in octal, '?' after '?' escaped so that no trigraph forms.
 static void put_literal(FILE *out, const char *text)
@@ -523,6 +565,11 @@ static int write_header(const char *header, const char *prefix, const char *refe
         return 1;
     }
     memset(given, 0, sizeof given);
+    mark_names names_storage;
+    mark_names *names = &names_storage;
+    memset(names->heads, 0, sizeof names->heads);
+    names->entries = NULL;
+    names->count = names->capacity = 0;
     int failed = 0;
     char name[128] = "", pending_name[128] = "", pending_text[SOURCE_TEXT_LIMIT + 1] = "";
     bool plural = false;
@@ -541,6 +588,17 @@ static int write_header(const char *header, const char *prefix, const char *refe
             if (kind_of_mark == mark::bad) {
                 failed = 1;  // the check has said why
             } else if (kind_of_mark != mark::none) {
+                // A name must not redefine the header's own macros, nor another mark's.
+                unsigned before;
+                if (!strcmp(found, "BLOCK_MAX") || !strcmp(found, "BUFFER_MAX") || !strcmp(found, "MESSAGES_H")) {
+                    printf("%s:%u: error: the name %s is one the header defines itself (%s_%s)\n", reference,
+                           ref.line_number, found, prefix, found);
+                    failed = 1;
+                } else if ((before = earlier_mark(names, found, ref.line_number)) != 0) {
+                    printf("%s:%u: error: the name %s is given twice (first on line %u)\n", reference, ref.line_number,
+                           found, before);
+                    failed = 1;
+                }
                 strcpy(name, found);
                 plural = kind_of_mark == mark::plural;
             }
@@ -574,6 +632,7 @@ static int write_header(const char *header, const char *prefix, const char *refe
         plural = false;
     }
     source_close(&ref);
+    free(names->entries);
     fprintf(out, "\n/* The largest block of the translations: a buffer of this size holds each. */\n");
     fprintf(out, "#define %s_BLOCK_MAX %ld\n", prefix, largest > 0 ? largest : 1);
     fprintf(out, "\n/* A buffer of this size holds each block and its lookup index: each lookup\n"
