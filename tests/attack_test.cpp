@@ -327,3 +327,25 @@ TEST_F(Attack, AnAppendOnlyDirectoryIsChangedInPlace)
     EXPECT_EQ(dumped, "1,1:a\r\n");
     EXPECT_EQ(dump_left, std::vector<std::string>{});
 }
+
+// A name that holds terminal commands is shown with them escaped, as INFO
+// shows a code: by the tool, the checker and the converter alike.
+TEST_F(Attack, NamesNeverReachTheTerminalRaw)
+{
+    write_file("PROG", "host");
+    const std::string evil = "a\x1b[2J\x07.de";
+    write_file(evil, "1,1:a\n");
+    Outcome r = run_tool({"PROG", "attach", evil});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner + "no MORVELC record found\na\\x1B[2J\\x07.de\nA\\x1B[2J\\x07.DE:1 messages, 10 byte\n");
+    r = run_tool({"PROG", "attach", "missing\x1b.de"});
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    write_file("APP.EN", "1,1:a\n");
+    write_file("b\x1b[2J.de", "1,1:a\nno message\n");
+    r = run_program({checker_path(), "APP.EN", "b\x1b[2J.de"});
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\\x1B[2J"), std::string::npos) << r.out;
+    r = run_program({MORVELC_PO_PATH, "template", "no\x1b.en"});
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("no\\x1B.en"), std::string::npos) << r.out;
+}

@@ -278,7 +278,7 @@ TEST_F(Safety, WhatAttachWritesTheOtherVerbsAccept)
     write_file("PROG.EXE", "host");
     Outcome r = run_tool({"prog", "attach", "X.\tA", "Y.D ", "Z.\x8E\x99"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, banner + no_record + "X.\tA\nX.\tA:code 0x09 0x41 can't be part of a file name, skipped\n" +
+    EXPECT_EQ(r.out, banner + no_record + "X.\\x09A\nX.\\x09A:code 0x09 0x41 can't be part of a file name, skipped\n" +
                          "Y.D \nY.D :code 0x44 0x20 can't be part of a file name, skipped\n" +
                          "Z.\x8E\x99\nZ.\x8E\x99:1 messages, 18 byte\n");
     r = run_tool({"prog", "dump"});

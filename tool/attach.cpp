@@ -16,6 +16,7 @@
 #include "compile.h"
 #include "inspect.h"
 #include "messages.h"
+#include "shown.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -115,7 +116,8 @@ static int move_down(attach_state *s, const char *name)
 // could not be written, -2 after the message that the source could not be read.
 static int attach_source(attach_state *s, const char *path, const char *real, nls_entry *directory, unsigned filled)
 {
-    printf("%s:", path);
+    shown_name shown_path;
+    printf("%s:", shown(path, &shown_path));
     char code[3];
     if (!source_code(path, code)) {
         printf(nls_format(MSG_NEED_CODE));
@@ -145,11 +147,11 @@ static int attach_source(attach_state *s, const char *path, const char *real, nl
     if (opened) {
         messages = compile_opened(&s->out, &s->source);
         if (s->source.in.error) {
-            printf("can't read %s because<%s>\n", path, host_error_text(s->source.in.error));
+            printf("can't read %s because<%s>\n", shown(path, &shown_path), host_error_text(s->source.in.error));
             return -2;
         }
     } else {
-        printf("can't open %s\n", path);
+        printf("can't open %s\n", shown(path, &shown_path));
     }
     entry->end = (uint32_t)stored(s);
     // The block is on disk before its count is reported.
@@ -231,8 +233,10 @@ static int has_wildcard(const char *pattern)
     return strpbrk(pattern + parts.drive + parts.directory, "*?") != NULL;
 }
 
-int attach_catalogue(const char *name, const char *path, char **patterns, int count)
+int attach_catalogue(const char *typed_name, const char *path, char **patterns, int count)
 {
+    shown_name shown_label, shown_pattern, shown_first, shown_second;
+    const char *name = shown(typed_name, &shown_label);  // messages show it so
     attach_state s;  // this run's, and no other's
     if (begin(&s, name, path) != 0)
         return 1;
@@ -240,22 +244,22 @@ int attach_catalogue(const char *name, const char *path, char **patterns, int co
     nls_entry directory[NLS_MAX_LANGUAGES];
     unsigned filled = 0;
     for (int k = 0; k < count; k++) {
-        const char *pattern = patterns[k];
+        const char *typed_pattern = patterns[k], *pattern = shown(typed_pattern, &shown_pattern);
         printf("%s\n", pattern);
         // A source is shown as the pattern's directory part and the name in
         // upper case, as the directory search gives it, and opened by its real name.
-        host_path_parts parts = host_split_path(pattern);
+        host_path_parts parts = host_split_path(typed_pattern);
         size_t directory_length = parts.drive + parts.directory;
         host_find find;
         int found;
-        if (has_wildcard(pattern)) {
-            found = host_find_first(pattern, HOST_ALL, &find);
+        if (has_wildcard(typed_pattern)) {
+            found = host_find_first(typed_pattern, HOST_ALL, &find);
         } else {
             // One name: as typed, in upper case, or the one that matches without regard to case.
-            found = host_resolve(pattern, find.path, sizeof find.path);
+            found = host_resolve(typed_pattern, find.path, sizeof find.path);
             find.storage = NULL;
             find.matches = NULL;
-            const char *file = pattern + directory_length;
+            const char *file = typed_pattern + directory_length;
             size_t i = 0;
             for (; file[i] && i + 1 < sizeof find.name; i++)
                 find.name[i] = host_upper(file[i]);
@@ -264,8 +268,8 @@ int attach_catalogue(const char *name, const char *path, char **patterns, int co
                 found = (errno = ENAMETOOLONG, -1);
         }
         if (found == HOST_AMBIGUOUS) {
-            printf("%s is ambiguous: %s and %s both match it; give the name as it is spelled\n", pattern, find.path,
-                   find.path + strlen(find.path) + 1);
+            printf("%s is ambiguous: %s and %s both match it; give the name as it is spelled\n", pattern,
+                   shown(find.path, &shown_first), shown(find.path + strlen(find.path) + 1, &shown_second));
             return give_up(&s, name);
         }
         if (found != 0) {
@@ -276,15 +280,15 @@ int attach_catalogue(const char *name, const char *path, char **patterns, int co
             return give_up(&s, name);
         }
         do {
-            char shown[DOS_NAME_MAX];
-            if (directory_length + strlen(find.name) >= sizeof shown) {
-                printf("%.*s%s: name too long\n", (int)directory_length, pattern, find.name);
+            char source[DOS_NAME_MAX];
+            if (directory_length + strlen(find.name) >= sizeof source) {
+                printf("%.*s%s: name too long\n", (int)directory_length, typed_pattern, find.name);
                 host_find_end(&find);
                 return give_up(&s, name);
             }
-            memcpy(shown, pattern, directory_length);
-            strcpy(shown + directory_length, find.name);
-            int taken = attach_source(&s, shown, find.path, directory, filled);
+            memcpy(source, typed_pattern, directory_length);
+            strcpy(source + directory_length, find.name);
+            int taken = attach_source(&s, source, find.path, directory, filled);
             if (taken < 0) {
                 host_find_end(&find);
                 return taken == -2 ? give_up(&s, name) : write_failed(&s, name, s.out.error);

@@ -15,6 +15,7 @@
 #include "compile.h"
 #include "inspect.h"
 #include "output.h"
+#include "shown.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -73,13 +74,13 @@ static const char *argument_list(const char *types, char *out, size_t size)
 
 static void error(check_state *c, const char *path, const char *what)
 {
-    printf("%s:%u: error: message %u,%u: %s\n", path, c->source.line_number, c->source.id >> 8, c->source.id & 0xFF, what);
+    report(stdout, "%s:%u: error: message %u,%u: %s\n", path, c->source.line_number, c->source.id >> 8, c->source.id & 0xFF, what);
     c->errors++;
 }
 
 static void warning_at(check_state *c, const char *path, const char *what)
 {
-    printf("%s:%u: warning: message %u,%u: %s\n", path, c->source.line_number, c->source.id >> 8, c->source.id & 0xFF, what);
+    report(stdout, "%s:%u: warning: message %u,%u: %s\n", path, c->source.line_number, c->source.id >> 8, c->source.id & 0xFF, what);
 }
 
 // Why a format is refused, in words.
@@ -160,7 +161,7 @@ static mark mark_of(const char *line, char *name, size_t size)
 static void message_note(check_state *c, const char *path, unsigned line, unsigned id, const char *kind,
                          const char *what)
 {
-    printf("%s:%u: %s: message %u,%u: %s\n", path, line, kind, id >> 8, id & 0xFF, what);
+    report(stdout, "%s:%u: %s: message %u,%u: %s\n", path, line, kind, id >> 8, id & 0xFF, what);
     if (!strcmp(kind, "error"))
         c->errors++;
 }
@@ -199,7 +200,7 @@ static void check_plural_layout(check_state *c, const char *reference, unsigned 
 static int check_source(check_state *c, const char *path, const char *reference)
 {
     if (source_open(&c->source, path) != 0) {
-        printf("%s: error: can't open\n", path);
+        report(stdout, "%s: error: can't open\n", path);
         c->errors++;
         return 0;
     }
@@ -215,7 +216,7 @@ static int check_source(check_state *c, const char *path, const char *reference)
     bool plural_mark = false;
     int bom = starts_with_bom(c->source.in.fd);
     if (bom) {
-        printf("%s:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n", path);
+        report(stdout, "%s:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n", path);
         c->errors++;
     }
     for (int kind; (kind = source_next(&c->source)) != SOURCE_END;) {
@@ -227,7 +228,7 @@ static int check_source(check_state *c, const char *path, const char *reference)
             char name[128];
             mark found = mark_of(c->source.line, name, sizeof name);
             if (found == mark::bad)
-                printf("%s:%u: error: a mark needs one C identifier: # @name NAME or # @plural NAME\n", path,
+                report(stdout, "%s:%u: error: a mark needs one C identifier: # @name NAME or # @plural NAME\n", path,
                        c->source.line_number), c->errors++;
             if (found == mark::plural)
                 plural_mark = true;
@@ -238,7 +239,7 @@ static int check_source(check_state *c, const char *path, const char *reference)
         if (kind == SOURCE_BAD_LINE && bom && c->source.line_number == 1)
             continue;  // said above
         if (kind == SOURCE_BAD_LINE) {
-            printf("%s:%u: error: not a message line (missing 'num, num :'): %.40s\n", path, c->source.line_number,
+            report(stdout, "%s:%u: error: not a message line (missing 'num, num :'): %.40s\n", path, c->source.line_number,
                    c->source.line);
             c->errors++;
             continue;
@@ -318,14 +319,14 @@ static int check_source(check_state *c, const char *path, const char *reference)
             continue;
         bool plural = c->plural_of[id] == id + 1;
         if (!c->seen_line[id] && (!plural || !rule_forms)) {
-            printf("%s: warning: message %u,%u of the reference (%s:%u) is missing: its default is shown\n", path,
+            report(stdout, "%s: warning: message %u,%u of the reference (%s:%u) is missing: its default is shown\n", path,
                    id >> 8, id & 0xFF, reference, c->reference_line[id]);
             missing++;
         }
         if (!plural)
             continue;
         if (!rule_forms) {
-            printf("%s: warning: message %u,%u of the reference (%s:%u) is a plural message, and the file has no plural "
+            report(stdout, "%s: warning: message %u,%u of the reference (%s:%u) is a plural message, and the file has no plural "
                    "rule (message 255,255): its defaults are shown\n",
                    path, id >> 8, id & 0xFF, reference, c->reference_line[id]);
             continue;
@@ -333,7 +334,7 @@ static int check_source(check_state *c, const char *path, const char *reference)
         for (int k = 0; k < NLS_PLURAL_FORMS_MAX; k++) {
             unsigned form = id + (unsigned)k;
             if (k < rule_forms && !c->seen_line[form]) {
-                printf("%s: warning: form %d of the plural message %u,%u (%s:%u) is missing (the rule at line %d has %d): "
+                report(stdout, "%s: warning: form %d of the plural message %u,%u (%s:%u) is missing (the rule at line %d has %d): "
                        "the default is shown for its numbers\n",
                        path, k + 1, id >> 8, id & 0xFF, reference, c->reference_line[id], rule_line, rule_forms);
                 if (k > 0 || c->seen_line[id])
@@ -346,7 +347,7 @@ static int check_source(check_state *c, const char *path, const char *reference)
         }
     }
     if (c->statistics)
-        printf("%s: %u translated, %u missing, %u extra, %u identical to the reference\n", path, translated, missing,
+        report(stdout, "%s: %u translated, %u missing, %u extra, %u identical to the reference\n", path, translated, missing,
                extra, identical);
     return 1;
 }
@@ -371,13 +372,13 @@ static int verify_program(const char *program, char **sources, int count)
 {
     int fd = host_open(program, host_access::read);
     if (fd < 0) {
-        printf("%s: error: can't open because<%s>\n", program, host_error_text(errno));
+        report(stdout, "%s: error: can't open because<%s>\n", program, host_error_text(errno));
         return 1;
     }
     nls_container container;
     nls_entry directory[NLS_MAX_LANGUAGES];
     if (nls_locate(fd, program, &container, directory) != 0) {
-        printf("%s: error: carries no catalogue: strip, objcopy or another rewriter dropped it; attach it again "
+        report(stdout, "%s: error: carries no catalogue: strip, objcopy or another rewriter dropped it; attach it again "
                "after the last of them (morvelc %s ATTACH ...)\n",
                program, program);
         host_close(fd);
@@ -385,27 +386,27 @@ static int verify_program(const char *program, char **sources, int count)
     }
     int failed = 0;
     if (container.count != (uint32_t)count) {
-        printf("%s: error: carries %u languages, the sources give %d\n", program, (unsigned)container.count, count);
+        report(stdout, "%s: error: carries %u languages, the sources give %d\n", program, (unsigned)container.count, count);
         failed = 1;
     }
     host_output out;
     for (int i = 0; i < count && (uint32_t)i < container.count; i++) {
         char code[3];
         if (!source_code(sources[i], code) || !code_is_valid((unsigned char)code[0], (unsigned char)code[1])) {
-            printf("%s: error: not a message source name (its extension is the two-letter language code)\n", sources[i]);
+            report(stdout, "%s: error: not a message source name (its extension is the two-letter language code)\n", sources[i]);
             failed = 1;
             continue;
         }
         const nls_entry *entry = &directory[i];
         if (memcmp(entry->code, code, 3) != 0) {
-            printf("%s: error: language %d is %.2s, the sources give %s (%s)\n", program, i + 1, entry->code, code,
+            report(stdout, "%s: error: language %d is %.2s, the sources give %s (%s)\n", program, i + 1, entry->code, code,
                    sources[i]);
             failed = 1;
             continue;
         }
         int scratch = host_scratch_file();
         if (scratch < 0) {
-            printf("%s: error: no scratch file because<%s>\n", program, host_error_text(errno));
+            report(stdout, "%s: error: no scratch file because<%s>\n", program, host_error_text(errno));
             host_close(fd);
             return 1;
         }
@@ -414,7 +415,7 @@ static int verify_program(const char *program, char **sources, int count)
         uint32_t size = entry->end - entry->start;
         int64_t at = (int64_t)(int32_t)(entry->start + (uint32_t)container.delta);
         if (host_flush(&out) != 0 || host_tell(&out) != (int64_t)size || at < 0 || !same_bytes(fd, at, scratch, 0, size)) {
-            printf("%s: error: language %s differs from what %s compiles to: attach it again\n", program, code,
+            report(stdout, "%s: error: language %s differs from what %s compiles to: attach it again\n", program, code,
                    sources[i]);
             failed = 1;
         }
@@ -422,7 +423,7 @@ static int verify_program(const char *program, char **sources, int count)
     }
     host_close(fd);
     if (!failed)
-        printf("%s: carries the catalogue of the sources (%d languages)\n", program, count);
+        report(stdout, "%s: carries the catalogue of the sources (%d languages)\n", program, count);
     return failed;
 }
 
@@ -467,7 +468,7 @@ static long check_buffer(check_state *c, char **sources, int count, long buffer,
             *room = needed;
         const char *dot = strrchr(sources[i], '.');
         if (buffer >= 0 && size > buffer) {
-            printf("%s: error: the %s block is %ld bytes, more than the program's buffer of %ld bytes\n", sources[i],
+            report(stdout, "%s: error: the %s block is %ld bytes, more than the program's buffer of %ld bytes\n", sources[i],
                    dot ? dot + 1 : "", size, buffer);
             c->errors++;
         }
@@ -553,14 +554,14 @@ static int write_header(const char *header, const char *prefix, const char *refe
     static_assert(IDS == 0x10000, "an id is 16 bits");
     unsigned char given[IDS];
     if (source_open(&ref, reference) != 0) {
-        printf("%s: error: can't open\n", reference);
+        report(stdout, "%s: error: can't open\n", reference);
         return 1;
     }
     ref.report_comments = true;
     output_file file;
     FILE *out = output_open(&file, header);
     if (!out) {
-        printf("%s: error: can't write\n", header);
+        report(stdout, "%s: error: can't write\n", header);
         source_close(&ref);
         return 1;
     }
@@ -591,11 +592,11 @@ static int write_header(const char *header, const char *prefix, const char *refe
                 // A name must not redefine the header's own macros, nor another mark's.
                 unsigned before;
                 if (!strcmp(found, "BLOCK_MAX") || !strcmp(found, "BUFFER_MAX") || !strcmp(found, "MESSAGES_H")) {
-                    printf("%s:%u: error: the name %s is one the header defines itself (%s_%s)\n", reference,
+                    report(stdout, "%s:%u: error: the name %s is one the header defines itself (%s_%s)\n", reference,
                            ref.line_number, found, prefix, found);
                     failed = 1;
                 } else if ((before = earlier_mark(names, found, ref.line_number)) != 0) {
-                    printf("%s:%u: error: the name %s is given twice (first on line %u)\n", reference, ref.line_number,
+                    report(stdout, "%s:%u: error: the name %s is given twice (first on line %u)\n", reference, ref.line_number,
                            found, before);
                     failed = 1;
                 }
@@ -640,7 +641,7 @@ static int write_header(const char *header, const char *prefix, const char *refe
     fprintf(out, "#define %s_BUFFER_MAX %ld\n\n#endif\n", prefix, room > largest ? room : largest > 0 ? largest : 1);
     if (output_close(&file, failed) != 0) {
         if (!failed)
-            printf("%s: error: can't write\n", header);
+            report(stdout, "%s: error: can't write\n", header);
         return 1;
     }
     return 0;
@@ -652,10 +653,10 @@ static void check_attached_name(check_state *c, const char *path)
 {
     char code[3];
     if (!source_code(path, code)) {
-        printf("%s: error: ATTACH refuses it: the name must end in a two-character language code (.DE)\n", path);
+        report(stdout, "%s: error: ATTACH refuses it: the name must end in a two-character language code (.DE)\n", path);
         c->errors++;
     } else if (!code_is_valid((unsigned char)code[0], (unsigned char)code[1])) {
-        printf("%s: error: ATTACH refuses it: its extension can't be a language code\n", path);
+        report(stdout, "%s: error: ATTACH refuses it: its extension can't be a language code\n", path);
         c->errors++;
     }
 }
@@ -688,7 +689,7 @@ static const char usage_text[] =
 
 static int usage_error(const char *what)
 {
-    printf("morvelc-check: %s\nTry 'morvelc-check --help' for more information.\n", what);
+    report(stdout, "morvelc-check: %s\nTry 'morvelc-check --help' for more information.\n", what);
     return 2;
 }
 
@@ -708,7 +709,7 @@ int main(int argc, char **argv)
             return 0;
         }
         if (!strcmp(option, "--version")) {
-            printf("morvelc-check (MORVELC) 1.0\n");
+            report(stdout, "morvelc-check (MORVELC) 1.0\n");
             return 0;
         }
         if (!strcmp(option, "--statistics") || !strcmp(option, "--attached")) {
@@ -757,7 +758,7 @@ int main(int argc, char **argv)
         for (int i = argc - sources; i < argc; i++)
             check_attached_name(c, argv[i]);
         if (sources > NLS_MAX_LANGUAGES) {
-            printf("%s: error: more than %d sources: ATTACH refuses the ones behind the %dth\n", argv[argc - 1],
+            report(stdout, "%s: error: more than %d sources: ATTACH refuses the ones behind the %dth\n", argv[argc - 1],
                    NLS_MAX_LANGUAGES, NLS_MAX_LANGUAGES);
             c->errors++;
         }

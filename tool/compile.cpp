@@ -1,5 +1,6 @@
 // Message source format: one message per line, "set,number:text".
 #include "compile.h"
+#include "shown.h"
 
 #include "../catalogue/morvelc/nls.h"
 
@@ -229,7 +230,8 @@ unsigned compile_source(host_output *out, const char *path)
 {
     source_file source;
     if (source_open(&source, path) != 0) {
-        printf("can't open %s\n", path);
+        shown_name shown_path;
+        printf("can't open %s\n", shown(path, &shown_path));
         return 0;
     }
     return compile_opened(out, &source);

@@ -5,6 +5,7 @@
 #include "../catalogue/nls_internal.h"
 #include "../host/host.h"
 #include "compile.h"
+#include "shown.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -325,8 +326,10 @@ static unsigned dump_block(int fd, int32_t start, uint32_t size, host_output *ou
 
 // Each language to its source file, written whole beside it and renamed over
 // it, so that a failure leaves the old file. Returns the verb's status.
-static int dump_catalogue(int fd, const char *name, const nls_container *container, const nls_entry *directory)
+static int dump_catalogue(int fd, const char *name, const char *label, const nls_container *container,
+                          const nls_entry *directory)
 {
+    shown_name shown_output;
     host_path_parts parts = host_split_path(name);
     char base[BASE_NAME + 1];
     size_t base_length = parts.base < BASE_NAME ? parts.base : BASE_NAME;
@@ -342,21 +345,22 @@ static int dump_catalogue(int fd, const char *name, const nls_container *contain
         }
         char output[DOS_NAME_MAX];
         snprintf(output, sizeof output, "%s.%c%c", base, c0, c1);
+        const char *output_label = shown(output, &shown_output);
         // Exactly the name formed, and never the executable under another name.
         host_replacement r;
         int how = host_replace_output(output, fd, &r);
         if (how == HOST_IS_KEPT) {
-            printf("language %u: %s is the executable itself, skipped\n", (unsigned)i + 1, output);
+            printf("language %u: %s is the executable itself, skipped\n", (unsigned)i + 1, output_label);
             continue;
         }
         int ofd = how == HOST_REPLACE ? r.fd : how == HOST_IN_PLACE ? host_create(output) : -1;
         if (ofd < 0 || (how == HOST_IN_PLACE && host_set_length(ofd, 0) != 0)) {
             if (ofd >= 0)
                 host_close(ofd);
-            printf("can't write resourcefile %s\n", output);
+            printf("can't write resourcefile %s\n", output_label);
             return 0;
         }
-        printf("%s : ", output);
+        printf("%s : ", output_label);
         host_output out;
         host_output_init(&out, ofd, host_mode::text, 0);
         int read_error;
@@ -374,11 +378,11 @@ static int dump_catalogue(int fd, const char *name, const nls_container *contain
             error = errno;
         }
         if (read_error) {
-            printf("can't read %s because<%s>\n", name, host_error_text(read_error));
+            printf("can't read %s because<%s>\n", label, host_error_text(read_error));
             return 1;
         }
         if (error) {
-            printf("can't write resourcefile %s because<%s>\n", output, host_error_text(error));
+            printf("can't write resourcefile %s because<%s>\n", output_label, host_error_text(error));
             return 1;
         }
         printf("%u messages\n", count);
@@ -386,8 +390,10 @@ static int dump_catalogue(int fd, const char *name, const nls_container *contain
     return 0;
 }
 
-int inspect_catalogue(const char *name, const char *path, inspect_mode mode)
+int inspect_catalogue(const char *typed_name, const char *path, inspect_mode mode)
 {
+    shown_name shown_label;
+    const char *name = shown(typed_name, &shown_label);  // messages show it so
     nls_container container;
     nls_entry directory[NLS_MAX_LANGUAGES];
     int writable;
@@ -403,7 +409,7 @@ int inspect_catalogue(const char *name, const char *path, inspect_mode mode)
     } else if (mode == inspect_mode::info) {
         list_catalogue(name, &container, directory);
     } else {
-        status = dump_catalogue(fd, name, &container, directory);
+        status = dump_catalogue(fd, typed_name, name, &container, directory);
     }
     host_close(fd);
     return status;

@@ -6,6 +6,7 @@
 #include "compile.h"
 #include "inspect.h"
 #include "messages.h"
+#include "shown.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -82,8 +83,9 @@ static int find_executable(const char *typed, const char *formed, const char *ar
             return 0;
         }
         if (found == HOST_AMBIGUOUS) {
-            printf("%s is ambiguous: %s and %s both match it; give the name as it is spelled\n", candidates[i][0], path,
-                   path + strlen(path) + 1);
+            shown_name name_shown, first, second;
+            printf("%s is ambiguous: %s and %s both match it; give the name as it is spelled\n",
+                   shown(candidates[i][0], &name_shown), shown(path, &first), shown(path + strlen(path) + 1, &second));
             return 1;
         }
     }
@@ -112,7 +114,8 @@ static int run(int argc, char **argv)
     static char with_exe[DOS_NAME_MAX];
     if (!strstr(argv[1], ".EXE") && !strstr(argv[1], ".COM")) {
         if (strlen(argv[1]) + sizeof ".EXE" > sizeof with_exe) {
-            printf("%s: name too long\n", argv[1]);
+            shown_name name_shown;
+            printf("%s: name too long\n", shown(argv[1], &name_shown));
             return 1;
         }
         snprintf(with_exe, sizeof with_exe, "%s.EXE", argv[1]);
@@ -132,7 +135,9 @@ static int run(int argc, char **argv)
     static char program[HOST_PATH_MAX];
     if (host_program_path(program, sizeof program) != 0)
         snprintf(program, sizeof program, "%s", argv[0] ? argv[0] : "");
-    printf("'%s' is wrong %s %s %s\n", argv[2], program, argv[1], argv[2]);
+    shown_name verb_shown, program_shown, name_shown;
+    const char *verb = shown(argv[2], &verb_shown);
+    printf("'%s' is wrong %s %s %s\n", verb, shown(program, &program_shown), shown(argv[1], &name_shown), verb);
     show_usage();
     return 1;
 }

@@ -15,6 +15,7 @@
 #include "../catalogue/nls_internal.h"
 #include "compile.h"
 #include "output.h"
+#include "shown.h"
 
 #include <errno.h>
 #include <iconv.h>
@@ -201,12 +202,12 @@ static int read_source(const char *path, source_messages *m)
     m->count = m->repeats = 0;
     bool plural_mark = false;
     if (source_open(&source, path) != 0) {
-        fprintf(stderr, "%s: error: can't open because<%s>\n", path, strerror(errno));
+        report(stderr, "%s: error: can't open because<%s>\n", path, strerror(errno));
         return 1;
     }
     unsigned char first[3];
     if (host_read_at(source.in.fd, 0, first, 3) == 3 && first[0] == 0xEF && first[1] == 0xBB && first[2] == 0xBF) {
-        fprintf(stderr, "%s:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n", path);
+        report(stderr, "%s:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n", path);
         source_close(&source);
         return 1;
     }
@@ -235,13 +236,13 @@ static int read_source(const char *path, source_messages *m)
             continue;
         }
         if (kind == SOURCE_BAD_LINE) {
-            fprintf(stderr, "%s:%u: error: not a message line (missing 'num, num :')\n", path, source.line_number);
+            report(stderr, "%s:%u: error: not a message line (missing 'num, num :')\n", path, source.line_number);
             failed = 1;
             comments_length = 0;
             continue;
         }
         if (m->line[source.id]) {
-            fprintf(stderr, "%s:%u: warning: message %u,%u given again (first at line %u): left out\n", path,
+            report(stderr, "%s:%u: warning: message %u,%u given again (first at line %u): left out\n", path,
                     source.line_number, source.id >> 8, source.id & 0xFF, m->line[source.id]);
             m->repeats++;
             comments_length = 0;
@@ -307,7 +308,7 @@ static void project_of(const char *path, char *out, size_t size)
 static const char *to_utf8(const char *path, unsigned line, const char *text, char *out, size_t size)
 {
     if (convert(charset, "UTF-8", text, strlen(text), out, size) != 0) {
-        fprintf(stderr, "%s:%u: error: a byte that is not valid %s\n", path, line, charset);
+        report(stderr, "%s:%u: error: a byte that is not valid %s\n", path, line, charset);
         errors++;
         return NULL;
     }
@@ -418,7 +419,7 @@ static int write_po(FILE *out, const char *reference_path, const char *translati
     int forms = 2;
     const char *rule = translation_path && translation.line[NLS_PLURAL_RULE] ? translation.text[NLS_PLURAL_RULE] : NULL;
     if (rule && nls_plural_rule(rule, 1, &forms) < 0) {
-        fprintf(stderr, "%s:%u: error: the plural rule does not parse\n", translation_path, translation.line[NLS_PLURAL_RULE]);
+        report(stderr, "%s:%u: error: the plural rule does not parse\n", translation_path, translation.line[NLS_PLURAL_RULE]);
         errors++;
         rule = NULL;
     }
@@ -481,7 +482,7 @@ static int write_po(FILE *out, const char *reference_path, const char *translati
             }
         }
         if (translation.repeats)
-            fprintf(stderr, "%s: %u repeated messages left out (only the first of an id is used)\n", translation_path,
+            report(stderr, "%s: %u repeated messages left out (only the first of an id is used)\n", translation_path,
                     translation.repeats);
     }
     free_source(&reference);
@@ -524,13 +525,13 @@ static int write_message(const char *po, unsigned line, unsigned id, const char 
 {
     static char bytes[FIELD_SIZE], text[SOURCE_LINE_SIZE * 2];
     if (convert("UTF-8", charset, utf8, length, bytes, sizeof bytes) != 0) {
-        fprintf(stderr, "%s:%u: error: the translation is not valid UTF-8, or has a character %s cannot hold\n", po,
+        report(stderr, "%s:%u: error: the translation is not valid UTF-8, or has a character %s cannot hold\n", po,
                 line, charset);
         errors++;
         return 1;
     }
     if (strlen(bytes) > SOURCE_TEXT_LIMIT) {
-        fprintf(stderr, "%s:%u: error: the translation is %u bytes in %s: at most %d are kept\n", po, line,
+        report(stderr, "%s:%u: error: the translation is %u bytes in %s: at most %d are kept\n", po, line,
                 (unsigned)strlen(bytes), charset, SOURCE_TEXT_LIMIT);
         errors++;
         return 1;
@@ -539,7 +540,7 @@ static int write_message(const char *po, unsigned line, unsigned id, const char 
     int prefix_length = snprintf(prefix, sizeof prefix, "%u,%u:", id >> 8, id & 0xFF);
     int text_length = encode_source_text(bytes, text, sizeof text);
     if (text_length < 0 || prefix_length + text_length > SOURCE_LINE_LIMIT) {
-        fprintf(stderr, "%s:%u: error: the translation's source line would be longer than the %d characters the "
+        report(stderr, "%s:%u: error: the translation's source line would be longer than the %d characters the "
                         "compiler reads in one piece\n",
                 po, line, SOURCE_LINE_LIMIT);
         errors++;
@@ -564,7 +565,7 @@ static void import_header(const char *po, const po_entry *e, FILE *out)
     if (!strncmp(rule, "nplurals=INTEGER", 16))
         return;  // a template's placeholder
     if (nls_plural_rule(rule, 1, NULL) < 0) {
-        fprintf(stderr, "%s:%u: error: the Plural-Forms header does not parse\n", po, e->line);
+        report(stderr, "%s:%u: error: the Plural-Forms header does not parse\n", po, e->line);
         errors++;
         return;
     }
@@ -583,7 +584,7 @@ static void import_entry(const char *po, const po_entry *e, FILE *out, import_co
     unsigned set, number;
     char tail;
     if (!e->has_context || sscanf(e->context, "%u,%u%c", &set, &number, &tail) != 2 || set > 255 || number > 255) {
-        fprintf(stderr, "%s:%u: error: the msgctxt must be the message's \"set,number\"\n", po, e->line);
+        report(stderr, "%s:%u: error: the msgctxt must be the message's \"set,number\"\n", po, e->line);
         errors++;
         return;
     }
@@ -595,7 +596,7 @@ static void import_entry(const char *po, const po_entry *e, FILE *out, import_co
     if (e->plural) {
         // Form k is message id + k: within the set, at most six.
         if (e->form_count > NLS_PLURAL_FORMS_MAX || number + (unsigned)e->form_count - 1 > 255) {
-            fprintf(stderr, "%s:%u: error: %d plural forms from %u,%u run past message number 255\n", po, e->line,
+            report(stderr, "%s:%u: error: %d plural forms from %u,%u run past message number 255\n", po, e->line,
                     e->form_count, set, number);
             errors++;
             return;
@@ -617,7 +618,7 @@ static void import_entry(const char *po, const po_entry *e, FILE *out, import_co
         return;
     }
     if (written[id]) {
-        fprintf(stderr, "%s:%u: warning: message %u,%u given again: left out\n", po, e->line, set, number);
+        report(stderr, "%s:%u: warning: message %u,%u given again: left out\n", po, e->line, set, number);
         return;
     }
     if (write_message(po, e->line, id, e->msgstr, e->msgstr_length, out) == 0)
@@ -628,7 +629,7 @@ static int read_po(const char *po, FILE *out)
 {
     FILE *in = fopen(po, "r");
     if (!in) {
-        fprintf(stderr, "%s: error: can't open because<%s>\n", po, strerror(errno));
+        report(stderr, "%s: error: can't open because<%s>\n", po, strerror(errno));
         return 1;
     }
     memset(written, 0, sizeof written);
@@ -643,7 +644,7 @@ static int read_po(const char *po, FILE *out)
     for (unsigned number = 1;; number++) {
         bool end = !fgets(line, sizeof line, in);
         if (!end && !strchr(line, '\n') && !feof(in)) {
-            fprintf(stderr, "%s:%u: error: line too long\n", po, number);
+            report(stderr, "%s:%u: error: line too long\n", po, number);
             errors++;
             break;
         }
@@ -687,7 +688,7 @@ static int read_po(const char *po, FILE *out)
             unsigned k = (unsigned)strtoul(p + 7, NULL, 10);
             e.plural = true, has_msgstr = true, quote = p + strcspn(p, " \t");
             if (k >= NLS_PLURAL_FORMS_MAX) {
-                fprintf(stderr, "%s:%u: error: more plural forms than %d\n", po, number, NLS_PLURAL_FORMS_MAX);
+                report(stderr, "%s:%u: error: more plural forms than %d\n", po, number, NLS_PLURAL_FORMS_MAX);
                 errors++;
                 field = NULL;
             } else {
@@ -700,7 +701,7 @@ static int read_po(const char *po, FILE *out)
         } else if (*p == '"') {
             quote = p;
         } else {
-            fprintf(stderr, "%s:%u: error: not a line of a PO file\n", po, number);
+            report(stderr, "%s:%u: error: not a line of a PO file\n", po, number);
             errors++;
             continue;
         }
@@ -709,13 +710,13 @@ static int read_po(const char *po, FILE *out)
         size_t ignored_length = 0;
         if (*quote != '"' ||
             append_po_string(quote + 1, field ? field : ignored, field ? length : &ignored_length) != 0) {
-            fprintf(stderr, "%s:%u: error: a malformed or too long string (no quotes, a NUL, an unknown escape)\n", po,
+            report(stderr, "%s:%u: error: a malformed or too long string (no quotes, a NUL, an unknown escape)\n", po,
                     number);
             errors++;
         }
     }
     fclose(in);
-    fprintf(stderr, "%s: %u messages; left out: %u fuzzy, %u untranslated\n", po, counts.messages, counts.fuzzy,
+    report(stderr, "%s: %u messages; left out: %u fuzzy, %u untranslated\n", po, counts.messages, counts.fuzzy,
             counts.untranslated);
     return errors ? 1 : 0;
 }
@@ -744,7 +745,7 @@ static const char usage_text[] =
 
 static int usage_error(const char *what)
 {
-    fprintf(stderr, "morvelc-po: %s\nTry 'morvelc-po --help' for more information.\n", what);
+    report(stderr, "morvelc-po: %s\nTry 'morvelc-po --help' for more information.\n", what);
     return 2;
 }
 
@@ -807,7 +808,7 @@ int main(int argc, char **argv)
     if (output) {
         out = output_open(&file, output);
         if (!out) {
-            fprintf(stderr, "%s: error: can't write because<%s>\n", output, strerror(errno));
+            report(stderr, "%s: error: can't write because<%s>\n", output, strerror(errno));
             return 1;
         }
     }
@@ -819,7 +820,7 @@ int main(int argc, char **argv)
     if (output) {
         if (output_close(&file, failed) != 0) {
             if (!failed)
-                fprintf(stderr, "%s: error: can't write\n", output);
+                report(stderr, "%s: error: can't write\n", output);
             return 1;
         }
     } else if (fflush(stdout) != 0) {
