@@ -48,24 +48,31 @@ uint32_t text_offset(const unsigned char *block, uint32_t at, unsigned size)
 }
 
 // What a block's index takes, by count: its cells (for each set it uses,
-// one for each number up to its highest) and the length of its plural rule;
-// numbers, the cells of each set.
+// one for each number from its lowest to its highest) and the length of its
+// plural rule. For each set, numbers gets its cells (0 for a set not used)
+// and lowest its lowest number.
 struct index_shape {
     unsigned cells, rule_length;
-    uint16_t numbers[256];
 };
 
-index_shape shape_of(const unsigned char *block, uint32_t length)
+index_shape shape_of(const unsigned char *block, uint32_t length, uint16_t numbers[256], uint8_t lowest[256])
 {
-    index_shape shape;
-    shape.cells = shape.rule_length = 0;
-    memset(shape.numbers, 0, sizeof shape.numbers);
+    index_shape shape = {0, 0};
+    memset(numbers, 0, 256 * sizeof numbers[0]);
     bool rule_seen = false;
     walk_records(block, length, [&](uint32_t at, unsigned id, unsigned size) {
-        uint16_t *numbers = &shape.numbers[id >> 8];
-        if (*numbers <= (id & 0xFF)) {
-            shape.cells += (id & 0xFF) + 1u - *numbers;
-            *numbers = (uint16_t)((id & 0xFF) + 1);
+        unsigned set = id >> 8, number = id & 0xFF;
+        if (!numbers[set]) {
+            lowest[set] = (uint8_t)number;
+            numbers[set] = 1;
+            shape.cells++;
+        } else if (number < lowest[set]) {
+            shape.cells += lowest[set] - number;
+            numbers[set] = (uint16_t)(numbers[set] + lowest[set] - number);
+            lowest[set] = (uint8_t)number;
+        } else if (number >= lowest[set] + numbers[set]) {
+            shape.cells += number + 1u - lowest[set] - numbers[set];
+            numbers[set] = (uint16_t)(number + 1u - lowest[set]);
         }
         if (id == NLS_PLURAL_RULE && !rule_seen) {
             rule_seen = true;
@@ -99,35 +106,43 @@ const nls_index *nls_loaded_index = nullptr;
 
 uint32_t nls_buffer_needed(const unsigned char *block, uint32_t length)
 {
-    return length + index_bytes(shape_of(block, length));
+    uint16_t numbers[256];
+    uint8_t lowest[256];
+    return length + index_bytes(shape_of(block, length, numbers, lowest));
 }
 
 const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t length)
 {
     nls_loaded_index = nullptr;
     const unsigned char *block = buffer;
-    index_shape shape = shape_of(block, length);
-    uintptr_t start = align_up((uintptr_t)(buffer + length));
-    uintptr_t end = start + sizeof(nls_index) + shape.cells * sizeof(nls_cell) + (shape.rule_length + 1) * sizeof(nls_rule_op);
-    if (length > size || end > (uintptr_t)(buffer + size) || end < start)
+    uintptr_t start = align_up((uintptr_t)(buffer + length)), limit = (uintptr_t)(buffer + size);
+    if (length > size || start + sizeof(nls_index) > limit || start + sizeof(nls_index) < start)
         return nullptr;  // no room: lookups walk the block
+    // The shape is read into the index's own tables, which are then kept.
     nls_index *index = (nls_index *)start;
-    memset(index, 0, sizeof *index);
+    index_shape shape = shape_of(block, length, index->numbers, index->lowest);
+    uintptr_t end = start + sizeof(nls_index) + shape.cells * sizeof(nls_cell) + (shape.rule_length + 1) * sizeof(nls_rule_op);
+    if (end > limit || end < start)
+        return nullptr;
     index->block = block;
     index->length = length;
+    index->rule.code = nullptr;
+    index->rule.count = index->rule.plural = 0;
     nls_cell *cells = (nls_cell *)(index + 1);
     nls_rule_op *code = (nls_rule_op *)(cells + shape.cells);
     index->cells = cells;
     memset(cells, 0, shape.cells * sizeof(nls_cell));
-    unsigned first = 0;
-    for (unsigned set = 0; set < 256; set++) {
-        index->first[set] = (uint16_t)first;
-        index->numbers[set] = shape.numbers[set];
-        first += shape.numbers[set];
-    }
-    unsigned records = 0;
+    // Each set's page is placed where the walk first meets the set.
+    uint32_t placed[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    unsigned next = 0, records = 0;
     walk_records(block, length, [&](uint32_t at, unsigned id, unsigned size) {
-        nls_cell *cell = &cells[index->first[id >> 8] + (id & 0xFF)];
+        unsigned set = id >> 8;
+        if (!(placed[set >> 5] & 1u << (set & 31))) {
+            placed[set >> 5] |= 1u << (set & 31);
+            index->first[set] = (uint16_t)next;
+            next += index->numbers[set];
+        }
+        nls_cell *cell = &cells[index->first[set] + (id & 0xFF) - index->lowest[set]];
         if (!cell->offset) {  // the first record of an id is the one found
             cell->offset = text_offset(block, at, size);
             records++;
@@ -149,11 +164,12 @@ nls_cell *nls_index_find(const nls_index *index, unsigned id, unsigned *probes)
         return nullptr;  // no record has such an id
     if (probes)
         ++*probes;
-    if ((id & 0xFF) >= index->numbers[id >> 8])
-        return nullptr;
+    unsigned set = id >> 8, number = (id & 0xFF) - index->lowest[set];
+    if (number >= index->numbers[set])
+        return nullptr;  // below the lowest wraps round too
     if (probes)
         ++*probes;
-    nls_cell *cell = &index->cells[index->first[id >> 8] + (id & 0xFF)];
+    nls_cell *cell = &index->cells[index->first[set] + number];
     return cell->offset ? cell : nullptr;
 }
 

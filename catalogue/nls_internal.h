@@ -76,8 +76,8 @@ unsigned long nls_rule_parse_count(void);
 // --- the lookup index (nls_index.cpp) ---------------------------------------------
 //
 // Built by nls_load_file in the part of the buffer its block leaves free:
-// for each set the block uses, a page of cells, one for each number up to the
-// highest the set uses, that gives where the text of each id's first record
+// for each set the block uses, a page of cells, one for each number from the
+// lowest the set uses to its highest, that gives where the text of each id's first record
 // lies and where its text lies and the verdict of its
 // conversion check (against the first default it was asked with); and the
 // compiled plural rule. Built once, before the program's threads start;
@@ -94,6 +94,7 @@ struct nls_index {
     uint32_t records;
     uint16_t first[256];         // where each set's page begins among the cells
     uint16_t numbers[256];       // how many cells the page has: 0 for a set not used
+    uint8_t lowest[256];         // the number of its first cell
     nls_cell *cells;
     nls_rule rule;
 };

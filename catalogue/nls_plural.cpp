@@ -60,8 +60,11 @@ void skip_blanks(rule_reader *r)
 bool take(rule_reader *r, const char *token)
 {
     skip_blanks(r);
-    size_t length = strlen(token);
-    if (strncmp(r->p, token, length) != 0)
+    // Compared a character at a time: most tries fail on the first.
+    size_t length = 0;
+    while (token[length] && r->p[length] == token[length])
+        length++;
+    if (token[length])
         return false;
     // "=" must not take the first half of "==", nor "<" of "<=", nor "|" of "||".
     if (length == 1 && (token[0] == '<' || token[0] == '>' || token[0] == '!' || token[0] == '=') && r->p[1] == '=')
