@@ -162,6 +162,22 @@ TEST_F(Po, ImportRefusesWhatTheCompilerWouldNot)
          "p.po:4: error: 3 plural forms from 1,254 run past message number 255\n"},
         {"a rule that does not parse", "msgid \"\"\nmsgstr \"Plural-Forms: nplurals=2; plural=n/0;\\n\"\n\n",
          "p.po:1: error: the Plural-Forms header does not parse\n"},
+        {"a form's number beyond 32 bits",
+         header + "msgctxt \"0,0\"\nmsgid \"one\"\nmsgid_plural \"many\"\nmsgstr[0] \"one\"\nmsgstr[4294967296] \"EVIL\"\n",
+         "p.po:8: error: msgstr[4294967296]: the form's number must be a number below 2147483648\n"},
+        {"a form beyond the header's nplurals",
+         "msgid \"\"\nmsgstr \"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
+         "msgctxt \"0,0\"\nmsgid \"one\"\nmsgid_plural \"many\"\nmsgstr[0] \"a\"\nmsgstr[1] \"b\"\nmsgstr[2] \"c\"\n",
+         "p.po:9: error: msgstr[2]: more plural forms than 2\n"},
+        {"two msgstr in one entry", header + "msgctxt \"1,1\"\nmsgid \"x\"\nmsgstr \"first\"\nmsgstr \"second\"\n",
+         "p.po:7: error: a second msgstr in one entry\n"},
+        {"two msgid in one entry", header + "msgctxt \"1,1\"\nmsgid \"x\"\nmsgid \"y\"\nmsgstr \"z\"\n",
+         "p.po:6: error: a second msgid in one entry\n"},
+        {"two msgctxt in one entry", header + "msgctxt \"1,1\"\nmsgctxt \"1,2\"\nmsgid \"y\"\nmsgstr \"z\"\n",
+         "p.po:5: error: a second msgctxt in one entry\n"},
+        {"a comment that is no UTF-8", header + "# caf\xe9\n" + entry("1,1", "x"),
+         "p.po:4: error: a byte that is not valid UTF-8\n"},
+        {"a text that is no UTF-8", header + entry("1,1", "caf\xc3\x28"), "p.po:6: error: a byte that is not valid UTF-8\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,6 +192,23 @@ TEST_F(Po, ImportRefusesWhatTheCompilerWouldNot)
             EXPECT_EQ(r.out, c.out);
         }
     }
+    // What the converter writes, it writes as UTF-8, comments too; and a rule
+    // with a control character in it is no one-line header.
+    write_file("APP.EN", "# caf\xe9 in Latin-1\n1,1:x\n");
+    Outcome t = po({"template", "APP.EN"});
+    EXPECT_EQ(t.status, 1);
+    EXPECT_NE(t.out.find("APP.EN:2: error: a comment above this message has a byte that is not valid UTF-8\n"),
+              std::string::npos) << t.out;
+    write_file("APP.EN", "1,1:x\n");
+    write_file("APP.DE", "255,255:nplurals=2;\\nplural=(n != 1);\n1,1:y\n");
+    t = po({"export", "APP.EN", "APP.DE"});
+    EXPECT_EQ(t.status, 1);
+    EXPECT_NE(t.out.find("APP.DE:1: error: the plural rule does not parse, or holds a control character"), std::string::npos)
+        << t.out;
+    t = run_program({checker_path(), "APP.EN", "APP.DE"});
+    EXPECT_EQ(t.status, 1);
+    EXPECT_NE(t.out.find("the plural rule holds a control character (\\x0A): write it on one line"), std::string::npos)
+        << t.out;
     Outcome r = po({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("Usage: morvelc-po [OPTION]... template REFERENCE\n", 0), 0u);

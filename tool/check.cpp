@@ -264,7 +264,15 @@ static int check_source(check_state *c, const char *path, const char *reference)
         // The plural rule is no format: it is read as a rule, and counts nowhere else.
         if (c->source.id == NLS_PLURAL_RULE) {
             int forms = 0;
-            if (nls_plural_rule(c->source.text, 1, &forms) < 0) {
+            const char *control = c->source.text;
+            while (*control && (unsigned char)*control >= 0x20 && *control != 0x7F)
+                control++;
+            if (*control) {
+                // A PO file's header holds the rule on one line, as the converter writes it.
+                snprintf(note, sizeof note, "the plural rule holds a control character (\\x%02X): write it on one line",
+                         (unsigned char)*control);
+                error(c, path, note);
+            } else if (nls_plural_rule(c->source.text, 1, &forms) < 0) {
                 error(c, path, "the plural rule does not parse (write it as in a PO file's Plural-Forms: "
                             "nplurals=2; plural=(n != 1);)");
             } else {

@@ -323,8 +323,17 @@ static void put_entry(FILE *out, const source_messages *reference, const char *r
 {
     const char *comments = reference->line[id] ? reference->comments[id] : NULL;
     char converted[COMMENTS_SIZE * 2];
-    if (comments && convert(charset, "UTF-8", comments, strlen(comments), converted, sizeof converted) == 0)
-        comments = converted;
+    if (comments && *comments) {
+        // Comments too are text of the PO file, which says UTF-8.
+        if (convert(charset, "UTF-8", comments, strlen(comments), converted, sizeof converted) == 0) {
+            comments = converted;
+        } else {
+            report(stderr, "%s:%u: error: a comment above this message has a byte that is not valid %s\n",
+                   reference_path, reference->line[id], charset);
+            errors++;
+            comments = NULL;
+        }
+    }
     fputc('\n', out);
     for (const char *c = comments; c && *c;) {
         const char *end = strchr(c, '\n');
@@ -418,8 +427,11 @@ static int write_po(FILE *out, const char *reference_path, const char *translati
         plurals |= reference.plural[reference.ids[i]];
     int forms = 2;
     const char *rule = translation_path && translation.line[NLS_PLURAL_RULE] ? translation.text[NLS_PLURAL_RULE] : NULL;
-    if (rule && nls_plural_rule(rule, 1, &forms) < 0) {
-        report(stderr, "%s:%u: error: the plural rule does not parse\n", translation_path, translation.line[NLS_PLURAL_RULE]);
+    if (rule && (rule[strcspn(rule, "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12"
+                                      "\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\x7f")] ||
+                 nls_plural_rule(rule, 1, &forms) < 0)) {
+        report(stderr, "%s:%u: error: the plural rule does not parse, or holds a control character\n", translation_path,
+               translation.line[NLS_PLURAL_RULE]);
         errors++;
         rule = NULL;
     }
@@ -496,6 +508,7 @@ static int write_po(FILE *out, const char *reference_path, const char *translati
 struct po_entry {
     unsigned line;  // where it starts
     bool fuzzy, obsolete, plural, has_context;
+    unsigned seen;  // the keywords met so far, a bit each (msgstr[k]: bit 4 + k)
     char context[FIELD_SIZE], msgid[FIELD_SIZE], msgstr[FIELD_SIZE], msgid_plural[FIELD_SIZE];
     size_t context_length, msgid_length, msgstr_length, msgid_plural_length;
     char forms[NLS_PLURAL_FORMS_MAX][FIELD_SIZE];  // msgstr[k]
@@ -507,6 +520,7 @@ static void clear_entry(po_entry *e)
 {
     e->line = 0;
     e->fuzzy = e->obsolete = e->plural = e->has_context = false;
+    e->seen = 0;
     e->context[0] = e->msgid[0] = e->msgstr[0] = e->msgid_plural[0] = 0;
     e->context_length = e->msgid_length = e->msgstr_length = e->msgid_plural_length = 0;
     for (int k = 0; k < NLS_PLURAL_FORMS_MAX; k++)
@@ -551,6 +565,30 @@ static int write_message(const char *po, unsigned line, unsigned id, const char 
     return 0;
 }
 
+// The forms the PO file's Plural-Forms header gives (nplurals), once it is read.
+static int header_forms;
+
+// Whether text is valid UTF-8: every sequence its shortest form, no
+// surrogate, nothing past U+10FFFF.
+static bool valid_utf8(const unsigned char *p, size_t length)
+{
+    for (const unsigned char *end = p + length; p < end;) {
+        unsigned c = *p++, more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+        if (more == 9 || (size_t)(end - p) < more)
+            return false;
+        unsigned value = more == 0 ? c : c & (0x3F >> more);
+        for (unsigned i = 0; i < more; i++, p++) {
+            if ((*p & 0xC0) != 0x80)
+                return false;
+            value = value << 6 | (*p & 0x3F);
+        }
+        static const unsigned least[] = {0, 0x80, 0x800, 0x10000};
+        if (value < least[more] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
 // The header entry: its Plural-Forms becomes the plural rule, message 255,255.
 static void import_header(const char *po, const po_entry *e, FILE *out)
 {
@@ -564,11 +602,13 @@ static void import_header(const char *po, const po_entry *e, FILE *out)
     snprintf(rule, sizeof rule, "%.*s", (int)length, field);
     if (!strncmp(rule, "nplurals=INTEGER", 16))
         return;  // a template's placeholder
-    if (nls_plural_rule(rule, 1, NULL) < 0) {
+    int forms;
+    if (nls_plural_rule(rule, 1, &forms) < 0) {
         report(stderr, "%s:%u: error: the Plural-Forms header does not parse\n", po, e->line);
         errors++;
         return;
     }
+    header_forms = forms;
     write_message(po, e->line, NLS_PLURAL_RULE, rule, length, out);
 }
 
@@ -633,6 +673,7 @@ static int read_po(const char *po, FILE *out)
         return 1;
     }
     memset(written, 0, sizeof written);
+    header_forms = 0;
     static po_entry e;
     clear_entry(&e);
     import_counts counts = {0, 0, 0};
@@ -647,6 +688,12 @@ static int read_po(const char *po, FILE *out)
             report(stderr, "%s:%u: error: line too long\n", po, number);
             errors++;
             break;
+        }
+        // The file says it is UTF-8 (what the converter writes and reads): every line, comments too.
+        if (!end && !valid_utf8((const unsigned char *)line, strlen(line))) {
+            report(stderr, "%s:%u: error: a byte that is not valid UTF-8\n", po, number);
+            errors++;
+            continue;
         }
         const char *p = end ? "" : line + strspn(line, " \t");
         bool blank = end || *p == '\n' || *p == '\r' || *p == 0;
@@ -678,26 +725,43 @@ static int read_po(const char *po, FILE *out)
         if (*p == '#')
             continue;
         const char *quote;
+        // Each keyword once in an entry: a second one is an error, not more text.
+        const char *keyword = NULL;
+        unsigned bit = 0;
         if (!strncmp(p, "msgctxt ", 8)) {
             field = e.context, length = &e.context_length, e.has_context = true, quote = p + 8;
+            keyword = "msgctxt", bit = 1;
         } else if (!strncmp(p, "msgid_plural ", 13)) {
             e.plural = true, field = e.msgid_plural, length = &e.msgid_plural_length, quote = p + 13;
+            keyword = "msgid_plural", bit = 4;
         } else if (!strncmp(p, "msgid ", 6)) {
             field = e.msgid, length = &e.msgid_length, quote = p + 6;
+            keyword = "msgid", bit = 2;
         } else if (!strncmp(p, "msgstr[", 7)) {
-            unsigned k = (unsigned)strtoul(p + 7, NULL, 10);
-            e.plural = true, has_msgstr = true, quote = p + strcspn(p, " \t");
-            if (k >= NLS_PLURAL_FORMS_MAX) {
-                report(stderr, "%s:%u: error: more plural forms than %d\n", po, number, NLS_PLURAL_FORMS_MAX);
+            // The form's number: digits, at most nine, then "]".
+            const char *digits = p + 7;
+            size_t count = strspn(digits, "0123456789");
+            unsigned long k = count && count <= 9 && digits[count] == ']' ? strtoul(digits, NULL, 10) : ~0ul;
+            e.plural = true, has_msgstr = true, quote = digits + (count <= 9 ? count : 0) + 1;
+            keyword = "msgstr[k]";
+            field = NULL;
+            if (k == ~0ul) {
+                report(stderr, "%s:%u: error: msgstr[%.*s]: the form's number must be a number below 2147483648\n", po,
+                       number, (int)(count > 20 ? 20 : count), digits);
                 errors++;
-                field = NULL;
+            } else if (k >= NLS_PLURAL_FORMS_MAX || (header_forms && k >= (unsigned long)header_forms)) {
+                report(stderr, "%s:%u: error: msgstr[%lu]: more plural forms than %d\n", po, number, k,
+                       header_forms ? header_forms : NLS_PLURAL_FORMS_MAX);
+                errors++;
             } else {
+                bit = 16u << k;
                 field = e.forms[k], length = &e.form_length[k];
                 if ((int)k + 1 > e.form_count)
                     e.form_count = (int)k + 1;
             }
         } else if (!strncmp(p, "msgstr ", 7)) {
             field = e.msgstr, length = &e.msgstr_length, has_msgstr = true, quote = p + 7;
+            keyword = "msgstr", bit = 8;
         } else if (*p == '"') {
             quote = p;
         } else {
@@ -705,6 +769,12 @@ static int read_po(const char *po, FILE *out)
             errors++;
             continue;
         }
+        if (bit && (e.seen & bit)) {
+            report(stderr, "%s:%u: error: a second %s in one entry\n", po, number, keyword);
+            errors++;
+            field = NULL;
+        }
+        e.seen |= bit;
         quote += strspn(quote, " \t");
         static char ignored[FIELD_SIZE];
         size_t ignored_length = 0;
