@@ -220,6 +220,17 @@ def main():
     p_i, p_c = instructions([plain_usage], {}), system_calls([plain_usage], {}, log)
     print("\nthe tool's banner, greeting and usage: %d instructions, %d system calls; plain printf of the same: "
           "%d, %d (%.2fx, %.2fx)" % (usage_i, usage_c, p_i, p_c, usage_i / p_i, usage_c / p_c))
+    # A name through links that lead back ("d -> ." beside "D -> ."): the
+    # case-blind search grows with the depth, not with its 2^depth spellings.
+    links = os.path.join(work, "links")
+    os.makedirs(os.path.join(links, "x"))
+    os.symlink(".", os.path.join(links, "x", "d"))
+    os.symlink(".", os.path.join(links, "x", "D"))
+    shutil.copy(morvelc, os.path.join(links, "x", "prog"))
+    for depth in (18, 64):
+        name = "x/" + "d/" * depth + "prog"
+        print("INFO through %d levels of d and D: %.1f ms" % (
+            depth, median_ms("%s %s INFO" % (os.path.abspath(morvelc), name), links, runs)))
     shutil.rmtree(work)
 
 

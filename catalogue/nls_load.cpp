@@ -76,14 +76,19 @@ static int choose_by_locale(const nls_entry *directory, uint32_t count, int *bui
     return -1;
 }
 
-// Opens path, or path + ".exe"; -1 when neither opens.
+// Opens path, or path + ".exe"; -1 when neither opens. The names are taken
+// as they are spelled: the search without regard to case of DOS names is
+// the tool's, and a program's reader links none of it.
 static int open_catalogue(const char *path)
 {
-    int fd = host_open(path, host_access::read);
+    char native[HOST_PATH_MAX];
+    if (host_native_path(path, native, sizeof native) != 0)
+        return -1;
+    int fd = host_open_native(native, host_access::read);
     if (fd < 0) {
         char exe[HOST_PATH_MAX];
-        if ((size_t)snprintf(exe, sizeof exe, "%s.exe", path) < sizeof exe)
-            fd = host_open(exe, host_access::read);
+        if ((size_t)snprintf(exe, sizeof exe, "%s.exe", native) < sizeof exe)
+            fd = host_open_native(exe, host_access::read);
     }
     return fd;
 }
