@@ -195,15 +195,18 @@ void nls_parse_format(const char *format, nls_format_parse *parse)
         }
 }
 
-// Whether the C library's printf reads numbered conversions: the
-// Microsoft one does not, the C99 printf of mingw-w64 and every POSIX one do.
-#if defined(_WIN32) && !(defined(__USE_MINGW_ANSI_STDIO) && __USE_MINGW_ANSI_STDIO)
-static const bool printf_numbers_arguments = false;
+// Whether the C library's printf reads numbered conversions: the build's
+// probe says (MORVELC_PRINTF_NUMBERED); without it, POSIX ones do and
+// Windows' do not.
+#if defined(MORVELC_PRINTF_NUMBERED)
+const bool nls_printf_numbers_arguments = MORVELC_PRINTF_NUMBERED;
+#elif defined(_WIN32)
+const bool nls_printf_numbers_arguments = false;
 #else
-static const bool printf_numbers_arguments = true;
+const bool nls_printf_numbers_arguments = true;
 #endif
 
 const char *nls_format(unsigned id, const char *text)
 {
-    return nls_checked_lookup(id, text, text, printf_numbers_arguments);
+    return nls_checked_lookup(id, text, text, nls_printf_numbers_arguments);
 }

@@ -5,6 +5,8 @@
 
 #include "../host/host.h"
 
+#include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 
 // What nls_find found: a container, or why there is none.
@@ -119,6 +121,19 @@ const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigne
 const char *nls_checked_lookup(unsigned id, const char *text, const char *check_against, bool numbered_allowed);
 // The form the loaded block's rule picks for n, or -1.
 int nls_loaded_plural_form(unsigned long n);
+// nls_plural, with numbered conversions allowed or not.
+const char *nls_plural_form_text(unsigned id, const char *singular, const char *plural, unsigned long n,
+                                 bool numbered_allowed);
+
+// Whether the platform's printf takes numbered conversions (the build's
+// probe found out).
+extern const bool nls_printf_numbers_arguments;
+
+// The numbered printer: translation printed to stream (or, when it is NULL,
+// into buffer, size bytes, as snprintf does) with the count arguments of
+// list, of the types the default's parse gives. What printf returns.
+int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *translation, const char *types, int count,
+                       va_list list);
 
 // --- the record walker ------------------------------------------------------------
 //

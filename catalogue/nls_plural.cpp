@@ -355,7 +355,8 @@ int nls_rule_run(const nls_rule *rule, unsigned long n)
     return (int)form;
 }
 
-const char *nls_plural(unsigned id, const char *singular, const char *plural, unsigned long n)
+const char *nls_plural_form_text(unsigned id, const char *singular, const char *plural, unsigned long n,
+                                 bool numbered_allowed)
 {
     const char *fallback = n == 1 ? singular : plural;
     int form = nls_loaded_plural_form(n);
@@ -363,5 +364,10 @@ const char *nls_plural(unsigned id, const char *singular, const char *plural, un
     if (form < 0 || (id & 0xFF) + (unsigned)form > 0xFF)
         return fallback;
     // Checked as nls_format checks: the form takes the arguments of the defaults.
-    return nls_checked_lookup(id + (unsigned)form, fallback, singular, true);
+    return nls_checked_lookup(id + (unsigned)form, fallback, singular, numbered_allowed);
+}
+
+const char *nls_plural(unsigned id, const char *singular, const char *plural, unsigned long n)
+{
+    return nls_plural_form_text(id, singular, plural, n, nls_printf_numbers_arguments);
 }

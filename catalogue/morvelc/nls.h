@@ -13,7 +13,9 @@
 #ifndef MORVELC_NLS_H
 #define MORVELC_NLS_H
 
+#include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "records are read as little-endian integers"
@@ -21,8 +23,14 @@
 
 #if defined(__GNUC__) || defined(__clang__)
 #define NLS_FORMAT_ARG(n) __attribute__((format_arg(n)))
+#if defined(__MINGW32__)
+#define NLS_PRINTF(string, first) __attribute__((format(gnu_printf, string, first)))
+#else
+#define NLS_PRINTF(string, first) __attribute__((format(printf, string, first)))
+#endif
 #else
 #define NLS_FORMAT_ARG(n)
+#define NLS_PRINTF(string, first)
 #endif
 
 // A declaration that fails to compile unless the condition holds (C99 has no
@@ -161,6 +169,22 @@ const char *nls_format(unsigned id, const char *text) NLS_FORMAT_ARG(2);
 enum { NLS_PLURAL_RULE = 0xFFFF, NLS_PLURAL_FORMS_MAX = 6 };
 const char *nls_plural(unsigned id, const char *singular, const char *plural, unsigned long n)
     NLS_FORMAT_ARG(2) NLS_FORMAT_ARG(3);
+
+// Printing a message. Where the platform's printf does not take numbered
+// conversions ("%2$s %1$d": the Microsoft C runtime and mingw-w64's, DOS C
+// libraries), nls_format and nls_plural give the default for a translation
+// that numbers them; these functions print such a translation in its order
+// on every platform. The translation is checked as nls_format checks it; one
+// without numbered conversions goes straight to the C library, a numbered one
+// is printed conversion by conversion with the arguments the default's types
+// give them. They return what printf, fprintf and snprintf return
+// (nls_snprintf the full length, as snprintf does), and allocate nothing.
+//     nls_printf(PROG_OWNER, name, count);   // DE: "%2$d Dateien gehören %1$s\n"
+int nls_printf(unsigned id, const char *text, ...) NLS_PRINTF(2, 3);
+int nls_fprintf(FILE *stream, unsigned id, const char *text, ...) NLS_PRINTF(3, 4);
+int nls_snprintf(char *buffer, size_t size, unsigned id, const char *text, ...) NLS_PRINTF(4, 5);
+int nls_printf_plural(unsigned id, const char *singular, const char *plural, unsigned long n, ...)
+    NLS_PRINTF(2, 5) NLS_PRINTF(3, 5);
 
 // The bound of a width or precision written as a number: a translation with
 // more (%999999999d) is not used.

@@ -1,0 +1,269 @@
+// Printing a message: the lookup and the checked translation, printed with
+// its numbered conversions ("%2$s %1$d") in their order on every platform.
+// A translation without numbered conversions goes to the C library as it
+// is; a numbered one is printed here: its arguments are fetched in the
+// default's order, with the types the default gives them (the check has
+// proved that the translation takes each with that type), into a small
+// fixed array, and each conversion is printed alone by the C library, its
+// flags, width and precision as written (a '*' replaced by its argument's
+// value), the text between conversions as it stands. Nothing is allocated.
+#include "nls_internal.h"
+
+#include <limits.h>
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <wchar.h>
+
+namespace {
+
+union argument {
+    int i;
+    long l;
+    long long q;
+    intmax_t j;
+    size_t z;
+    ptrdiff_t t;
+    double d;
+    long double D;
+    const char *s;
+    const wchar_t *S;
+    wint_t w;
+    void *p;
+};
+
+// Where the output goes: a stream, or a buffer of size bytes (what does not
+// fit is counted, not written, as snprintf does).
+struct sink {
+    FILE *stream;
+    char *buffer;
+    size_t size, length;  // length: what has been printed so far
+    bool failed;
+};
+
+void account(sink *out, int printed)
+{
+    if (printed < 0)
+        out->failed = true;
+    else
+        out->length += (size_t)printed;
+}
+
+// One conversion, format holding it alone, with its argument.
+template <typename T> void put_value(sink *out, const char *format, T value)
+{
+    if (out->stream) {
+        account(out, fprintf(out->stream, format, value));
+        return;
+    }
+    size_t room = out->length < out->size ? out->size - out->length : 0;
+    account(out, snprintf(room ? out->buffer + out->length : NULL, room, format, value));
+}
+
+void put_one(sink *out, const char *format, char type, const argument &a)
+{
+    switch (type) {
+    case 'i': put_value(out, format, a.i); break;
+    case 'l': put_value(out, format, a.l); break;
+    case 'q': put_value(out, format, a.q); break;
+    case 'j': put_value(out, format, a.j); break;
+    case 'z': put_value(out, format, a.z); break;
+    case 't': put_value(out, format, a.t); break;
+    case 'd': put_value(out, format, a.d); break;
+    case 'D': put_value(out, format, a.D); break;
+    case 's': put_value(out, format, a.s); break;
+    case 'S': put_value(out, format, a.S); break;
+    case 'w': put_value(out, format, a.w); break;
+    default: put_value(out, format, a.p); break;
+    }
+}
+
+// Text written as it stands.
+void put_text(sink *out, const char *text, size_t length)
+{
+    if (!length)
+        return;
+    if (out->stream) {
+        if (fwrite(text, 1, length, out->stream) != length)
+            out->failed = true;
+        out->length += length;
+        return;
+    }
+    if (out->length < out->size) {
+        size_t room = out->size - out->length - 1, take = length < room ? length : room;
+        memcpy(out->buffer + out->length, text, take);
+        out->buffer[out->length + take] = 0;
+    }
+    out->length += length;
+}
+
+// "digits$" at p: the argument number, and p behind the '$'; else 0.
+const char *position_of(const char *p, int *position)
+{
+    int value = 0;
+    const char *q = p;
+    while (*q >= '0' && *q <= '9')
+        value = value * 10 + (*q++ - '0');
+    if (q > p && *q == '$') {
+        *position = value;
+        return q + 1;
+    }
+    *position = 0;
+    return p;
+}
+
+// A width or precision at p, appended to the one-conversion format: digits
+// as they are, "*m$" as the value of int argument m (a negative width is
+// the '-' flag; a negative precision, none).
+const char *copy_count(const char *p, const argument *arguments, bool precision, char *to, size_t *used, size_t size)
+{
+    if (*p != '*') {
+        while (*p >= '0' && *p <= '9' && *used + 1 < size)
+            to[(*used)++] = *p++;
+        return p;
+    }
+    int position;
+    p = position_of(p + 1, &position);
+    int value = position > 0 ? arguments[position - 1].i : 0;
+    if (precision && value < 0) {
+        *used -= 1;  // the '.' goes too: no precision
+        return p;
+    }
+    if (!precision && value < 0) {
+        if (*used + 1 < size)
+            to[(*used)++] = '-';
+        value = value == INT_MIN ? 0 : -value;
+    }
+    int printed = snprintf(to + *used, size - *used, "%d", value);
+    if (printed > 0 && (size_t)printed < size - *used)
+        *used += (size_t)printed;
+    return p;
+}
+
+}  // namespace
+
+int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *translation, const char *types, int count,
+                       va_list list)
+{
+    argument arguments[NLS_ARGUMENTS_MAX];
+    for (int k = 0; k < count; k++)
+        switch (types[k]) {
+        case 'i': arguments[k].i = va_arg(list, int); break;
+        case 'l': arguments[k].l = va_arg(list, long); break;
+        case 'q': arguments[k].q = va_arg(list, long long); break;
+        case 'j': arguments[k].j = va_arg(list, intmax_t); break;
+        case 'z': arguments[k].z = va_arg(list, size_t); break;
+        case 't': arguments[k].t = va_arg(list, ptrdiff_t); break;
+        case 'd': arguments[k].d = va_arg(list, double); break;
+        case 'D': arguments[k].D = va_arg(list, long double); break;
+        case 's': arguments[k].s = va_arg(list, const char *); break;
+        case 'S': arguments[k].S = va_arg(list, const wchar_t *); break;
+        case 'w':
+            // A wint_t narrower than int (Windows) arrives as an int.
+            if constexpr (sizeof(wint_t) < sizeof(int))
+                arguments[k].w = (wint_t)va_arg(list, int);
+            else
+                arguments[k].w = va_arg(list, wint_t);
+            break;
+        default: arguments[k].p = va_arg(list, void *); break;
+        }
+    sink out = {stream, buffer, size, 0, false};
+    if (!stream && size)
+        buffer[0] = 0;
+    for (const char *p = translation; *p;) {
+        const char *percent = strchr(p, '%');
+        if (!percent) {
+            put_text(&out, p, strlen(p));
+            break;
+        }
+        put_text(&out, p, (size_t)(percent - p));
+        if (percent[1] == '%') {
+            put_text(&out, "%", 1);
+            p = percent + 2;
+            continue;
+        }
+        // The conversion alone, without its argument numbers.
+        char format[64];
+        size_t used = 0;
+        format[used++] = '%';
+        int position;
+        const char *q = position_of(percent + 1, &position);
+        while (*q == '-' || *q == '+' || *q == ' ' || *q == '#' || *q == '0' || *q == '\'')
+            if (used + 1 < sizeof format)
+                format[used++] = *q++;
+            else
+                q++;
+        q = copy_count(q, arguments, false, format, &used, sizeof format);
+        if (*q == '.') {
+            format[used++] = '.';
+            q = copy_count(q + 1, arguments, true, format, &used, sizeof format);
+        }
+        while (*q == 'h' || *q == 'l' || *q == 'L' || *q == 'q' || *q == 'j' || *q == 'z' || *q == 't')
+            if (used + 2 < sizeof format)
+                format[used++] = *q++;
+            else
+                q++;
+        char conversion = *q ? *q++ : 0;
+        format[used++] = conversion;
+        format[used] = 0;
+        if (position < 1 || position > count)
+            break;  // the check lets no such conversion through
+        put_one(&out, format, types[position - 1], arguments[position - 1]);
+        p = q;
+    }
+    if (out.failed)
+        return -1;
+    return out.length > (size_t)INT32_MAX ? -1 : (int)out.length;
+}
+
+// The translation of id checked against text and printed, numbered or not.
+static int print_message(FILE *stream, char *buffer, size_t size, const char *translation, const char *text,
+                         va_list list)
+{
+    nls_format_parse found;
+    nls_parse_format(translation, &found);
+    if (found.error == nls_format_error::none && found.numbered) {
+        nls_format_parse wanted;
+        nls_parse_format(text, &wanted);
+        return nls_print_numbered(stream, buffer, size, translation, wanted.types, wanted.count, list);
+    }
+    return stream ? vfprintf(stream, translation, list) : vsnprintf(buffer, size, translation, list);
+}
+
+int nls_printf(unsigned id, const char *text, ...)
+{
+    va_list list;
+    va_start(list, text);
+    int printed = print_message(stdout, NULL, 0, nls_checked_lookup(id, text, text, true), text, list);
+    va_end(list);
+    return printed;
+}
+
+int nls_fprintf(FILE *stream, unsigned id, const char *text, ...)
+{
+    va_list list;
+    va_start(list, text);
+    int printed = print_message(stream, NULL, 0, nls_checked_lookup(id, text, text, true), text, list);
+    va_end(list);
+    return printed;
+}
+
+int nls_snprintf(char *buffer, size_t size, unsigned id, const char *text, ...)
+{
+    va_list list;
+    va_start(list, text);
+    int printed = print_message(NULL, buffer, size, nls_checked_lookup(id, text, text, true), text, list);
+    va_end(list);
+    return printed;
+}
+
+int nls_printf_plural(unsigned id, const char *singular, const char *plural, unsigned long n, ...)
+{
+    va_list list;
+    va_start(list, n);
+    int printed = print_message(stdout, NULL, 0, nls_plural_form_text(id, singular, plural, n, true), singular, list);
+    va_end(list);
+    return printed;
+}
