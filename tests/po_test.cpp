@@ -265,5 +265,5 @@ TEST_F(Po, ReorderedTranslationRunsInTheExample)
     ASSERT_EQ(run_tool({"hello", "attach", "R.DE"}).status, 0);
     r = run_program({dir + "/HELLO", "Anna"}, {"LANG=de_DE.UTF-8"});
     EXPECT_EQ(r.out, "hallo\nthis program speaks English\nF\xc3\xbcr 1.50 Euro gibt es 3 \xc3\x84pfel\n1 file found\n"
-                     "2 files found\n5 files found\n22 files found\nAnna, auf Wiedersehen!\n");
+                     "2 files found\n5 files found\n22 files found\nAnna has 3 files\nAnna, auf Wiedersehen!\n");
 }

@@ -30,6 +30,8 @@ int main(int argc, char **argv)
         for (i = 0; i < sizeof counts / sizeof counts[0]; i++)
             printf(nls_plural(HELLO_FILES, (unsigned long)counts[i]), counts[i]);
     }
+    /* Another word order: nls_printf prints %2$d ... %1$s right on every platform. */
+    nls_printf(HELLO_OWNER, argc > 1 ? argv[1] : "friend", 3);
     printf(nls_format(HELLO_BYE), argc > 1 ? argv[1] : "friend");
     return 0;
 }

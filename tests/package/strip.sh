@@ -28,6 +28,7 @@ dieses Programm spricht Deutsch
 2 Dateien gefunden
 5 Dateien gefunden
 22 Dateien gefunden
+3 Dateien gehören friend
 auf Wiedersehen, friend!"
 sources=("$example/hello/NLS/HELLO.DE" "$example/hello/NLS/HELLO.FR" "$example/hello/NLS/HELLO.ES" "$example/hello/NLS/HELLO.PL")
 "$prefix/bin/morvelc-check" --program "$hello" "${sources[@]}" >/dev/null || fail "the installed example does not verify"
