@@ -185,26 +185,33 @@ int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *tran
             continue;
         }
         // The conversion alone, without its argument numbers.
-        char format[64];
+        char format[48];
         size_t used = 0;
         format[used++] = '%';
         int position;
         const char *q = position_of(percent + 1, &position);
-        while (*q == '-' || *q == '+' || *q == ' ' || *q == '#' || *q == '0' || *q == '\'')
-            if (used + 1 < sizeof format)
-                format[used++] = *q++;
-            else
-                q++;
+        // Each flag once (a repeated one means nothing more), so that the
+        // conversion's format is bounded: '%', six flags, a width of at most
+        // eleven characters, a '.' and a precision as long, two length
+        // letters and the conversion.
+        static const char flags[] = "-+ #0'";
+        bool given[sizeof flags - 1] = {false, false, false, false, false, false};
+        for (const char *flag; *q && (flag = strchr(flags, *q)) != NULL; q++)
+            given[flag - flags] = true;
+        for (size_t f = 0; f < sizeof flags - 1; f++)
+            if (given[f])
+                format[used++] = flags[f];
         q = copy_count(q, arguments, false, format, &used, sizeof format);
         if (*q == '.') {
             format[used++] = '.';
+            while (q[1] == '0' && q[2] >= '0' && q[2] <= '9')
+                q++;  // leading zeros of the precision
             q = copy_count(q + 1, arguments, true, format, &used, sizeof format);
         }
-        while (*q == 'h' || *q == 'l' || *q == 'L' || *q == 'q' || *q == 'j' || *q == 'z' || *q == 't')
-            if (used + 2 < sizeof format)
-                format[used++] = *q++;
-            else
-                q++;
+        for (int letters = 0; letters < 2 && (*q == 'h' || *q == 'l' || *q == 'L' || *q == 'q' || *q == 'j' ||
+                                                *q == 'z' || *q == 't');
+             letters++)
+            format[used++] = *q++;
         char conversion = *q ? *q++ : 0;
         format[used++] = conversion;
         format[used] = 0;

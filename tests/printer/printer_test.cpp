@@ -100,6 +100,10 @@ int main()
     CASE("%10.4f %.2s %-6s|", "%3$-6s| %2$.2s %1$10.4f", "%-6s| %.2s %10.4f", ARGS(3.14159, "abcdef", "ab"),
          ARGS("ab", "abcdef", 3.14159));
     CASE("%.0e %.10d %s", "%3$s %2$.10d %1$.0e", "%s %.10d %.0e", ARGS(5.5, 42, "x"), ARGS("x", 42, 5.5));
+    // A flag given again and again, a precision with leading zeros.
+    CASE("%x %s", "%2$s %1$##########################################################-x|",
+         "%s %#-x|", ARGS(255, "x"), ARGS("x", 255));
+    CASE("%d %s", "%2$s %1$.000000000000000000000000000000000000000000000005d", "%s %.5d", ARGS(42, "x"), ARGS("x", 42));
     // '*' from numbered arguments, negative ones included.
     CASE("%*d %s", "%3$s %2$*1$d", "%s %*d", ARGS(6, 42, "x"), ARGS("x", 6, 42));
     CASE("%*d %s", "%3$s %2$*1$d", "%s %*d", ARGS(-6, 42, "x"), ARGS("x", -6, 42));
