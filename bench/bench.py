@@ -83,7 +83,8 @@ def reader_calls(argv, env, program, log):
                    stderr=subprocess.DEVNULL)
     lines = open(log).read().splitlines()
     for i, line in enumerate(lines):
-        if line.startswith("openat(") and '"%s"' % program in line:
+        # The reader opens the running image itself.
+        if line.startswith("openat(") and ('"%s"' % program in line or '"/proc/self/exe"' in line):
             fd = line.rsplit("=", 1)[1].strip()
             for j in range(i, len(lines)):
                 if lines[j].startswith("close(%s)" % fd):

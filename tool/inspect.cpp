@@ -202,8 +202,10 @@ static int truncate_catalogue(int fd, int writable, const char *name, const char
         return committed == 0 ? 0 : report_replacement(name, committed, &r, "truncate");
     }
     if (how == HOST_IN_PLACE && !writable) {
+        // A running program that cannot be replaced: said, as it always was.
         errno = ETXTBSY;
-        how = -1;
+        report_replacement(name, -1, &r, "truncate");
+        return 0;
     }
     if (how == HOST_IN_PLACE && host_set_length(fd, cut) == 0)
         return 0;
