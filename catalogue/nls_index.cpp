@@ -48,19 +48,25 @@ uint32_t text_offset(const unsigned char *block, uint32_t at, unsigned size)
 }
 
 // What a block's index takes, by count: its cells (for each set it uses,
-// one for each number from its lowest to its highest) and the length of its
-// plural rule. For each set, numbers gets its cells (0 for a set not used)
-// and lowest its lowest number.
+// one for each number from its lowest to its highest), its records (those
+// the walk reaches, repeats included) and the length of its plural rule.
+// For each set, numbers gets its cells (0 for a set not used) and lowest
+// its lowest number; where offsets is not NULL, the place of each record,
+// while there is room for it (downward from offsets, capacity of them).
 struct index_shape {
-    unsigned cells, rule_length;
+    unsigned cells, records, rule_length;
 };
 
-index_shape shape_of(const unsigned char *block, uint32_t length, uint16_t numbers[256], uint8_t lowest[256])
+index_shape shape_of(const unsigned char *block, uint32_t length, uint16_t numbers[256], uint8_t lowest[256],
+                     uint32_t *offsets, unsigned capacity)
 {
-    index_shape shape = {0, 0};
+    index_shape shape = {0, 0, 0};
     memset(numbers, 0, 256 * sizeof numbers[0]);
     bool rule_seen = false;
     walk_records(block, length, [&](uint32_t at, unsigned id, unsigned size) {
+        if (shape.records < capacity)
+            *(offsets - shape.records) = at;
+        shape.records++;
         unsigned set = id >> 8, number = id & 0xFF;
         if (!numbers[set]) {
             lowest[set] = (uint8_t)number;
@@ -85,11 +91,17 @@ index_shape shape_of(const unsigned char *block, uint32_t length, uint16_t numbe
     return shape;
 }
 
-// The bytes of an index of that shape, its alignment slack included.
+// The bytes of the index of that shape, behind the block.
+uintptr_t index_size(index_shape shape)
+{
+    return sizeof(nls_index) + shape.cells * sizeof(nls_cell) + (shape.rule_length + 1) * sizeof(nls_rule_op);
+}
+
+// The bytes a buffer needs behind its block: alignment slack, the index, and
+// room for the place of each record (which saves the build a second walk).
 uint32_t index_bytes(index_shape shape)
 {
-    return (uint32_t)(NLS_INDEX_ALIGN - 1 + sizeof(nls_index) + shape.cells * sizeof(nls_cell) +
-                      (shape.rule_length + 1) * sizeof(nls_rule_op));
+    return (uint32_t)(NLS_INDEX_ALIGN - 1 + index_size(shape) + sizeof(uint32_t) - 1 + shape.records * sizeof(uint32_t));
 }
 
 // The index that serves the block loaded now: built for it, and it is still
@@ -108,7 +120,7 @@ uint32_t nls_buffer_needed(const unsigned char *block, uint32_t length)
 {
     uint16_t numbers[256];
     uint8_t lowest[256];
-    return length + index_bytes(shape_of(block, length, numbers, lowest));
+    return length + index_bytes(shape_of(block, length, numbers, lowest, nullptr, 0));
 }
 
 const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t length)
@@ -118,10 +130,13 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
     uintptr_t start = align_up((uintptr_t)(buffer + length)), limit = (uintptr_t)(buffer + size);
     if (length > size || start + sizeof(nls_index) > limit || start + sizeof(nls_index) < start)
         return nullptr;  // no room: lookups walk the block
-    // The shape is read into the index's own tables, which are then kept.
+    // The shape is read into the index's own tables, which are then kept,
+    // and the place of each record into the top of the room, as far as it goes.
     nls_index *index = (nls_index *)start;
-    index_shape shape = shape_of(block, length, index->numbers, index->lowest);
-    uintptr_t end = start + sizeof(nls_index) + shape.cells * sizeof(nls_cell) + (shape.rule_length + 1) * sizeof(nls_rule_op);
+    uint32_t *top = (uint32_t *)(limit & ~(uintptr_t)(sizeof(uint32_t) - 1)) - 1;
+    unsigned capacity = (unsigned)(((uintptr_t)(top + 1) - (start + sizeof(nls_index))) / sizeof(uint32_t));
+    index_shape shape = shape_of(block, length, index->numbers, index->lowest, top, capacity);
+    uintptr_t end = start + index_size(shape);
     if (end > limit || end < start)
         return nullptr;
     index->block = block;
@@ -132,10 +147,10 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
     nls_rule_op *code = (nls_rule_op *)(cells + shape.cells);
     index->cells = cells;
     memset(cells, 0, shape.cells * sizeof(nls_cell));
-    // Each set's page is placed where the walk first meets the set.
+    // Each set's page is placed where the records first meet the set.
     uint32_t placed[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     unsigned next = 0, records = 0;
-    walk_records(block, length, [&](uint32_t at, unsigned id, unsigned size) {
+    auto take = [&](uint32_t at, unsigned id, unsigned size) {
         unsigned set = id >> 8;
         if (!(placed[set >> 5] & 1u << (set & 31))) {
             placed[set >> 5] |= 1u << (set & 31);
@@ -148,7 +163,17 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
             records++;
         }
         return true;
-    });
+    };
+    if (shape.records <= capacity && (uintptr_t)(top + 1 - shape.records) >= end) {
+        // The places kept, read in their order: loads that wait on no other.
+        for (unsigned k = 0; k < shape.records; k++) {
+            uint32_t at = *(top - k);
+            const unsigned char *r = block + at;
+            take(at, (unsigned)r[2] | (unsigned)r[3] << 8, (unsigned)r[0] | (unsigned)r[1] << 8);
+        }
+    } else {
+        walk_records(block, length, take);  // no room for them: the block walked again
+    }
     index->records = records;
     // The plural rule, parsed once.
     const nls_cell *rule = nls_index_find(index, NLS_PLURAL_RULE, nullptr);

@@ -75,6 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // %c takes an int too; the C library prints a NUL byte for 0, which ends a string.
     if (strchr(format, 'c'))
         return 0;
+    // glibc's numbered path pads a negative '*' width under the '0' flag with
+    // zeros on the right ("%2$0*1$f" of -10 and 1.5 is "1.50000000"), unlike
+    // its own unnumbered path and C's rule (a negative width is the '-' flag,
+    // which overrides '0'): the reader follows the rule, so no comparison.
+    if (strchr(format, '*') && strchr(format, '0'))
+        return 0;
     input in = {data, size, length < size ? length + 1 : size};
     fill<0>(&in, format, parse.types, parse.count);
     return 0;

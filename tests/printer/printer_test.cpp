@@ -110,6 +110,7 @@ int main()
     CASE("%.*f %s", "%3$s %2$.*1$f", "%s %.*f", ARGS(2, 3.14159, "x"), ARGS("x", 2, 3.14159));
     CASE("%.*f %s", "%3$s %2$.*1$f", "%s %.*f", ARGS(-1, 3.14159, "x"), ARGS("x", -1, 3.14159));
     CASE("%*.*s|", "%3$*1$.*2$s|", "%*.*s|", ARGS(8, 3, "abcdef"), ARGS(8, 3, "abcdef"));
+    CASE("%0*f %s", "%3$s %2$0*1$f|", "%s %0*f|", ARGS(-10, 1.5, "x"), ARGS("x", -10, 1.5));
     // Text, %% and a conversion used twice.
     CASE("100%% %s of %d", "%2$d: 100%% %1$s, %1$s", "%d: 100%% %s, %s", ARGS("done", 3), ARGS(3, "done", "done"));
     CASE("%s", "only %1$s here", "only %s here", ARGS("it"), ARGS("it"));
