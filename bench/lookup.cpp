@@ -6,6 +6,7 @@
 // the lookup index. Measures and prints.
 //   bench_lookup SCRATCH_DIRECTORY
 #include "morvelc/nls.h"
+#include "records.h"
 #include "../catalogue/nls_internal.h"
 
 #include <algorithm>
@@ -20,16 +21,6 @@
 #include <vector>
 
 namespace {
-
-std::string le(uint32_t v, int bytes)
-{
-    std::string s;
-    for (int i = 0; i < bytes; i++)
-        s += (char)(v >> (8 * i));
-    return s;
-}
-
-std::string record(unsigned id, const std::string &text) { return le((unsigned)text.size() + 5, 2) + le(id, 2) + text + '\0'; }
 
 void write(const std::string &path, const std::string &bytes)
 {

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "morvelc/nls.h"
+#include "records.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,16 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string le(uint32_t v, int bytes)
-{
-    std::string s;
-    for (int i = 0; i < bytes; i++)
-        s += (char)(v >> (8 * i));
-    return s;
-}
-
-std::string record(unsigned id, const std::string &text) { return le((unsigned)text.size() + 5, 2) + le(id, 2) + text + '\0'; }
 
 // A block of records of 60-byte texts, ids 0, 1, 2, ..., up to about size bytes.
 std::string block_of(size_t size, unsigned *records)
