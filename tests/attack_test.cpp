@@ -259,7 +259,9 @@ TEST_F(Attack, LinksThatLeadBackCostALinearSearch)
         for (int i = 0; i < depth; i++)
             name += "d/";
         name += "prog";
-        Outcome r = run_program({"/usr/bin/strace", "-o", "trace", "-e", "trace=openat", tool_path(), name, "info"});
+        // (LeakSanitizer, in a sanitizer build, cannot work under ptrace.)
+        Outcome r = run_program({"/usr/bin/strace", "-o", "trace", "-e", "trace=openat", tool_path(), name, "info"},
+                                {"ASAN_OPTIONS=detect_leaks=0"});
         std::string upper = name;
         for (char &c : upper)
             c = (char)toupper((unsigned char)c);
