@@ -4,6 +4,10 @@
 . "$(dirname "$0")/common.sh"
 install_project
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+# Every installed program is named by the package's pkg-config file.
+for program in morvelc morvelc_check morvelc_po; do
+  [ -x "$(pkg-config --variable=$program morvelc)" ] || fail "pkg-config names no $program"
+done
 
 make_project=$scratch/make
 mkdir -p "$make_project"
