@@ -200,7 +200,7 @@ static void check_plural_layout(check_state *c, const char *reference, unsigned 
 static int check_source(check_state *c, const char *path, const char *reference)
 {
     if (source_open(&c->source, path) != 0) {
-        report(stdout, "%s: error: can't open\n", path);
+        report(stdout, "%s: error: can't open because<%s>\n", path, host_error_text(errno));
         c->errors++;
         return 0;
     }
@@ -562,14 +562,14 @@ static int write_header(const char *header, const char *prefix, const char *refe
     static_assert(IDS == 0x10000, "an id is 16 bits");
     unsigned char given[IDS];
     if (source_open(&ref, reference) != 0) {
-        report(stdout, "%s: error: can't open\n", reference);
+        report(stdout, "%s: error: can't open because<%s>\n", reference, host_error_text(errno));
         return 1;
     }
     ref.report_comments = true;
     output_file file;
     FILE *out = output_open(&file, header);
     if (!out) {
-        report(stdout, "%s: error: can't write\n", header);
+        report(stdout, "%s: error: can't write because<%s>\n", header, host_error_text(errno));
         source_close(&ref);
         return 1;
     }
@@ -649,7 +649,7 @@ static int write_header(const char *header, const char *prefix, const char *refe
     fprintf(out, "#define %s_BUFFER_MAX %ld\n\n#endif\n", prefix, room > largest ? room : largest > 0 ? largest : 1);
     if (output_close(&file, failed) != 0) {
         if (!failed)
-            report(stdout, "%s: error: can't write\n", header);
+            report(stdout, "%s: error: can't write because<%s>\n", header, host_error_text(errno));
         return 1;
     }
     return 0;
