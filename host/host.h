@@ -268,7 +268,10 @@ void host_prepare_process(void);
 // unless it leads to the file open as keep (give -1 for none): then, as for
 // the file itself under another name, HOST_IS_KEPT. HOST_NOT_FILE when the
 // name holds a directory, a device or a pipe; HOST_IN_PLACE when it is a file
-// with other hard links (the caller writes it where it is).
+// with other hard links (the caller writes it where it is). With
+// writable_only, an existing file this process may not write is not
+// replaced either: -1 with EACCES (DUMP leaves a read-only source alone, as
+// it always has).
 enum {
     HOST_REPLACE = 0, HOST_IN_PLACE = 1, HOST_RUNNING = -3, HOST_SWAPPED = -4, HOST_CANT_KEEP = -5,
     HOST_NOT_FILE = -6, HOST_IS_KEPT = -7
@@ -284,6 +287,6 @@ struct host_replacement {
     bool keep_owner;                 // an old file whose owner and group the new one takes
 };
 [[nodiscard]] int host_replace_begin(int fd, const char *name, host_replacement *r);
-[[nodiscard]] int host_replace_output(const char *name, int keep, host_replacement *r);
+[[nodiscard]] int host_replace_output(const char *name, int keep, host_replacement *r, bool writable_only = false);
 [[nodiscard]] int host_replace_commit(host_replacement *r);
 void host_replace_abandon(host_replacement *r);

@@ -424,7 +424,7 @@ int host_replace_begin(int fd, const char *name, host_replacement *r)
     return how;
 }
 
-int host_replace_output(const char *name, int keep, host_replacement *r)
+int host_replace_output(const char *name, int keep, host_replacement *r, bool writable_only)
 {
     char written[HOST_PATH_MAX];
     struct stat st, target, kept;
@@ -452,6 +452,8 @@ int host_replace_output(const char *name, int keep, host_replacement *r)
             ;  // the link itself is replaced
         else if (!S_ISREG(st.st_mode))
             error = HOST_NOT_FILE;
+        else if (writable_only && faccessat(r->directory, r->path, W_OK, AT_EACCESS) != 0)
+            error = -1;  // errno says why
         else if (st.st_nlink > 1)
             error = HOST_IN_PLACE;
         else

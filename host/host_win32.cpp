@@ -421,7 +421,7 @@ int host_replace_begin(int fd, const char *, host_replacement *r)
     return HOST_REPLACE;
 }
 
-int host_replace_output(const char *name, int keep, host_replacement *r)
+int host_replace_output(const char *name, int keep, host_replacement *r, bool writable_only)
 {
     r->fd = -1;
     r->original = -1;
@@ -437,6 +437,10 @@ int host_replace_output(const char *name, int keep, host_replacement *r)
             return HOST_IS_KEPT;
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
             return HOST_NOT_FILE;
+        if (writable_only && (attributes & FILE_ATTRIBUTE_READONLY)) {
+            errno = EACCES;
+            return -1;
+        }
         HANDLE h = CreateFileA(r->path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0,
                                NULL);
         if (h != INVALID_HANDLE_VALUE) {

@@ -71,6 +71,10 @@ TEST_F(Faults, EveryFaultIsReportedAndLosesNothing)
         {"pattern matches a directory", [] { write_file("PROG.EXE", "host"); mkdir("sub.de", 0777); },
          {"prog", "attach", "sub.*"}, FaultCase::PLAIN,
          "no MORVELC record found\nsub.*\nSUB.DE:can't open SUB.DE\n0 messages, 0 byte\n", 0, {}, {}},
+        {"DUMP over a read-only source",
+         [&] { write_file("PROG.EXE", catalogue); chmod("PROG.EXE", 0666); write_file("PROG.DE", "1,1:mine\n");
+               chmod("PROG.DE", 0444); },
+         {"prog", "dump"}, FaultCase::UNPRIVILEGED, "can't write resourcefile PROG.DE\n", 0, {"PROG.DE", "PROG.EXE"}, {}},
         {"DUMP into a read-only directory",
          [&] { mkdir("w", 0777); chmod("w", 0777); write_file("w/PROG.EXE", catalogue); chmod("w/PROG.EXE", 0666); chmod(".", 0555); },
          {"w/prog", "dump"}, FaultCase::UNPRIVILEGED, "can't write resourcefile PROG.DE\n", 0, {"w/PROG.EXE"},

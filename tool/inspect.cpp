@@ -350,7 +350,7 @@ static int dump_catalogue(int fd, const char *name, const char *label, const nls
         const char *output_label = shown(output, &shown_output);
         // Exactly the name formed, and never the executable under another name.
         host_replacement r;
-        int how = host_replace_output(output, fd, &r);
+        int how = host_replace_output(output, fd, &r, true);
         if (how == HOST_IS_KEPT) {
             printf("language %u: %s is the executable itself, skipped\n", (unsigned)i + 1, output_label);
             continue;
