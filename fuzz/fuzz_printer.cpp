@@ -31,11 +31,14 @@ struct input {
 // Both printers with the arguments made so far; the same result.
 template <typename... A> static void print(const char *format, const char *types, int count, A... args)
 {
-    char mine[700], theirs[700];
-    int a = ours(mine, sizeof mine, format, types, count, args...);
-    int b = snprintf(theirs, sizeof theirs, format, args...);
-    FUZZ_CHECK(a == b);
-    FUZZ_CHECK(strcmp(mine, theirs) == 0);
+    // A numbered format takes one argument at least.
+    if constexpr (sizeof...(A) > 0) {
+        char mine[700], theirs[700];
+        int a = ours(mine, sizeof mine, format, types, count, args...);
+        int b = snprintf(theirs, sizeof theirs, format, args...);
+        FUZZ_CHECK(a == b);
+        FUZZ_CHECK(strcmp(mine, theirs) == 0);
+    }
 }
 
 // Adds one argument of the type at position k, then the rest.
