@@ -74,13 +74,13 @@ static const char *argument_list(const char *types, char *out, size_t size)
 
 static void error(check_state *c, const char *path, const char *what)
 {
-    report(stdout, "%s:%u: error: message %u,%u: %s\n", path, c->source.line_number, c->source.id >> 8, c->source.id & 0xFF, what);
+    report(stdout, "%s:%u: error: message %u,%u: %s\n", path, c->source.line_number, NLS_SET(c->source.id), NLS_NUMBER(c->source.id), what);
     c->errors++;
 }
 
 static void warning_at(check_state *c, const char *path, const char *what)
 {
-    report(stdout, "%s:%u: warning: message %u,%u: %s\n", path, c->source.line_number, c->source.id >> 8, c->source.id & 0xFF, what);
+    report(stdout, "%s:%u: warning: message %u,%u: %s\n", path, c->source.line_number, NLS_SET(c->source.id), NLS_NUMBER(c->source.id), what);
 }
 
 // Why a format is refused, in words.
@@ -161,7 +161,7 @@ static mark mark_of(const char *line, char *name, size_t size)
 static void message_note(check_state *c, const char *path, unsigned line, unsigned id, const char *kind,
                          const char *what)
 {
-    report(stdout, "%s:%u: %s: message %u,%u: %s\n", path, line, kind, id >> 8, id & 0xFF, what);
+    report(stdout, "%s:%u: %s: message %u,%u: %s\n", path, line, kind, NLS_SET(id), NLS_NUMBER(id), what);
     if (!strcmp(kind, "error"))
         c->errors++;
 }
@@ -172,7 +172,7 @@ static void message_note(check_state *c, const char *path, unsigned line, unsign
 static void check_plural_layout(check_state *c, const char *reference, unsigned id)
 {
     unsigned line = c->reference_line[id];
-    if ((id & 0xFF) + NLS_PLURAL_FORMS_MAX - 1 > 0xFF) {
+    if (NLS_NUMBER(id) + NLS_PLURAL_FORMS_MAX - 1 > 0xFF) {
         message_note(c, reference, line, id, "error", "the forms of a plural message must not run past message number 255: "
                                                   "give it a number of 250 or less");
         return;
@@ -188,7 +188,7 @@ static void check_plural_layout(check_state *c, const char *reference, unsigned 
         if (c->reference_line[id + k]) {
             char note[160];
             snprintf(note, sizeof note, "this number is where form %u of the plural message %u,%u goes: leave room for %d forms",
-                     k + 1, id >> 8, id & 0xFF, NLS_PLURAL_FORMS_MAX);
+                     k + 1, NLS_SET(id), NLS_NUMBER(id), NLS_PLURAL_FORMS_MAX);
             message_note(c, reference, c->reference_line[id + k], id + k, "error", note);
         }
     for (unsigned k = 0; k < NLS_PLURAL_FORMS_MAX; k++)
@@ -252,7 +252,7 @@ static int check_source(check_state *c, const char *path, const char *reference)
         if (c->source.set >= 256 || c->source.number >= 256) {
             snprintf(note, sizeof note, "%s number %u folds: the message is read as %u,%u",
                      c->source.number >= 256 ? "message" : "set", c->source.number >= 256 ? c->source.number : c->source.set,
-                     c->source.id >> 8, c->source.id & 0xFF);
+                     NLS_SET(c->source.id), NLS_NUMBER(c->source.id));
             warning_at(c, path, note);
         }
         if (c->seen_line[c->source.id]) {
@@ -328,7 +328,7 @@ static int check_source(check_state *c, const char *path, const char *reference)
         bool plural = c->plural_of[id] == id + 1;
         if (!c->seen_line[id] && (!plural || !rule_forms)) {
             report(stdout, "%s: warning: message %u,%u of the reference (%s:%u) is missing: its default is shown\n", path,
-                   id >> 8, id & 0xFF, reference, c->reference_line[id]);
+                   NLS_SET(id), NLS_NUMBER(id), reference, c->reference_line[id]);
             missing++;
         }
         if (!plural)
@@ -336,7 +336,7 @@ static int check_source(check_state *c, const char *path, const char *reference)
         if (!rule_forms) {
             report(stdout, "%s: warning: message %u,%u of the reference (%s:%u) is a plural message, and the file has no plural "
                    "rule (message 255,255): its defaults are shown\n",
-                   path, id >> 8, id & 0xFF, reference, c->reference_line[id]);
+                   path, NLS_SET(id), NLS_NUMBER(id), reference, c->reference_line[id]);
             continue;
         }
         for (int k = 0; k < NLS_PLURAL_FORMS_MAX; k++) {
@@ -344,12 +344,12 @@ static int check_source(check_state *c, const char *path, const char *reference)
             if (k < rule_forms && !c->seen_line[form]) {
                 report(stdout, "%s: warning: form %d of the plural message %u,%u (%s:%u) is missing (the rule at line %d has %d): "
                        "the default is shown for its numbers\n",
-                       path, k + 1, id >> 8, id & 0xFF, reference, c->reference_line[id], rule_line, rule_forms);
+                       path, k + 1, NLS_SET(id), NLS_NUMBER(id), reference, c->reference_line[id], rule_line, rule_forms);
                 if (k > 0 || c->seen_line[id])
                     missing++;
             } else if (k >= rule_forms && c->seen_line[form] && (k >= 2 || !c->reference_line[form])) {
                 snprintf(note, sizeof note, "form %d of the plural message %u,%u, and the rule at line %d has %d: never shown",
-                         k + 1, id >> 8, id & 0xFF, rule_line, rule_forms);
+                         k + 1, NLS_SET(id), NLS_NUMBER(id), rule_line, rule_forms);
                 message_note(c, path, c->seen_line[form], form, "warning", note);
             }
         }
@@ -618,7 +618,7 @@ static int write_header(const char *header, const char *prefix, const char *refe
             continue;  // only the first is used; the check says so
         }
         given[ref.id] = 1;
-        fprintf(out, "#define %s_%u_%u 0x%04X, ", prefix, ref.id >> 8, ref.id & 0xFF, ref.id);
+        fprintf(out, "#define %s_%u_%u 0x%04X, ", prefix, NLS_SET(ref.id), NLS_NUMBER(ref.id), ref.id);
         put_literal(out, ref.text);
         fputc('\n', out);
         if (ref.id == pending + 1) {
@@ -635,7 +635,7 @@ static int write_header(const char *header, const char *prefix, const char *refe
             snprintf(pending_name, sizeof pending_name, "%s", name);
             snprintf(pending_text, sizeof pending_text, "%s", ref.text);
         } else if (name[0]) {
-            fprintf(out, "#define %s_%s %s_%u_%u\n", prefix, name, prefix, ref.id >> 8, ref.id & 0xFF);
+            fprintf(out, "#define %s_%s %s_%u_%u\n", prefix, name, prefix, NLS_SET(ref.id), NLS_NUMBER(ref.id));
         }
         name[0] = 0;
         plural = false;

@@ -254,9 +254,9 @@ static unsigned put_decimal(unsigned value, char *to)
 // "set,number:" for an id; returns the characters written.
 static unsigned id_prefix(unsigned id, char *to)
 {
-    unsigned n = put_decimal(id >> 8, to);
+    unsigned n = put_decimal(NLS_SET(id), to);
     to[n++] = ',';
-    n += put_decimal(id & 0xFF, to + n);
+    n += put_decimal(NLS_NUMBER(id), to + n);
     to[n++] = ':';
     return n;
 }

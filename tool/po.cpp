@@ -243,7 +243,7 @@ static int read_source(const char *path, source_messages *m)
         }
         if (m->line[source.id]) {
             report(stderr, "%s:%u: warning: message %u,%u given again (first at line %u): left out\n", path,
-                    source.line_number, source.id >> 8, source.id & 0xFF, m->line[source.id]);
+                    source.line_number, NLS_SET(source.id), NLS_NUMBER(source.id), m->line[source.id]);
             m->repeats++;
             comments_length = 0;
             continue;
@@ -346,7 +346,7 @@ static void put_entry(FILE *out, const source_messages *reference, const char *r
         fprintf(out, "#: %s:%u\n", reference_path, reference->line[id]);
     fputs("#, c-format\n", out);
     char context[16];
-    snprintf(context, sizeof context, "%u,%u", id >> 8, id & 0xFF);
+    snprintf(context, sizeof context, "%u,%u", NLS_SET(id), NLS_NUMBER(id));
     put_po_string(out, "msgctxt", context);
     put_po_string(out, "msgid", msgid);
     if (!msgid_plural) {
@@ -364,7 +364,7 @@ static void put_entry(FILE *out, const source_messages *reference, const char *r
 // The reference's plural message whose forms include id, or IDS.
 static unsigned plural_owner(const source_messages *reference, unsigned id)
 {
-    for (unsigned k = 0; k < NLS_PLURAL_FORMS_MAX && k <= (id & 0xFF); k++)
+    for (unsigned k = 0; k < NLS_PLURAL_FORMS_MAX && k <= NLS_NUMBER(id); k++)
         if (reference->line[id - k] && reference->plural[id - k])
             return id - k;
     return IDS;
@@ -551,7 +551,7 @@ static int write_message(const char *po, unsigned line, unsigned id, const char 
         return 1;
     }
     char prefix[16];
-    int prefix_length = snprintf(prefix, sizeof prefix, "%u,%u:", id >> 8, id & 0xFF);
+    int prefix_length = snprintf(prefix, sizeof prefix, "%u,%u:", NLS_SET(id), NLS_NUMBER(id));
     int text_length = encode_source_text(bytes, text, sizeof text);
     if (text_length < 0 || prefix_length + text_length > SOURCE_LINE_LIMIT) {
         report(stderr, "%s:%u: error: the translation's source line would be longer than the %d characters the "

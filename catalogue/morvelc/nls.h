@@ -141,6 +141,9 @@ const char *nls_status_text(nls_status status, char *text, unsigned size);
 
 // The id of message number of set, for ids written by hand: NLS_ID(1, 10) is 0x010A.
 #define NLS_ID(set, number) ((unsigned)(set) * 256u + (unsigned)(number))
+// And back: the set and the number of an id (NLS_SET(0x010A) is 1, NLS_NUMBER(0x010A) is 10).
+#define NLS_SET(id) (((unsigned)(id) >> 8) & 0xFFu)
+#define NLS_NUMBER(id) ((unsigned)(id) & 0xFFu)
 
 // The text of the first record with this id in the loaded block, or
 // the default itself.
