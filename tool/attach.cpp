@@ -61,9 +61,14 @@ static int write_failed(attach_state *s, const char *name, int error)
     return give_up(s, name);
 }
 
-static int too_large(attach_state *s, const char *name)
+static void report_too_large(const char *name)
 {
     printf("%s: the catalogue would end beyond 2 GiB, where its positions cannot reach: nothing attached\n", name);
+}
+
+static int too_large(attach_state *s, const char *name)
+{
+    report_too_large(name);
     return give_up(s, name);
 }
 
@@ -189,7 +194,7 @@ static int begin(attach_state *s, const char *name, const char *path)
     s->out.fill = 0;
     s->out.error = 0;
     if (s->base + (int64_t)sizeof(nls_trailer) > POSITION_LIMIT) {
-        printf("%s: the catalogue would end beyond 2 GiB, where its positions cannot reach: nothing attached\n", name);
+        report_too_large(name);
         host_close(s->fd);
         return 1;
     }

@@ -121,13 +121,6 @@ static uint64_t text_hash(const char *text)
     return hash;
 }
 
-// 1 when the file begins with a UTF-8 byte-order mark.
-static int starts_with_bom(int fd)
-{
-    unsigned char first[3];
-    return host_read_at(fd, 0, first, sizeof first) == 3 && first[0] == 0xEF && first[1] == 0xBB && first[2] == 0xBF;
-}
-
 // A mark in a comment line directly above a message: "# @name GREETING"
 // names it, "# @plural FILES" names it and makes it a plural message.
 enum class mark { none, name, plural, bad };
@@ -214,7 +207,7 @@ static int check_source(check_state *c, const char *path, const char *reference)
     unsigned translated = 0, extra = 0, identical = 0, missing = 0;
     int rule_forms = 0, rule_line = 0;  // the translation's plural rule
     bool plural_mark = false;
-    int bom = starts_with_bom(c->source.in.fd);
+    int bom = source_starts_with_bom(&c->source);
     if (bom) {
         report(stdout, "%s:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n", path);
         c->errors++;

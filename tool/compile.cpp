@@ -166,6 +166,13 @@ int source_open(source_file *source, const char *path)
 
 void source_close(source_file *source) { host_close(source->in.fd); }
 
+bool source_starts_with_bom(const source_file *source)
+{
+    unsigned char first[3];
+    return host_read_at(source->in.fd, 0, first, sizeof first) == 3 && first[0] == 0xEF && first[1] == 0xBB &&
+           first[2] == 0xBF;
+}
+
 int source_next(source_file *source)
 {
     char *line = source->line;

@@ -47,6 +47,9 @@ int source_open(source_file *source, const char *path);
 // read ends the source too: in.error then says why.
 int source_next(source_file *source);
 void source_close(source_file *source);
+// Whether the source begins with a UTF-8 byte-order mark (which the
+// compiler would take as part of its first line).
+bool source_starts_with_bom(const source_file *source);
 
 // Compiles the message source at path into a block written at the current
 // position of out: a record per message line, then a zero record. Prints

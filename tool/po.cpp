@@ -205,8 +205,7 @@ static int read_source(const char *path, source_messages *m)
         report(stderr, "%s: error: can't open because<%s>\n", path, strerror(errno));
         return 1;
     }
-    unsigned char first[3];
-    if (host_read_at(source.in.fd, 0, first, 3) == 3 && first[0] == 0xEF && first[1] == 0xBB && first[2] == 0xBF) {
+    if (source_starts_with_bom(&source)) {
         report(stderr, "%s:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n", path);
         source_close(&source);
         return 1;
