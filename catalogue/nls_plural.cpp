@@ -246,6 +246,10 @@ int nls_plural_rule(const char *rule, unsigned long n, int *forms)
     rule_reader r = {rule, n, 0, false, nullptr, 0, 0};
     if (!take_key(&r, "nplurals"))
         return -1;
+    // nplurals is a number: the count of forms, the same for every n.
+    skip_blanks(&r);
+    if (*r.p < '0' || *r.p > '9')
+        return -1;
     unsigned long count = primary(&r, true);
     if (r.failed || count < 1 || count > NLS_PLURAL_FORMS_MAX || !take(&r, ";") || !take_key(&r, "plural"))
         return -1;
@@ -271,6 +275,9 @@ bool nls_rule_compile(const char *rule, nls_rule_op *code, unsigned capacity, nl
     // nplurals' value, then those of plural's.
     rule_reader r = {rule, 0, 0, false, code, 0, capacity};
     if (!take_key(&r, "nplurals"))
+        return false;
+    skip_blanks(&r);
+    if (*r.p < '0' || *r.p > '9')
         return false;
     primary(&r, false);
     unsigned plural = r.count;

@@ -88,6 +88,8 @@ TEST_F(HostFiles, SpellingTypedThenUpperCaseThenTheOnlyCaseBlindMatch)
         {"SUB\\Only.here", 0, "sub/Only.Here"},
         {"Sub/TOOL", HOST_AMBIGUOUS, nullptr},
         {"sub/missing", -1, nullptr},
+        {"PRO", -1, nullptr},               // a prefix of prog and Prog matches neither
+        {"sub/Only", -1, nullptr},
     };
     for (const auto &c : cases) {
         char path[HOST_PATH_MAX];

@@ -90,6 +90,12 @@ TEST(Plural, MalformedAndHostileRulesCountAsAbsent)
         {"nplurals=2; plural=n%(n-5);", 5, -1},         // only for n = 5
         {"nplurals=2; plural=n%(n-5);", 7, 1},
         {"nplurals=2; plural=n==5 ? 0 : 1/(n-5);", 5, 0},  // the branch not taken divides nothing
+        {"nplurals=2; plural=n==0 || 10/n>1;", 0, 1},   // || stops at a true left side
+        {"nplurals=2; plural=n!=0 && 10/n>1;", 0, 0},   // && stops at a false one
+        {"nplurals=2; plural=n!=0 && 10/n>1;", 4, 1},
+        {"nplurals=n; plural=0;", 1, -1},               // nplurals is a number, never an expression
+        {"nplurals=(2); plural=0;", 1, -1},
+        {"nplurals = 2 ; plural = 0 ;", 1, 0},
         {"nplurals=2; plural=(n != 1;", 1, -1},
         {"nplurals=2; plural=n @ 1;", 1, -1},
         {"nplurals=2; plural=nn;", 1, -1},

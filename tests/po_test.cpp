@@ -250,6 +250,16 @@ TEST_F(Po, PluralEntriesAndThePluralFormsHeader)
     write_file("pl.po", pl);
     ASSERT_EQ(po({"import", "pl.po", "-o", "BACK.PL"}).status, 0);
     EXPECT_EQ(read_file("BACK.PL").find("1,10:"), std::string::npos);
+
+    // A fuzzy plural entry is left out whole, as any fuzzy entry is.
+    write_file("fuzzy.po", "msgid \"\"\nmsgstr \"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
+                           "#, fuzzy, c-format\nmsgctxt \"2,0\"\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                           "msgstr[0] \"%d Datei\"\nmsgstr[1] \"%d Dateien\"\n\nmsgctxt \"1,1\"\nmsgid \"x\"\nmsgstr \"y\"\n");
+    Outcome r = po({"import", "fuzzy.po", "-o", "F.DE"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "fuzzy.po: 1 messages; left out: 1 fuzzy, 0 untranslated\n");
+    EXPECT_EQ(read_file("F.DE").find("2,"), std::string::npos) << read_file("F.DE");
+    EXPECT_NE(read_file("F.DE").find("1,1:y"), std::string::npos);
 }
 
 // Another word order, end to end: the example program with a translation
