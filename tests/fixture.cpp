@@ -208,6 +208,43 @@ Outcome run_program(const std::vector<std::string> &argv_strings, const std::vec
     return run;
 }
 
+Streams run_apart(const std::vector<std::string> &argv_strings, const std::vector<std::string> &env)
+{
+    // Standard error into a file of its own, standard output through the pipe.
+    char error_path[] = "/tmp/morvelc-stderr-XXXXXX";
+    int error_fd = mkstemp(error_path);
+    if (error_fd < 0)
+        return {-1, "", ""};
+    std::vector<char *> argv = string_array(argv_strings), envp = string_array(env);
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        return {-1, "", ""};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, error_fd, 2);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    pid_t pid;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    Streams run{-1, "", ""};
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+        run.out.append(buffer, (size_t)n);
+    close(pipe_fds[0]);
+    close(error_fd);
+    if (spawned == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    run.err = read_file(error_path);
+    unlink(error_path);
+    return run;
+}
+
 bool can_drop_to_nobody() { return geteuid() != 0 || access("/usr/bin/setpriv", X_OK) == 0; }
 
 Outcome run_unprivileged(const std::string &dir, const std::vector<std::string> &args)

@@ -59,6 +59,12 @@ struct Outcome {
 Outcome run_tool(const std::vector<std::string> &args, const std::vector<std::string> &env = {});
 // The same for any program: argv[0] is its path.
 Outcome run_program(const std::vector<std::string> &argv, const std::vector<std::string> &env = {});
+// The same with standard output and standard error kept apart.
+struct Streams {
+    int status;
+    std::string out, err;
+};
+Streams run_apart(const std::vector<std::string> &argv, const std::vector<std::string> &env = {});
 // The tool under a file size limit of blocks * 512 bytes, with SIGXFSZ ignored,
 // so that a write past it fails as on a full disk.
 Outcome run_tool_limited(int blocks, const std::vector<std::string> &args);

@@ -46,11 +46,18 @@ TEST_F(Reader, ProgramOutputIsItsOwn)
          "2 files\nno block for the user's language: the built-in texts\n"},
     };
     for (const auto &c : cases) {
-        Outcome r = run_program({dir + "/" + c.program}, {"LANG=de_DE.UTF-8"});
+        // Its own line on standard output, and nothing on standard error.
+        Streams r = run_apart({dir + "/" + c.program}, {"LANG=de_DE.UTF-8"});
         EXPECT_EQ(r.out, c.out.substr(0, c.out.find('\n') + 1)) << c.what;
-        r = run_program({dir + "/" + c.program, "status"}, {"LANG=de_DE.UTF-8"});
+        EXPECT_EQ(r.err, "") << c.what;
+        r = run_apart({dir + "/" + c.program, "status"}, {"LANG=de_DE.UTF-8"});
         EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.err, "") << c.what;
     }
+    // The tool writes its reports to standard output alone.
+    Streams info = run_apart({tool_path(), "fits", "info"});
+    EXPECT_EQ(info.out, "MORVELC 1.0\nhallo world\nFITS: 1 languages supported\nDE 20 byte\n");
+    EXPECT_EQ(info.err, "");
     // Stripped: a program that carried a catalogue and lost it to strip.
     ASSERT_EQ(run_tool({"fits", "truncate"}).status, 0);
     EXPECT_EQ(run_program({dir + "/fits"}, {"LANG=de"}).out, "2 files\n");
