@@ -277,3 +277,16 @@ TEST_F(Po, ReorderedTranslationRunsInTheExample)
     EXPECT_EQ(r.out, "hallo\nthis program speaks English\nF\xc3\xbcr 1.50 Euro gibt es 3 \xc3\x84pfel\n1 file found\n"
                      "2 files found\n5 files found\n22 files found\nAnna has 3 files\nAnna, auf Wiedersehen!\n");
 }
+
+// The marks of the reference are for the program's header: a template
+// keeps the reference's other comments as notes, and leaves them out.
+TEST_F(Po, TemplateLeavesTheMarksOut)
+{
+    write_file("APP.EN", "# The greeting\n# @name GREETING\n0,0:hello\n# @plural FILES\n0,1:%d file\n0,2:%d files\n");
+    Outcome r = po({"template", "APP.EN"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("#. The greeting\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("@name"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("@plural"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("msgid_plural \"%d files\""), std::string::npos) << r.out;
+}

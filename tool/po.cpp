@@ -222,8 +222,13 @@ static int read_source(const char *path, source_messages *m)
         }
         if (kind == SOURCE_COMMENT) {
             const char *c = source.line + strspn(source.line, " \t") + 1;
-            if (!strncmp(c + strspn(c, " \t"), "@plural", 7))
+            const char *mark = c + strspn(c, " \t");
+            if (!strncmp(mark, "@plural", 7))
                 plural_mark = true;
+            // The marks are the program author's (for the header): nothing a
+            // translator can act on, so no note of the PO file.
+            if (!strncmp(mark, "@name", 5) || !strncmp(mark, "@plural", 7))
+                continue;
             if (*c == ' ')
                 c++;
             size_t length = strlen(c);
