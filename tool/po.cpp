@@ -616,6 +616,20 @@ static void import_header(const char *po, const po_entry *e, FILE *out)
     write_message(po, e->line, NLS_PLURAL_RULE, rule, length, out);
 }
 
+// Warns when the program would not use the translation of id: its
+// conversions are not those of the default (the msgid), as nls_format checks.
+static void check_conversions(const char *po, unsigned line, unsigned id, const char *msgid, const char *msgstr)
+{
+    nls_format_parse wanted, found;
+    nls_parse_format(msgid, &wanted);
+    nls_parse_format(msgstr, &found);
+    if (found.error == nls_format_error::none && wanted.error == nls_format_error::none &&
+        wanted.count == found.count && memcmp(wanted.types, found.types, (size_t)found.count) == 0)
+        return;
+    report(stderr, "%s:%u: warning: message %u,%u: the translation's conversions are not the msgid's: the program "
+           "shows its default\n", po, line, NLS_SET(id), NLS_NUMBER(id));
+}
+
 // One entry as source lines, or its reason for being left out.
 static void import_entry(const char *po, const po_entry *e, FILE *out, import_counts *counts)
 {
@@ -649,6 +663,7 @@ static void import_entry(const char *po, const po_entry *e, FILE *out, import_co
         for (int k = 0; k < e->form_count; k++)
             if (e->form_length[k] && !written[id + (unsigned)k]) {
                 any = true;
+                check_conversions(po, e->line, id + (unsigned)k, e->msgid, e->forms[k]);
                 write_message(po, e->line, id + (unsigned)k, e->forms[k], e->form_length[k], out);
             }
         if (any)
@@ -665,6 +680,7 @@ static void import_entry(const char *po, const po_entry *e, FILE *out, import_co
         report(stderr, "%s:%u: warning: message %u,%u given again: left out\n", po, e->line, set, number);
         return;
     }
+    check_conversions(po, e->line, id, e->msgid, e->msgstr);
     if (write_message(po, e->line, id, e->msgstr, e->msgstr_length, out) == 0)
         counts->messages++;
 }
