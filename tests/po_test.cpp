@@ -293,3 +293,47 @@ TEST_F(Po, TemplateLeavesTheMarksOut)
     EXPECT_EQ(r.out.find("@plural"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("msgid_plural \"%d files\""), std::string::npos) << r.out;
 }
+
+// A Plural-Forms rule longer than a message holds: kept without its blanks
+// when that makes it fit (the Breton rule, 281 bytes, 234 without), and
+// picking the same forms; one that still does not fit is an error.
+TEST_F(Po, LongPluralRulesWithoutTheirBlanks)
+{
+    const std::string breton =
+        "nplurals=5; plural=(n%10==1 && n%100!=11 && n%100!=71 && n%100!=91 ? 0 : n%10==2 && n%100!=12 && "
+        "n%100!=72 && n%100!=92 ? 1 : (n%10==3 || n%10==4 || n%10==9) && !(n%100>=10 && n%100<=19) && "
+        "!(n%100>=70 && n%100<=79) && !(n%100>=90 && n%100<=99) ? 2 : n!=0 && n%1000000==0 ? 3 : 4);";
+    ASSERT_EQ(breton.size(), 281u);
+    auto po_file = [](const std::string &rule) {
+        return "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\"Plural-Forms: " + rule +
+               "\\n\"\n\nmsgctxt \"2,0\"\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"%d restr\"\n"
+               "msgstr[1] \"%d restr 2\"\nmsgstr[2] \"%d restr 3\"\nmsgstr[3] \"%d a restr\"\nmsgstr[4] \"%d restr 5\"\n";
+    };
+    write_file("br.po", po_file(breton));
+    Outcome r = po({"import", "br.po", "-o", "NLS.BR"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("br.po:1: note: the Plural-Forms rule of 281 bytes is kept without its blanks, in 234\n"),
+              std::string::npos) << r.out;
+    std::string source = read_file("NLS.BR");
+    size_t at = source.find("255,255:");
+    ASSERT_NE(at, std::string::npos) << source;
+    std::string rule = source.substr(at + 8, source.find('\n', at) - at - 8);
+    EXPECT_EQ(rule.size(), 234u);
+    // The forms as Breton counts: 1, 2, 3, many a million, others.
+    const struct {
+        unsigned long n;
+        int form;
+    } counts[] = {{1, 0}, {21, 0}, {11, 4}, {2, 1}, {22, 1}, {3, 2}, {9, 2}, {13, 4}, {1000000, 3}, {5, 4}, {0, 4}};
+    for (const auto &c : counts)
+        EXPECT_EQ(nls_plural_rule(rule.c_str(), c.n, nullptr), c.form) << c.n;
+    std::string too_long = "nplurals=2; plural=";
+    while (too_long.size() < 260)
+        too_long += "n==1||";
+    too_long += "n==2;";
+    write_file("long.po", po_file(too_long));
+    r = po({"import", "long.po", "-o", "NLS.XX"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("long.po:1: error: the Plural-Forms rule is " + std::to_string(too_long.size()) +
+                         " bytes, more than the 250 a message holds, even without its blanks\n"),
+              std::string::npos) << r.out;
+}

@@ -233,6 +233,23 @@ unsigned compile_opened(host_output *out, source_file *source, bool report)
     return count;
 }
 
+bool compact_plural_rule(const char *rule, char *compact, size_t size)
+{
+    size_t used = 0;
+    for (const char *p = rule; *p; p++)
+        if (*p != ' ' && *p != '\t') {
+            if (used + 1 >= size)
+                return false;
+            compact[used++] = *p;
+        }
+    compact[used] = 0;
+    int forms = 0, compact_forms = 0;
+    for (unsigned long n = 0; n <= 1000; n++)
+        if (nls_plural_rule(rule, n, &forms) != nls_plural_rule(compact, n, &compact_forms) || forms != compact_forms)
+            return false;
+    return true;
+}
+
 unsigned compile_source(host_output *out, const char *path)
 {
     source_file source;

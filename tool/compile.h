@@ -61,6 +61,11 @@ unsigned compile_source(host_output *out, const char *path);
 // report false leaves the diagnostics out.
 unsigned compile_opened(host_output *out, source_file *source, bool report = true);
 
+// A plural rule without its blanks, into compact (size bytes), when it picks
+// the same form as the rule for every n from 0 to 1000 (taking a blank out
+// can join two numbers); false when it does not.
+bool compact_plural_rule(const char *rule, char *compact, size_t size);
+
 // Decodes the backslash escapes of text in place; returns text.
 char *unescape_text(char *text);
 

@@ -613,6 +613,21 @@ static void import_header(const char *po, const po_entry *e, FILE *out)
         return;
     }
     header_forms = forms;
+    // A rule longer than a message holds goes without its blanks, where that
+    // makes it fit and it still picks the same forms.
+    char compact[FIELD_SIZE];
+    if (length > SOURCE_TEXT_LIMIT) {
+        if (!compact_plural_rule(rule, compact, sizeof compact) || strlen(compact) > SOURCE_TEXT_LIMIT) {
+            report(stderr, "%s:%u: error: the Plural-Forms rule is %u bytes, more than the %d a message holds, even "
+                   "without its blanks\n", po, e->line, (unsigned)length, SOURCE_TEXT_LIMIT);
+            errors++;
+            return;
+        }
+        report(stderr, "%s:%u: note: the Plural-Forms rule of %u bytes is kept without its blanks, in %u\n", po,
+               e->line, (unsigned)length, (unsigned)strlen(compact));
+        snprintf(rule, sizeof rule, "%s", compact);
+        length = strlen(rule);
+    }
     write_message(po, e->line, NLS_PLURAL_RULE, rule, length, out);
 }
 
