@@ -150,8 +150,6 @@ TEST_F(Po, ImportRefusesWhatTheCompilerWouldNot)
         std::string po;
         std::string out;
     } cases[] = {
-        {"over 250 bytes", header + entry("1,1", std::string(251, 'x')),
-         "p.po:4: error: the translation is 251 bytes in UTF-8: at most 250 are kept\n"},
         {"a source line over 510 characters", header + entry("1,1", control_bytes),
          "p.po:4: error: the translation's source line would be longer than the 510 characters the compiler reads in one piece\n"},
         {"no set,number", header + entry("hello", "x"), "p.po:4: error: the msgctxt must be the message's \"set,number\"\n"},
@@ -195,6 +193,15 @@ TEST_F(Po, ImportRefusesWhatTheCompilerWouldNot)
             EXPECT_EQ(r.out, c.out);
         }
     }
+    // A translation over 250 bytes is left out, named by its msgctxt and
+    // line; its neighbours are imported, and the run ends with status 1.
+    write_file("p.po", header + entry("1,0", "before") + entry("1,1", std::string(251, 'x')) + entry("1,2", "after"));
+    Outcome left = po({"import", "p.po", "-o", "OUT.DE"});
+    EXPECT_EQ(left.status, 1);
+    EXPECT_EQ(left.out, "p.po:8: error: message 1,1: the translation is 251 bytes in UTF-8, more than the 250 a message "
+                        "holds: left out\np.po: 2 messages; left out: 0 fuzzy, 0 untranslated\n");
+    EXPECT_EQ(compiled("OUT.DE"), block({{0x100, "before"}, {0x102, "after"}}));
+
     // What the converter writes, it writes as UTF-8, comments too; and a rule
     // with a control character in it is no one-line header.
     write_file("APP.EN", "# caf\xe9 in Latin-1\n1,1:x\n");

@@ -29,6 +29,7 @@ enum { IDS = 0x10000, FIELD_SIZE = 4096, COMMENTS_SIZE = 4096, SOURCE_LINE_LIMIT
 
 static const char *charset = "UTF-8";
 static unsigned errors;
+static unsigned left_out;  // messages import leaves out, writing the rest
 
 // --- character sets ---------------------------------------------------------
 
@@ -549,9 +550,11 @@ static int write_message(const char *po, unsigned line, unsigned id, const char 
         return 1;
     }
     if (strlen(bytes) > SOURCE_TEXT_LIMIT) {
-        report(stderr, "%s:%u: error: the translation is %u bytes in %s: at most %d are kept\n", po, line,
-                (unsigned)strlen(bytes), charset, SOURCE_TEXT_LIMIT);
-        errors++;
+        // This one message is left out; the rest of the file is written.
+        report(stderr, "%s:%u: error: message %u,%u: the translation is %u bytes in %s, more than the %d a message "
+               "holds: left out\n", po, line, NLS_SET(id), NLS_NUMBER(id), (unsigned)strlen(bytes), charset,
+               SOURCE_TEXT_LIMIT);
+        left_out++;
         return 1;
     }
     char prefix[16];
@@ -709,6 +712,7 @@ static int read_po(const char *po, FILE *out)
     }
     memset(written, 0, sizeof written);
     header_forms = 0;
+    left_out = 0;
     static po_entry e;
     clear_entry(&e);
     import_counts counts = {0, 0, 0};
@@ -823,7 +827,8 @@ static int read_po(const char *po, FILE *out)
     fclose(in);
     report(stderr, "%s: %u messages; left out: %u fuzzy, %u untranslated\n", po, counts.messages, counts.fuzzy,
             counts.untranslated);
-    return errors ? 1 : 0;
+    // Errors that leave a message out still let the rest be written (2).
+    return errors ? 1 : left_out ? 2 : 0;
 }
 
 // --- driver --------------------------------------------------------------------
@@ -923,8 +928,8 @@ int main(int argc, char **argv)
     else
         failed = write_po(out, operands[1], !strcmp(command, "export") ? operands[2] : NULL);
     if (output) {
-        if (output_close(&file, failed) != 0) {
-            if (!failed)
+        if (output_close(&file, failed == 1) != 0) {
+            if (failed != 1)
                 report(stderr, "%s: error: can't write\n", output);
             return 1;
         }
