@@ -184,7 +184,7 @@ TEST_F(Attack, WhatTheFileWasItStays)
 }
 
 // DUMP's outputs: a link at the name is replaced, not written through; a
-// pipe, a device or a directory there is left alone with the Parts' message.
+// pipe, a device or a directory there is left alone, with DUMP's own message.
 TEST_F(Attack, DumpReplacesLinksAndLeavesWhatIsNoFile)
 {
     write_file("PROG.EXE", container_file("host", {{"DE", block({{1, "d"}})}, {"FR", block({{1, "f"}})}}));
