@@ -195,6 +195,18 @@ void nls_parse_format(const char *format, nls_format_parse *parse)
         }
 }
 
+bool nls_conversions_match(const char *translation, const char *text, bool *numbered)
+{
+    nls_format_parse wanted, found;
+    nls_parse_format(translation, &found);
+    *numbered = found.numbered;
+    if (found.error != nls_format_error::none)
+        return false;
+    nls_parse_format(text, &wanted);
+    return wanted.error == nls_format_error::none && wanted.count == found.count &&
+           memcmp(wanted.types, found.types, (size_t)found.count) == 0;
+}
+
 // Whether the C library's printf reads numbered conversions: the build's
 // probe says (MORVELC_PRINTF_NUMBERED); without it, POSIX ones do and
 // Windows' do not.

@@ -14,7 +14,7 @@ namespace {
 const uint32_t NO_TEXT = 0xFFFFFFFFu;
 
 // The verdict on a translation's conversions, against one default.
-enum : uint32_t { VERDICT_MATCH = 1, VERDICT_NUMBERED = 2, VERDICT_KNOWN = 4 };
+enum : uint32_t { VERDICT_MATCH = 1, VERDICT_NUMBERED = 2 };
 
 // A default's address in the making: its verdict is being written.
 const char claiming = 0;
@@ -216,14 +216,19 @@ const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigne
 // What the check of a translation against a default finds, as verdict bits.
 static uint32_t check_translation(const char *translation, const char *text)
 {
-    nls_format_parse wanted, found;
-    nls_parse_format(translation, &found);
-    if (found.error != nls_format_error::none)
-        return VERDICT_KNOWN;
-    nls_parse_format(text, &wanted);
-    bool match = wanted.error == nls_format_error::none && wanted.count == found.count &&
-                 memcmp(wanted.types, found.types, (size_t)found.count) == 0;
-    return (uint32_t)VERDICT_KNOWN | (match ? (uint32_t)VERDICT_MATCH : 0u) | (found.numbered ? (uint32_t)VERDICT_NUMBERED : 0u);
+    bool numbered;
+    bool match = nls_conversions_match(translation, text, &numbered);
+    return (match ? (uint32_t)VERDICT_MATCH : 0u) | (numbered ? (uint32_t)VERDICT_NUMBERED : 0u);
+}
+
+// The translation, when the verdict lets it be used, else text.
+static const char *by_verdict(uint32_t verdict, const char *translation, const char *text, bool numbered_allowed,
+                              int *numbered)
+{
+    bool usable = (verdict & VERDICT_MATCH) && (numbered_allowed || !(verdict & VERDICT_NUMBERED));
+    if (numbered)
+        *numbered = usable ? (verdict & VERDICT_NUMBERED) != 0 : -1;
+    return usable ? translation : text;
 }
 
 // The verdict on the translation of c against text, remembered for the first
@@ -257,8 +262,11 @@ const char *nls_text(unsigned id, const char *text)
     return cell && cell->offset != NO_TEXT ? (const char *)index->block + cell->offset : text;
 }
 
-const char *nls_checked_lookup(unsigned id, const char *text, const char *check_against, bool numbered_allowed)
+const char *nls_checked_lookup(unsigned id, const char *text, const char *check_against, bool numbered_allowed,
+                               int *numbered)
 {
+    if (numbered)
+        *numbered = -1;
     if (!nls_messages)
         return text;
     const nls_index *index = current_index();
@@ -266,15 +274,13 @@ const char *nls_checked_lookup(unsigned id, const char *text, const char *check_
         const char *translation = nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr);
         if (translation == text)
             return text;
-        uint32_t verdict = check_translation(translation, check_against);
-        return (verdict & VERDICT_MATCH) && (numbered_allowed || !(verdict & VERDICT_NUMBERED)) ? translation : text;
+        return by_verdict(check_translation(translation, check_against), translation, text, numbered_allowed, numbered);
     }
     nls_cell *cell = nls_index_find(index, id, nullptr);
     if (!cell || cell->offset == NO_TEXT)
         return text;
     const char *translation = (const char *)index->block + cell->offset;
-    uint32_t verdict = verdict_of(cell, translation, check_against);
-    return (verdict & VERDICT_MATCH) && (numbered_allowed || !(verdict & VERDICT_NUMBERED)) ? translation : text;
+    return by_verdict(verdict_of(cell, translation, check_against), translation, text, numbered_allowed, numbered);
 }
 
 int nls_loaded_plural_form(unsigned long n)

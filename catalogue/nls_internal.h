@@ -47,6 +47,11 @@ struct nls_format_parse {
 
 void nls_parse_format(const char *format, nls_format_parse *parse);
 
+// The check of a translation against its default: whether it takes the
+// arguments the default takes, the same number of the same types (in the
+// default's order, or numbered), and (*numbered) whether it numbers them.
+bool nls_conversions_match(const char *translation, const char *text, bool *numbered);
+
 // The form that a Plural-Forms rule picks for n, with *forms (when not NULL)
 // set to its nplurals; -1 when the rule does not parse, would divide by zero
 // for n, or picks a form beyond its nplurals (1 to NLS_PLURAL_FORMS_MAX).
@@ -118,12 +123,15 @@ nls_cell *nls_index_find(const nls_index *index, unsigned id, unsigned *probes);
 const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigned id, const char *text, unsigned *probes);
 // The translation of id when its conversions take the arguments that
 // check_against takes (numbered ones only when numbered_allowed), else text.
-const char *nls_checked_lookup(unsigned id, const char *text, const char *check_against, bool numbered_allowed);
+// numbered, when not NULL, is set to whether the translation returned
+// numbers its conversions, or to -1 when text is returned.
+const char *nls_checked_lookup(unsigned id, const char *text, const char *check_against, bool numbered_allowed,
+                               int *numbered = nullptr);
 // The form the loaded block's rule picks for n, or -1.
 int nls_loaded_plural_form(unsigned long n);
 // nls_plural, with numbered conversions allowed or not.
 const char *nls_plural_form_text(unsigned id, const char *singular, const char *plural, unsigned long n,
-                                 bool numbered_allowed);
+                                 bool numbered_allowed, int *numbered = nullptr);
 
 // Whether the platform's printf takes numbered conversions (the build's
 // probe found out).

@@ -363,15 +363,17 @@ int nls_rule_run(const nls_rule *rule, unsigned long n)
 }
 
 const char *nls_plural_form_text(unsigned id, const char *singular, const char *plural, unsigned long n,
-                                 bool numbered_allowed)
+                                 bool numbered_allowed, int *numbered)
 {
     const char *fallback = n == 1 ? singular : plural;
+    if (numbered)
+        *numbered = -1;
     int form = nls_loaded_plural_form(n);
     // The forms stay within the id's set: a number past 255 would be another set's.
     if (form < 0 || (id & 0xFF) + (unsigned)form > 0xFF)
         return fallback;
     // Checked as nls_format checks: the form takes the arguments of the defaults.
-    return nls_checked_lookup(id + (unsigned)form, fallback, singular, numbered_allowed);
+    return nls_checked_lookup(id + (unsigned)form, fallback, singular, numbered_allowed, numbered);
 }
 
 const char *nls_plural(unsigned id, const char *singular, const char *plural, unsigned long n)

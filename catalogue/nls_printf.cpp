@@ -225,13 +225,17 @@ int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *tran
     return out.length > (size_t)INT32_MAX ? -1 : (int)out.length;
 }
 
-// The translation of id checked against text and printed, numbered or not.
-static int print_message(FILE *stream, char *buffer, size_t size, const char *translation, const char *text,
-                         va_list list)
+// The translation of id checked against text and printed, numbered or not
+// (as the lookup's verdict says; -1 for the default, which is read here).
+static int print_message(FILE *stream, char *buffer, size_t size, const char *translation, int numbered,
+                         const char *text, va_list list)
 {
-    nls_format_parse found;
-    nls_parse_format(translation, &found);
-    if (found.error == nls_format_error::none && found.numbered) {
+    if (numbered < 0) {
+        nls_format_parse found;
+        nls_parse_format(translation, &found);
+        numbered = found.error == nls_format_error::none && found.numbered;
+    }
+    if (numbered) {
         nls_format_parse wanted;
         nls_parse_format(text, &wanted);
         return nls_print_numbered(stream, buffer, size, translation, wanted.types, wanted.count, list);
@@ -243,7 +247,9 @@ int nls_printf(unsigned id, const char *text, ...)
 {
     va_list list;
     va_start(list, text);
-    int printed = print_message(stdout, NULL, 0, nls_checked_lookup(id, text, text, true), text, list);
+    int numbered;
+    const char *translation = nls_checked_lookup(id, text, text, true, &numbered);
+    int printed = print_message(stdout, NULL, 0, translation, numbered, text, list);
     va_end(list);
     return printed;
 }
@@ -252,7 +258,9 @@ int nls_fprintf(FILE *stream, unsigned id, const char *text, ...)
 {
     va_list list;
     va_start(list, text);
-    int printed = print_message(stream, NULL, 0, nls_checked_lookup(id, text, text, true), text, list);
+    int numbered;
+    const char *translation = nls_checked_lookup(id, text, text, true, &numbered);
+    int printed = print_message(stream, NULL, 0, translation, numbered, text, list);
     va_end(list);
     return printed;
 }
@@ -261,7 +269,9 @@ int nls_snprintf(char *buffer, size_t size, unsigned id, const char *text, ...)
 {
     va_list list;
     va_start(list, text);
-    int printed = print_message(NULL, buffer, size, nls_checked_lookup(id, text, text, true), text, list);
+    int numbered;
+    const char *translation = nls_checked_lookup(id, text, text, true, &numbered);
+    int printed = print_message(NULL, buffer, size, translation, numbered, text, list);
     va_end(list);
     return printed;
 }
@@ -270,7 +280,9 @@ int nls_printf_plural(unsigned id, const char *singular, const char *plural, uns
 {
     va_list list;
     va_start(list, n);
-    int printed = print_message(stdout, NULL, 0, nls_plural_form_text(id, singular, plural, n, true), singular, list);
+    int numbered;
+    const char *translation = nls_plural_form_text(id, singular, plural, n, true, &numbered);
+    int printed = print_message(stdout, NULL, 0, translation, numbered, singular, list);
     va_end(list);
     return printed;
 }

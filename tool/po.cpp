@@ -638,11 +638,8 @@ static void import_header(const char *po, const po_entry *e, FILE *out)
 // conversions are not those of the default (the msgid), as nls_format checks.
 static void check_conversions(const char *po, unsigned line, unsigned id, const char *msgid, const char *msgstr)
 {
-    nls_format_parse wanted, found;
-    nls_parse_format(msgid, &wanted);
-    nls_parse_format(msgstr, &found);
-    if (found.error == nls_format_error::none && wanted.error == nls_format_error::none &&
-        wanted.count == found.count && memcmp(wanted.types, found.types, (size_t)found.count) == 0)
+    bool numbered;
+    if (nls_conversions_match(msgstr, msgid, &numbered))
         return;
     report(stderr, "%s:%u: warning: message %u,%u: the translation's conversions are not the msgid's: the program "
            "shows its default\n", po, line, NLS_SET(id), NLS_NUMBER(id));
