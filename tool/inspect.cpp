@@ -213,20 +213,12 @@ static int truncate_catalogue(int fd, int writable, const char *name, const char
 }
 
 // A language code as "%2.2s" shows it, but a byte that a terminal would take
-// as a command shown as \xHH.
+// as a command shown as \xHH, as every name is.
 static void print_code(const char *code)
 {
-    char shown[16];
-    unsigned used = 0, characters = 0;
-    for (int i = 0; i < 2 && code[i]; i++, characters++) {
-        unsigned char c = (unsigned char)code[i];
-        if (c < 0x20 || c == 0x7F)
-            used += (unsigned)snprintf(shown + used, sizeof shown - used, "\\x%02X", c);
-        else
-            shown[used++] = (char)c;
-    }
-    shown[used] = 0;
-    printf("%*s%s", 2 - (int)characters, "", shown);
+    char two[3] = {code[0], code[0] ? code[1] : '\0', '\0'};
+    shown_name shown_code;
+    printf("%*s%s", 2 - (int)strlen(two), "", shown(two, &shown_code));
 }
 
 static void list_catalogue(const char *name, const nls_container *container, const nls_entry *directory)
