@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -178,6 +181,95 @@ static std::vector<char *> string_array(const std::vector<std::string> &strings)
     return array;
 }
 
+// With MORVELC_TRANSCRIPT set, every run is written down in that file: the
+// test, the command and its environment, what it printed, its status, and
+// the files of the test's directory that it made, changed or removed (name,
+// size and a hash of the bytes), with the test's directory and the
+// programs' paths spelled the same each time. The transcript of a tree is
+// the expectation for the next one.
+// The PO files' dates ("2026-12-24 08:24+0000") as "DATE".
+static std::string undated(const std::string &text)
+{
+    static const std::regex date("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}[+-][0-9]{4}");
+    return std::regex_replace(text, date, "DATE");
+}
+
+static std::string spelled(std::string text, const std::string &cwd)
+{
+    std::string upper = cwd;
+    for (char &c : upper)
+        c = (char)toupper((unsigned char)c);
+    std::vector<std::pair<std::string, std::string>> names = {
+        {cwd, "$DIR"},          {upper, "$DIR"},       {MORVELC_PATH, "morvelc"}, {MORVELC_CHECK_PATH, "morvelc-check"},
+        {MORVELC_PO_PATH, "morvelc-po"}, {MORVELC_PROBE_PATH, "probe"}, {MORVELC_HELLO_PATH, "hello"},
+        {MORVELC_RELOAD_PATH, "reload"}, {MORVELC_SOURCE_DIR, "$SOURCE"}};
+    for (auto &[from, to] : names)
+        for (size_t at; (at = text.find(from)) != std::string::npos;)
+            text.replace(at, from.size(), to);
+    return undated(text);
+}
+
+// The regular files under the test's directory: name -> size and hash (the
+// hash of files over 64 MiB is left out: they are made only to be large).
+static std::map<std::string, std::string> files_here()
+{
+    std::map<std::string, std::string> files;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd) || strncmp(cwd, "/tmp/morvelc-test-", 18) != 0)
+        return files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(".", error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_symlink(error) || !it->is_regular_file(error))
+            continue;
+        uintmax_t size = it->file_size(error);
+        uint32_t hash = 2166136261u;
+        if (size <= (64u << 20))
+            for (unsigned char c : size < 65536 ? undated(read_file(it->path().string())) : read_file(it->path().string()))
+                hash = (hash ^ c) * 16777619u;
+        char line[64];
+        snprintf(line, sizeof line, "%ju %08x", size, size <= (64u << 20) ? (unsigned)hash : 0u);
+        files[it->path().string()] = line;
+    }
+    return files;
+}
+
+static void transcribe(const std::vector<std::string> &argv, const std::vector<std::string> &env, int status,
+                       const std::string &out, const std::string &err)
+{
+    const char *path = getenv("MORVELC_TRANSCRIPT");
+    if (!path || !*path)
+        return;
+    static std::string last_test;
+    static std::map<std::string, std::string> before;
+    std::string test;
+    if (auto *info = ::testing::UnitTest::GetInstance()->current_test_info())
+        test = std::string(info->test_suite_name()) + "." + info->name();
+    if (test != last_test)
+        before.clear(), last_test = test;
+    std::string entry = "## " + test + "\n$";
+    for (auto &e : env)
+        entry += " " + e;
+    for (auto &a : argv)
+        entry += " [" + a + "]";
+    entry += "\nstatus " + std::to_string(status) + "\nout:\n" + out + "\nerr:\n" + err + "\nfiles:\n";
+    std::map<std::string, std::string> after = files_here();
+    for (auto &[name, shape] : after)
+        if (before.count(name) == 0 || before[name] != shape)
+            entry += name + " " + shape + "\n";
+    for (auto &[name, shape] : before)
+        if (after.count(name) == 0)
+            entry += name + " gone\n";
+    before = after;
+    char cwd[4096];
+    entry = spelled(entry, getcwd(cwd, sizeof cwd) ? cwd : "/nowhere") + "\n";
+    FILE *f = fopen(path, "ab");
+    if (f) {
+        fwrite(entry.data(), 1, entry.size(), f);
+        fclose(f);
+    }
+}
+
 Outcome run_program(const std::vector<std::string> &argv_strings, const std::vector<std::string> &env)
 {
     std::vector<char *> argv = string_array(argv_strings), envp = string_array(env);
@@ -205,6 +297,7 @@ Outcome run_program(const std::vector<std::string> &argv_strings, const std::vec
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    transcribe(argv_strings, env, run.status, run.out, "");
     return run;
 }
 
@@ -242,6 +335,7 @@ Streams run_apart(const std::vector<std::string> &argv_strings, const std::vecto
     }
     run.err = read_file(error_path);
     unlink(error_path);
+    transcribe(argv_strings, env, run.status, run.out, run.err);
     return run;
 }
 
