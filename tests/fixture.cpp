@@ -223,12 +223,32 @@ static std::map<std::string, std::string> files_here()
         if (it->is_symlink(error) || !it->is_regular_file(error))
             continue;
         uintmax_t size = it->file_size(error);
-        uint32_t hash = 2166136261u;
-        if (size <= (64u << 20))
-            for (unsigned char c : size < 65536 ? undated(read_file(it->path().string())) : read_file(it->path().string()))
-                hash = (hash ^ c) * 16777619u;
         char line[64];
-        snprintf(line, sizeof line, "%ju %08x", size, size <= (64u << 20) ? (unsigned)hash : 0u);
+        if (size > (64u << 20)) {
+            snprintf(line, sizeof line, "%ju", size);
+        } else {
+            Bytes bytes = read_file(it->path().string());
+            uint64_t elf_end = 0;
+            if (bytes.size() >= 64 && bytes.compare(0, 4, "\x7f" "ELF") == 0) {
+                // A copy of a program built here: what is behind its own end
+                // (the section table ends it), not its code, which every
+                // change of the tree changes.
+                uint64_t table;
+                uint16_t entry, entries;
+                memcpy(&table, &bytes[0x28], 8);
+                memcpy(&entry, &bytes[0x3A], 2);
+                memcpy(&entries, &bytes[0x3C], 2);
+                elf_end = table + (uint64_t)entry * entries;
+            }
+            if (elf_end && elf_end <= bytes.size()) {
+                snprintf(line, sizeof line, "a program and %ju bytes", (uintmax_t)(bytes.size() - elf_end));
+            } else {
+                uint32_t hash = 2166136261u;
+                for (unsigned char c : size < 65536 ? undated(bytes) : bytes)
+                    hash = (hash ^ c) * 16777619u;
+                snprintf(line, sizeof line, "%ju %08x", size, (unsigned)hash);
+            }
+        }
         files[it->path().string()] = line;
     }
     return files;
