@@ -7,7 +7,7 @@
 //   bench_lookup SCRATCH_DIRECTORY
 #include "morvelc/nls.h"
 #include "records.h"
-#include "../catalogue/nls_internal.h"
+#include "../catalogue/nls_core.h"
 
 #include <algorithm>
 #include <chrono>

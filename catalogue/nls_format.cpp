@@ -1,6 +1,6 @@
 // Checked lookup: a translation is used as a printf format only when it takes
 // the same arguments as the default it replaces.
-#include "nls_internal.h"
+#include "nls_core.h"
 
 #include <stddef.h>
 #include <string.h>
@@ -208,15 +208,11 @@ bool nls_conversions_match(const char *translation, const char *text, bool *numb
 }
 
 // Whether the C library's printf reads numbered conversions: the build's
-// probe says (MORVELC_PRINTF_NUMBERED); without it, POSIX ones do and
-// Windows' do not.
-#if defined(MORVELC_PRINTF_NUMBERED)
-const bool nls_printf_numbers_arguments = MORVELC_PRINTF_NUMBERED;
-#elif defined(_WIN32)
-const bool nls_printf_numbers_arguments = false;
-#else
-const bool nls_printf_numbers_arguments = true;
+// probe says (MORVELC_PRINTF_NUMBERED), so that no platform is named here.
+#if !defined(MORVELC_PRINTF_NUMBERED)
+#error "the build says whether printf takes numbered conversions (MORVELC_PRINTF_NUMBERED, found by a probe)"
 #endif
+const bool nls_printf_numbers_arguments = MORVELC_PRINTF_NUMBERED;
 
 const char *nls_format(unsigned id, const char *text)
 {

@@ -3,7 +3,7 @@
 // table cells instead of walking the block, the conversion check of a
 // translation is made once per message, and the plural rule is parsed once.
 // Without room for it, lookups walk the block as they always did.
-#include "nls_internal.h"
+#include "nls_core.h"
 
 #include <stdint.h>
 #include <string.h>

@@ -1,7 +1,7 @@
 // Loading the block of the user's language, and looking messages up in it.
-#include "nls_internal.h"
+#include "nls_core.h"
 
-#include "../host/host.h"
+#include "../host/host_read.h"
 
 #include <stdio.h>
 #include <string.h>

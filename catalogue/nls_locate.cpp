@@ -1,7 +1,7 @@
 // Finding a container from the end of a file.
-#include "nls_internal.h"
+#include "nls_core.h"
 
-#include "../host/host.h"
+#include "../host/host_read.h"
 
 #include <errno.h>
 #include <stdio.h>

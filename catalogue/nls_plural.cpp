@@ -8,7 +8,7 @@
 // reading also compiles a rule, once, into a list of operations that
 // nls_rule_run evaluates for each n with the same results: what a loaded
 // block's index keeps, so that no lookup parses the rule again.
-#include "nls_internal.h"
+#include "nls_core.h"
 
 #include <string.h>
 

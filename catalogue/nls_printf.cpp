@@ -7,7 +7,7 @@
 // fixed array, and each conversion is printed alone by the C library, its
 // flags, width and precision as written (a '*' replaced by its argument's
 // value), the text between conversions as it stands. Nothing is allocated.
-#include "nls_internal.h"
+#include "nls_core.h"
 
 #include <limits.h>
 #include <stdarg.h>

@@ -6,7 +6,7 @@
 // asked twice (the second time from what the first remembered).
 #include "scratch.h"
 
-#include "../catalogue/nls_internal.h"
+#include "../catalogue/nls_core.h"
 
 #include <cstring>
 #include <vector>

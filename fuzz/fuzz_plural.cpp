@@ -6,7 +6,7 @@
 #include "scratch.h"
 
 #include "morvelc/nls.h"
-#include "nls_internal.h"
+#include "nls_core.h"
 
 #include <cstring>
 #include <vector>

@@ -6,7 +6,7 @@
 // text and length.
 #include "scratch.h"
 
-#include "nls_internal.h"
+#include "nls_core.h"
 
 #include <cstdarg>
 #include <cstring>

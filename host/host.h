@@ -7,18 +7,21 @@
 // time. Functions here never print: they return -1 (or NULL) with errno set,
 // and the caller prints the system's own words.
 //
-// Two kinds of file: host_names.cpp and host_streams.cpp hold what is the
-// same on every platform (case rules, paths, the sorted search, the text and
-// binary streams); host_posix.cpp and host_win32.cpp hold the system calls,
-// the primitives at the end of this header.
+// This is the header of the tool's side (the verbs, the checker, the
+// converter). The reader a program links uses host_read.h alone, which this
+// one includes; host_system.h is the platform's own, for host/ only.
+//
+// The files: host_names.cpp, host_streams.cpp and host_replace.cpp hold what
+// is the same on every platform (case rules, paths, the sorted search, the
+// text and binary streams, when a file is replaced and when changed in
+// place); host_posix.cpp (with host_linux.cpp) and host_win32.cpp hold the
+// system calls.
 #pragma once
 
-#include <stddef.h>
-#include <stdint.h>
+#include "host_read.h"
 
 // --- limits ----------------------------------------------------------------------
 
-enum { HOST_PATH_MAX = 4096 };        // a path, its NUL included
 enum { HOST_NAME_MAX = 256 };         // one component of a path, its NUL included
 enum { HOST_STREAM_BUFFER = 32768 };  // the buffer of a stream
 
@@ -28,10 +31,8 @@ enum : unsigned {
     HOST_DIRECTORY = 0x10, HOST_ARCHIVE = 0x20, HOST_ALL = 0x37
 };
 
-enum class host_access { read, read_write };
 enum class host_mode { binary, text };
 enum class host_whence { start, current, end };
-enum class host_kind { missing, file, directory, other };
 
 // --- names (host_names.cpp) -----------------------------------------------------
 
@@ -76,7 +77,6 @@ enum { HOST_AMBIGUOUS = -2 };
 // missing, for writing; its bytes stay until the caller cuts them with
 // host_set_length, so that it can first make sure it is no file it must keep.
 [[nodiscard]] int host_create(const char *name);
-int host_remove(const char *name);  // exactly the name given, as host_create
 // Whether name, as the system resolves it now, is the file open as fd.
 [[nodiscard]] bool host_names_file(const char *name, int fd);
 
@@ -104,10 +104,6 @@ struct host_find {
 [[nodiscard]] int host_find_next(host_find *find);
 void host_find_end(host_find *find);
 
-// The value of an environment variable whose name matches without regard to
-// case, or NULL when there is none. An empty value is not NULL.
-[[nodiscard]] const char *host_env(const char *name);
-
 // --- streams (host_streams.cpp) ---------------------------------------------------
 
 // Buffered input. In text mode every CR is dropped and a Ctrl-Z (0x1A) reads
@@ -126,8 +122,6 @@ void host_input_init(host_input *in, int fd, host_mode mode);
 // them with a NUL. Returns the number of characters, or -1 at the end (or
 // after a failed read: error tells which).
 [[nodiscard]] int host_read_line(host_input *in, char *line, int size);
-// The next byte, or -1 at the end (or on a read error).
-[[nodiscard]] int host_read_byte(host_input *in);
 // Up to size bytes into data, fewer only at the end or on a read error; the number read.
 [[nodiscard]] unsigned host_read_bytes(host_input *in, void *data, unsigned size);
 // The bytes buffered and not yet read (reading more when there are none):
@@ -159,80 +153,24 @@ void host_discard(host_output *out);
 // 0, or -1 with errno.
 [[nodiscard]] int host_copy(int from, int64_t size, int to);
 
-// A DOS name as this platform's path: both separators as host_separator, and
-// the drive dropped where the platform has none (POSIX has one file system).
-// 0, or -1 with ENAMETOOLONG.
-[[nodiscard]] int host_native_path(const char *name, char *path, size_t size);
+// --- the system, for the tool (host_posix.cpp, host_win32.cpp) ---------------------
 
-// --- the platform's primitives (host_posix.cpp, host_win32.cpp) -------------------
-
-// The separator this platform writes between directories, and whether a
-// name's drive ("C:") names one of several.
-extern const char host_separator;
-extern const bool host_has_drives;
-// What a native path names now (links followed).
-[[nodiscard]] host_kind host_stat(const char *path);
-// Which file a native path names now (links followed): false when none.
-struct host_file_id {
-    uint64_t device, inode;
-};
-[[nodiscard]] bool host_identity(const char *path, host_file_id *id);
-
-// A directory's entries, read one at a time; "." and ".." may come too.
-struct host_directory;
-[[nodiscard]] host_directory *host_directory_open(const char *path);  // NULL with errno
-// The next entry's name (into name, size bytes) and whether it is a
-// directory; false at the end.
-[[nodiscard]] bool host_directory_next(host_directory *dir, char *name, size_t size, bool *is_directory);
-void host_directory_close(host_directory *dir);
-
-// Opens a native path, binary, for reading or reading and writing, without
-// waiting for a pipe or a device; only regular files (EISDIR, EINVAL).
-[[nodiscard]] int host_open_native(const char *path, host_access access);
-// The native path's file, made when it is missing, for writing (see host_create).
-[[nodiscard]] int host_create_native(const char *path);
 [[nodiscard]] int64_t host_seek(int fd, int64_t offset, host_whence whence);  // new position or -1
-[[nodiscard]] long host_read(int fd, void *data, unsigned long size);  // bytes read, fewer only at the end, or -1
 [[nodiscard]] long host_write(int fd, const void *data, unsigned long size);  // bytes written, or -1
-// Reads at a position, leaving the file position alone: what a seek and a read
-// would give, in one call. Bytes read, fewer only at the end, or -1.
-[[nodiscard]] long host_read_at(int fd, int64_t position, void *data, unsigned long size);
-[[nodiscard]] int64_t host_length(int fd);  // the file's length, or -1
 [[nodiscard]] int host_set_length(int fd, int64_t length);
-int host_close(int fd);
-int host_remove_native(const char *path);
 // A scratch file, open for reading and writing, that no name reaches and
 // that goes when it is closed. The handle, or -1.
 [[nodiscard]] int host_scratch_file(void);
 // Whether the two handles are one file.
 [[nodiscard]] bool host_same_file(int fd, int other);
-// Whether the native path, as the system resolves it now, is the file open as fd.
-[[nodiscard]] bool host_names_file_native(const char *path, int fd);
 // Waits for the advisory lock of the file open as fd, for this process alone,
 // released when fd is closed; it stops no reader. 0, or -1.
 [[nodiscard]] int host_lock(int fd);
-// Copies what the system copies by itself of the first size bytes of the
-// file open as from, to the position of to: the bytes done (0 where it has
-// no such call), or -1 with errno. host_copy does the rest.
-[[nodiscard]] int64_t host_copy_range(int from, int64_t size, int to);
-
-// The full path of the running executable as the system knows it.
-// Returns 0, or -1 when it cannot be had or does not fit.
-[[nodiscard]] int host_program_path(char *path, size_t size);
-// The running executable's image itself, open for reading: the file the
-// process was started from, even where another file has been renamed over
-// its name since. A handle, or -1 where the platform cannot open it so.
-[[nodiscard]] int host_open_program(void);
-// The process's environment, "NAME=value" strings ending in NULL.
-[[nodiscard]] char **host_environment(void);
-// The user's interface language as a locale name ("de-DE"), where the
-// platform keeps one apart from the environment; false where it has none.
-[[nodiscard]] bool host_user_language(char *name, size_t size);
-// The system's standard text for an error number.
-[[nodiscard]] const char *host_error_text(int error);
 // Sets what the process does with the signals that a file size limit sends,
 // so that a write past the limit fails as on a full disk.
 void host_prepare_process(void);
+
+// --- replacing a file whole (host_replace.cpp, with the platform's calls) ----------
 
 // Replacing a file whole. host_replace_begin makes a temporary file, unique
 // and created exclusively, in the directory that holds the file open as fd

@@ -1,7 +1,7 @@
 // The rules of DOS names, the same on every platform: case, paths, wildcards,
 // the resolution of a name written in any case, and the sorted search. The
 // file system is reached through the platform's primitives alone.
-#include "host.h"
+#include "host_system.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -111,6 +111,7 @@ int host_native_path(const char *name, char *path, size_t size)
 // two), and the first two of them.
 struct blind_search {
     int found;
+    int error;  // what the system said on the way (a directory not to be read), for a search that finds nothing
     char first[HOST_PATH_MAX], second[HOST_PATH_MAX];
 };
 
@@ -219,13 +220,18 @@ static int blind_walk(const char *prefix, const char *rest, blind_search *b)
             // all that a directory that may be entered but not listed gives.
             if (append(path, length, rest, component)) {
                 host_kind kind = host_stat(path);
+                if (kind == host_kind::denied && !b->error)
+                    b->error = errno;
                 path[length] = 0;
-                if (kind != host_kind::missing)
+                if (kind != host_kind::missing && kind != host_kind::denied)
                     step(rest, component, kind == host_kind::directory);
             }
             host_directory *dir = host_directory_open(length ? path : ".");
-            if (!dir)
+            if (!dir) {
+                if (errno != ENOENT && errno != ENOTDIR && !b->error)
+                    b->error = errno;
                 continue;
+            }
             char name[HOST_NAME_MAX];
             bool is_directory;
             while (b->found < 2 && result == 0 && host_directory_next(dir, name, sizeof name, &is_directory)) {
@@ -272,16 +278,19 @@ int host_resolve(const char *name, char *path, size_t size)
         errno = ENOENT;
         return -1;
     }
-    if (host_stat(written) != host_kind::missing)
+    host_kind kind = host_stat(written);
+    if (kind != host_kind::missing && kind != host_kind::denied)
         return copy_out(written, path, size);
     char upper_case[HOST_PATH_MAX];
     for (size_t i = 0;; i++)
         if ((upper_case[i] = host_upper(written[i])) == 0)
             break;
-    if (host_stat(upper_case) != host_kind::missing)
+    host_kind upper_kind = host_stat(upper_case);
+    if (upper_kind != host_kind::missing && upper_kind != host_kind::denied)
         return copy_out(upper_case, path, size);
     blind_search b;
     b.found = 0;
+    b.error = kind == host_kind::denied ? errno : 0;
     char work[HOST_PATH_MAX];
     size_t length = 0;
     const char *rest = written;
@@ -299,7 +308,7 @@ int host_resolve(const char *name, char *path, size_t size)
     if (*rest && blind_walk(work, rest, &b) != 0)
         return -1;
     if (b.found == 0) {
-        errno = ENOENT;
+        errno = b.error ? b.error : ENOENT;
         return -1;
     }
     if (b.found == 1)
@@ -359,12 +368,6 @@ int host_create(const char *name)
     return host_create_native(path);
 }
 
-int host_remove(const char *name)
-{
-    char path[HOST_PATH_MAX];
-    return host_native_path(name, path, sizeof path) == 0 ? host_remove_native(path) : -1;
-}
-
 bool host_names_file(const char *name, int fd)
 {
     char path[HOST_PATH_MAX];
@@ -394,10 +397,8 @@ static int by_upper_name(const void *a, const void *b)
 static int read_matches(host_find *find, const char *pattern, unsigned attributes)
 {
     host_directory *dir = host_directory_open(find->directory);
-    if (!dir) {
-        errno = ENOENT;
-        return -1;
-    }
+    if (!dir)
+        return -1;  // errno says why
     size_t used = 0, room = 0;
     char name[HOST_NAME_MAX], upper_name[HOST_NAME_MAX];
     bool is_directory;

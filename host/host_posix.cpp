@@ -1,6 +1,7 @@
-// The system calls of a POSIX host, and nothing else: what host.h lists as
-// the platform's primitives.
-#include "host.h"
+// The system calls of a POSIX host, and nothing else: what host_read.h,
+// host.h and host_system.h list as the platform's. What only Linux has is
+// in host_linux.cpp (another POSIX system gives those few calls instead).
+#include "host_system.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -9,11 +10,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -26,7 +24,7 @@ host_kind host_stat(const char *path)
 {
     struct stat st;
     if (stat(path, &st) != 0)
-        return host_kind::missing;
+        return errno == ENOENT || errno == ENOTDIR ? host_kind::missing : host_kind::denied;
     return S_ISREG(st.st_mode) ? host_kind::file : S_ISDIR(st.st_mode) ? host_kind::directory : host_kind::other;
 }
 
@@ -100,25 +98,6 @@ int host_open_native(const char *path, host_access access)
 }
 
 int host_create_native(const char *path) { return open(path, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666); }
-
-int host_scratch_file(void)
-{
-    const char *directory = getenv("TMPDIR");
-    if (!directory || !*directory)
-        directory = "/tmp";
-    int fd = open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-        return fd;
-    char name[HOST_PATH_MAX];
-    if ((size_t)snprintf(name, sizeof name, "%s/morvelc-XXXXXX", directory) >= sizeof name) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    fd = mkostemp(name, O_CLOEXEC);
-    if (fd >= 0)
-        unlink(name);
-    return fd;
-}
 
 bool host_same_file(int fd, int other)
 {
@@ -203,26 +182,6 @@ int host_set_length(int fd, int64_t length) { return ftruncate(fd, (off_t)length
 
 int host_close(int fd) { return close(fd); }
 
-int host_remove_native(const char *path) { return unlink(path); }
-
-int host_program_path(char *path, size_t size)
-{
-    ssize_t length = readlink("/proc/self/exe", path, size);
-    if (length <= 0 || (size_t)length >= size) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    path[length] = 0;
-    return 0;
-}
-
-int host_open_program(void)
-{
-    // Opened, not read as a link: after a replacement the link names the new
-    // file (or "... (deleted)"), while the open gives the image that runs.
-    return open("/proc/self/exe", O_RDONLY | O_NOCTTY | O_CLOEXEC);
-}
-
 char **host_environment(void) { return environ; }
 
 const char *host_error_text(int error) { return strerror(error); }
@@ -230,7 +189,7 @@ const char *host_error_text(int error) { return strerror(error); }
 // The environment is where a POSIX user keeps the language.
 bool host_user_language(char *, size_t) { return false; }
 
-// --- replacing a file whole ---------------------------------------------------
+// --- replacing a file whole: the steps (host_replace.cpp decides) -------------
 
 // The temporary file that a signal must not leave behind, while armed: its
 // name in the directory open as pending_directory.
@@ -294,144 +253,79 @@ static int open_parent(const char *path, char *name, size_t size)
     return open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Creates r->temporary beside r->path in r->directory, exclusively, and arms
-// its removal. 0, or -1 with errno.
-static int create_temporary(host_replacement *r, mode_t mode)
+uint64_t host_entropy(void)
 {
-    static unsigned counter;
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    uint64_t tag = (uint64_t)now.tv_nsec * 2654435761u ^ (uint64_t)now.tv_sec ^ ((uint64_t)getpid() << 20);
-    for (unsigned attempt = 0; attempt < 100; attempt++) {
-        tag = tag * 6364136223846793005ull + 1442695040888963407ull + counter++;
-        if ((size_t)snprintf(r->temporary, sizeof r->temporary, ".%.64s.morvelc-%06llx", r->path,
-                             (unsigned long long)(tag >> 40)) >= sizeof r->temporary) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        sigset_t old;
-        block_signals(&old);
-        r->fd = openat(r->directory, r->temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (r->fd < 0) {
-            int error = errno;
-            sigprocmask(SIG_SETMASK, &old, NULL);
-            if (error == EEXIST)
-                continue;
-            errno = error;
-            return -1;
-        }
-        memcpy(pending_temporary, r->temporary, sizeof pending_temporary);
-        pending_directory = r->directory;
-        pending_armed = 1;
-        struct sigaction action;
-        memset(&action, 0, sizeof action);
-        action.sa_handler = remove_pending_and_die;
-        sigemptyset(&action.sa_mask);
-        for (size_t i = 0; i < sizeof caught_signals / sizeof caught_signals[0]; i++) {
-            sigaction(caught_signals[i], NULL, &previous_actions[i]);
-            // A signal the caller's parent ignores stays ignored (as nohup wants).
-            if (previous_actions[i].sa_handler != SIG_IGN)
-                sigaction(caught_signals[i], &action, NULL);
-        }
+    return (uint64_t)now.tv_nsec * 2654435761u ^ (uint64_t)now.tv_sec ^ ((uint64_t)getpid() << 20);
+}
+
+int host_create_armed(host_replacement *r, uint32_t mode)
+{
+    sigset_t old;
+    block_signals(&old);
+    r->fd = openat(r->directory, r->temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, (mode_t)mode);
+    if (r->fd < 0) {
+        int error = errno;
         sigprocmask(SIG_SETMASK, &old, NULL);
-        return 0;
+        errno = error;
+        return -1;
     }
-    errno = EEXIST;
-    return -1;
+    memcpy(pending_temporary, r->temporary, sizeof pending_temporary);
+    pending_directory = r->directory;
+    pending_armed = 1;
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = remove_pending_and_die;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < sizeof caught_signals / sizeof caught_signals[0]; i++) {
+        sigaction(caught_signals[i], NULL, &previous_actions[i]);
+        // A signal the caller's parent ignores stays ignored (as nohup wants).
+        if (previous_actions[i].sa_handler != SIG_IGN)
+            sigaction(caught_signals[i], &action, NULL);
+    }
+    sigprocmask(SIG_SETMASK, &old, NULL);
+    return 0;
 }
 
-// Whether a directory is one this process may not make files in.
-static bool not_writable(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-
-// Whether the directory keeps every name it holds (append-only or immutable):
-// a file may be made there but never renamed over another or removed, so a
-// replacement could neither be committed nor cleaned up.
-static bool keeps_its_names(int directory)
+int host_file_facts_of(int fd, host_file_facts *facts)
 {
-    int flags = 0;
-    return ioctl(directory, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL));
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return -1;
+    facts->links = (uint32_t)st.st_nlink;
+    facts->mode = (uint32_t)st.st_mode & 07777;
+    facts->owner = (uint32_t)st.st_uid;
+    facts->group = (uint32_t)st.st_gid;
+    facts->keep_owner = true;
+    return 0;
 }
 
-// The attribute a write or a change of owner drops; kept last.
-static const char capability_attribute[] = "security.capability";
-
-// Whether the file open as fd has the named extended attribute.
-static bool has_attribute(int fd, const char *name)
-{
-    return fgetxattr(fd, name, NULL, 0) >= 0;
-}
-
-int host_replace_begin(int fd, const char *name, host_replacement *r)
+int host_hold_directory(int fd, const char *name, host_replacement *r)
 {
     struct stat st, directory_st, named;
     char written[HOST_PATH_MAX], real[HOST_PATH_MAX];
-    r->fd = -1;
-    r->original = fd;
-    r->directory = -1;
-    r->attribute[0] = 0;
-    r->keep_owner = true;
-    if (fstat(fd, &st) != 0 || host_native_path(name, written, sizeof written) != 0)
+    if (fstat(fd, &st) != 0 || host_native_path(name, written, sizeof written) != 0 || !realpath(written, real))
         return -1;
-    r->mode = (uint32_t)st.st_mode & 07777;
-    r->owner = (uint32_t)st.st_uid;
-    r->group = (uint32_t)st.st_gid;
-    int how = HOST_REPLACE;
-    if (st.st_nlink > 1)
-        how = HOST_IN_PLACE;  // a rename would part the links
-    // The name resolved once; from here on the directory is held by its handle.
-    if (how == HOST_REPLACE) {
-        if (!realpath(written, real))
-            return -1;
-        r->directory = open_parent(real, r->path, sizeof r->path);
-        if (r->directory < 0)
-            return -1;
-        if (fstatat(r->directory, r->path, &named, AT_SYMLINK_NOFOLLOW) != 0 || !same_identity(&named, &st)) {
-            host_replace_abandon(r);
-            return HOST_SWAPPED;
-        }
-        if (fstat(r->directory, &directory_st) != 0) {
-            int error = errno;
-            host_replace_abandon(r);
-            errno = error;
-            return -1;
-        }
-        // In a sticky directory only the file's owner (or the directory's) may replace it.
-        uid_t me = geteuid();
-        if ((directory_st.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && directory_st.st_uid != me)
-            how = HOST_IN_PLACE;
-        if (keeps_its_names(r->directory))
-            how = HOST_IN_PLACE;
-    }
-    if (how == HOST_REPLACE && create_temporary(r, 0600) != 0) {
-        int error = errno;
-        if (!not_writable(error)) {
-            host_replace_abandon(r);
-            errno = error;
-            return -1;
-        }
-        how = HOST_IN_PLACE;  // a directory we may not write to
-    }
-    if (how == HOST_IN_PLACE) {
-        if (r->directory >= 0)
-            close(r->directory);
-        r->directory = -1;
-        // A write in place drops the file's capabilities, and nothing could set them back.
-        if (has_attribute(fd, capability_attribute)) {
-            snprintf(r->attribute, sizeof r->attribute, "%s", capability_attribute);
-            return HOST_CANT_KEEP;
-        }
-    }
-    return how;
+    r->directory = open_parent(real, r->path, sizeof r->path);
+    if (r->directory < 0)
+        return -1;
+    if (fstatat(r->directory, r->path, &named, AT_SYMLINK_NOFOLLOW) != 0 || !same_identity(&named, &st))
+        return HOST_SWAPPED;
+    if (fstat(r->directory, &directory_st) != 0)
+        return -1;
+    // In a sticky directory only the file's owner (or the directory's) may replace it.
+    uid_t me = geteuid();
+    if ((directory_st.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && directory_st.st_uid != me)
+        return HOST_IN_PLACE;
+    return host_keeps_its_names(r->directory) ? HOST_IN_PLACE : HOST_REPLACE;
 }
 
-int host_replace_output(const char *name, int keep, host_replacement *r, bool writable_only)
+int host_name_facts_of(const char *name, int keep, host_replacement *r, host_name_facts *facts)
 {
     char written[HOST_PATH_MAX];
     struct stat st, target, kept;
-    r->fd = -1;
-    r->original = -1;
-    r->attribute[0] = 0;
-    r->keep_owner = false;
+    memset(facts, 0, sizeof *facts);
     if (host_native_path(name, written, sizeof written) != 0)
         return -1;
     r->directory = open_parent(written, r->path, sizeof r->path);
@@ -440,37 +334,27 @@ int host_replace_output(const char *name, int keep, host_replacement *r, bool wr
     mode_t mask = umask(0);
     umask(mask);
     r->mode = 0666 & ~(uint32_t)mask;
-    int error = 0;
-    if (fstatat(r->directory, r->path, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        bool link = S_ISLNK(st.st_mode);
-        if (link && fstatat(r->directory, r->path, &target, 0) != 0)
-            link = false;  // a link to nothing: replaced like any other
-        const struct stat *file = link ? &target : &st;
-        if ((link || S_ISREG(st.st_mode)) && keep >= 0 && fstat(keep, &kept) == 0 && same_identity(file, &kept))
-            error = HOST_IS_KEPT;
-        else if (S_ISLNK(st.st_mode))
-            ;  // the link itself is replaced
-        else if (!S_ISREG(st.st_mode))
-            error = HOST_NOT_FILE;
-        else if (writable_only && faccessat(r->directory, r->path, W_OK, AT_EACCESS) != 0)
-            error = -1;  // errno says why
-        else if (st.st_nlink > 1)
-            error = HOST_IN_PLACE;
-        else
-            r->mode = (uint32_t)st.st_mode & 0777;
-    } else if (errno != ENOENT) {
-        error = -1;
-    }
-    if (!error && keeps_its_names(r->directory))
-        error = HOST_IN_PLACE;
-    if (!error && create_temporary(r, (mode_t)r->mode) != 0)
-        error = -1;
-    if (error) {
-        int saved = errno;
-        host_replace_abandon(r);
-        errno = saved;
-    }
-    return error;
+    facts->keeps_names = host_keeps_its_names(r->directory);
+    if (fstatat(r->directory, r->path, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : -1;
+    facts->exists = true;
+    facts->link = S_ISLNK(st.st_mode);
+    facts->regular = S_ISREG(st.st_mode);
+    facts->links = (uint32_t)st.st_nlink;
+    facts->mode = (uint32_t)st.st_mode & 0777;
+    // A link to nothing is replaced like any other.
+    const struct stat *file = !facts->link ? &st : fstatat(r->directory, r->path, &target, 0) == 0 ? &target : NULL;
+    facts->kept = file && S_ISREG(file->st_mode) && keep >= 0 && fstat(keep, &kept) == 0 && same_identity(file, &kept);
+    if (faccessat(r->directory, r->path, W_OK, AT_EACCESS) != 0)
+        facts->write_error = errno;
+    return 0;
+}
+
+void host_release_directory(host_replacement *r)
+{
+    if (r->directory >= 0)
+        close(r->directory);
+    r->directory = -1;
 }
 
 void host_replace_abandon(host_replacement *r)
@@ -487,37 +371,6 @@ void host_replace_abandon(host_replacement *r)
     if (r->directory >= 0)
         close(r->directory);
     r->directory = -1;
-}
-
-// Gives the temporary file the old file's extended attributes (ACLs among
-// them), security.capability left for last. 0, or HOST_CANT_KEEP with the
-// attribute named, or -1 with errno.
-static int copy_attributes(host_replacement *r, bool capability)
-{
-    char names[8192], value[8192];
-    ssize_t size = flistxattr(r->original, names, sizeof names);
-    if (size < 0)
-        return errno == ENOTSUP ? 0 : -1;
-    for (ssize_t at = 0; at < size; at += (ssize_t)strlen(names + at) + 1) {
-        const char *attribute = names + at;
-        bool is_capability = !strcmp(attribute, capability_attribute);
-        if (is_capability != capability)
-            continue;
-        ssize_t length = fgetxattr(r->original, attribute, value, sizeof value);
-        if (length < 0) {
-            if (errno == ENODATA)
-                continue;
-            return -1;
-        }
-        if (fsetxattr(r->fd, attribute, value, (size_t)length, 0) == 0)
-            continue;
-        // A security label is the system's to give; the rest is the file's.
-        if (!strncmp(attribute, "security.", 9) && !is_capability)
-            continue;
-        snprintf(r->attribute, sizeof r->attribute, "%s", attribute);
-        return HOST_CANT_KEEP;
-    }
-    return 0;
 }
 
 // What the old file was, given to the new one: the owner first, then ACLs
@@ -540,12 +393,12 @@ static int keep_what_it_was(host_replacement *r)
             mode &= ~(mode_t)(S_ISUID | S_ISGID);
         }
     }
-    int kept = r->original >= 0 ? copy_attributes(r, false) : 0;
+    int kept = r->original >= 0 ? host_copy_attributes(r, false) : 0;
     if (kept != 0)
         return kept;
     if (fchmod(r->fd, mode) != 0)
         return -1;
-    return r->original >= 0 ? copy_attributes(r, true) : 0;
+    return r->original >= 0 ? host_copy_attributes(r, true) : 0;
 }
 
 int host_replace_commit(host_replacement *r)
@@ -589,20 +442,4 @@ int host_replace_commit(host_replacement *r)
     r->directory = -1;
     errno = error;
     return kept;
-}
-
-int64_t host_copy_range(int from, int64_t size, int to)
-{
-    off_t at = 0;
-    while (at < size) {
-        ssize_t n = copy_file_range(from, &at, to, NULL, (size_t)(size - at), 0);
-        if (n > 0)
-            continue;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)
-            break;  // the rest by reads and writes
-        return -1;
-    }
-    return at;
 }

@@ -1,6 +1,6 @@
 // Buffered text and binary streams over the platform's handles, the same on
 // every platform: DOS text mode is done here, never by the system.
-#include "host.h"
+#include "host_system.h"
 
 #include <errno.h>
 #include <string.h>
@@ -86,13 +86,6 @@ int host_read_line(host_input *in, char *line, int size)
         return -1;
     line[n] = 0;
     return (int)n;
-}
-
-int host_read_byte(host_input *in)
-{
-    if (in->next == in->fill && !refill(in))
-        return -1;
-    return in->buffer[in->next++];
 }
 
 unsigned host_read_bytes(host_input *in, void *data, unsigned size)

@@ -1,7 +1,7 @@
-// The system calls of a Windows host, and nothing else: what host.h lists as
-// the platform's primitives. Handles are the C library's descriptors over
+// The system calls of a Windows host, and nothing else: what host_read.h,
+// host.h and host_system.h list as the platform's. Handles are the C library's descriptors over
 // Win32 file handles; names are bytes in the ANSI code page, as DOS names are.
-#include "host.h"
+#include "host_system.h"
 
 #include <windows.h>
 
@@ -61,8 +61,10 @@ static int descriptor_of(HANDLE h, bool read_only)
 host_kind host_stat(const char *path)
 {
     DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return host_kind::missing;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        errno = error_of(GetLastError());
+        return errno == ENOENT ? host_kind::missing : host_kind::denied;
+    }
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? host_kind::directory : host_kind::file;
 }
 
@@ -232,8 +234,6 @@ int host_set_length(int fd, int64_t length)
 
 int host_close(int fd) { return _close(fd); }
 
-int host_remove_native(const char *path) { return DeleteFileA(path) ? 0 : fail(); }
-
 int host_scratch_file(void)
 {
     char directory[MAX_PATH], name[MAX_PATH];
@@ -348,58 +348,51 @@ static BOOL WINAPI remove_pending(DWORD)
     return FALSE;  // and the process ends as it would have
 }
 
-// Makes r->temporary beside r->path, exclusively, and arms its removal.
-// The handle, or -1 with errno (EACCES where the directory may not be written).
-static int create_temporary(host_replacement *r)
+uint64_t host_entropy(void)
 {
-    const char *slash = strrchr(r->path, '\\');
-    for (unsigned attempt = 0; attempt < 100; attempt++) {
-        unsigned tag = (unsigned)GetTickCount() * 2654435761u + GetCurrentProcessId() * 40503u + attempt * 977u;
-        int directory_length = slash ? (int)(slash - r->path) + 1 : 0;
-        if ((size_t)snprintf(r->temporary, sizeof r->temporary, "%.*s.%.64s.morvelc-%08x", directory_length, r->path,
-                             r->path + directory_length, tag) >= sizeof r->temporary) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        // Shared for deletion, so that the interrupt handler can remove it while it is open.
-        HANDLE t = CreateFileA(r->temporary, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, NULL, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, NULL);
-        if (t == INVALID_HANDLE_VALUE) {
-            DWORD error = GetLastError();
-            if (error == ERROR_FILE_EXISTS)
-                continue;
-            errno = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? EACCES : error_of(error);
-            return -1;
-        }
-        memcpy(pending_temporary, r->temporary, sizeof pending_temporary);
-        InterlockedExchange(&pending_armed, 1);
-        SetConsoleCtrlHandler(remove_pending, TRUE);
-        r->fd = descriptor_of(t, false);
-        if (r->fd < 0) {
-            host_replace_abandon(r);
-            return -1;
-        }
-        return r->fd;
-    }
-    errno = EEXIST;
-    return -1;
+    return (uint64_t)GetTickCount() * 2654435761u ^ (uint64_t)GetCurrentProcessId() << 20;
 }
 
-int host_replace_begin(int fd, const char *, host_replacement *r)
+int host_create_armed(host_replacement *r, uint32_t)
 {
-    r->fd = -1;
-    r->original = fd;
-    r->directory = -1;
-    r->attribute[0] = 0;
-    r->keep_owner = false;
-    HANDLE h = handle_of(fd);
+    // Shared for deletion, so that the interrupt handler can remove it while it is open.
+    HANDLE t = CreateFileA(r->temporary, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, NULL, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, NULL);
+    if (t == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        errno = error == ERROR_FILE_EXISTS                                 ? EEXIST
+                : error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? EACCES
+                                                                               : error_of(error);
+        return -1;
+    }
+    memcpy(pending_temporary, r->temporary, sizeof pending_temporary);
+    InterlockedExchange(&pending_armed, 1);
+    SetConsoleCtrlHandler(remove_pending, TRUE);
+    r->fd = descriptor_of(t, false);
+    if (r->fd < 0) {
+        host_replace_abandon(r);
+        return -1;
+    }
+    return 0;
+}
+
+int host_file_facts_of(int fd, host_file_facts *facts)
+{
     BY_HANDLE_FILE_INFORMATION info;
-    if (!identity(h, &info))
+    if (!identity(handle_of(fd), &info))
         return fail();
-    if (info.nNumberOfLinks > 1)
-        return HOST_IN_PLACE;  // a rename would part the links
+    facts->links = info.nNumberOfLinks;
+    facts->mode = info.dwFileAttributes;
+    facts->owner = facts->group = 0;
+    facts->keep_owner = false;
+    return 0;
+}
+
+int host_hold_directory(int fd, const char *, host_replacement *r)
+{
+    // No directory handles here: the file's own path, as the system has it.
     char final_path[HOST_PATH_MAX];
-    DWORD length = GetFinalPathNameByHandleA(h, final_path, sizeof final_path, FILE_NAME_NORMALIZED);
+    DWORD length = GetFinalPathNameByHandleA(handle_of(fd), final_path, sizeof final_path, FILE_NAME_NORMALIZED);
     if (length == 0 || length >= sizeof final_path)
         return fail();
     const char *real = final_path;
@@ -414,49 +407,41 @@ int host_replace_begin(int fd, const char *, host_replacement *r)
         errno = ENOENT;
         return -1;
     }
-    r->mode = info.dwFileAttributes;
-    r->owner = r->group = 0;
-    if (create_temporary(r) < 0)
-        return errno == EACCES ? HOST_IN_PLACE : -1;  // a directory we may not write to
     return HOST_REPLACE;
 }
 
-int host_replace_output(const char *name, int keep, host_replacement *r, bool writable_only)
+int host_name_facts_of(const char *name, int keep, host_replacement *r, host_name_facts *facts)
 {
-    r->fd = -1;
-    r->original = -1;
-    r->directory = -1;
-    r->attribute[0] = 0;
-    r->keep_owner = false;
+    memset(facts, 0, sizeof *facts);
     r->mode = FILE_ATTRIBUTE_ARCHIVE;
     if (host_native_path(name, r->path, sizeof r->path) != 0)
         return -1;
     DWORD attributes = GetFileAttributesA(r->path);
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (keep >= 0 && host_names_file_native(r->path, keep))
-            return HOST_IS_KEPT;
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            return HOST_NOT_FILE;
-        if (writable_only && (attributes & FILE_ATTRIBUTE_READONLY)) {
-            errno = EACCES;
-            return -1;
-        }
-        HANDLE h = CreateFileA(r->path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0,
-                               NULL);
-        if (h != INVALID_HANDLE_VALUE) {
-            BY_HANDLE_FILE_INFORMATION info;
-            bool disk = GetFileType(h) == FILE_TYPE_DISK;
-            bool linked = identity(h, &info) && info.nNumberOfLinks > 1;
-            CloseHandle(h);
-            if (!disk)
-                return HOST_NOT_FILE;
-            if (linked)
-                return HOST_IN_PLACE;
-        }
-        r->mode = attributes;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return 0;
+    facts->exists = true;
+    facts->kept = keep >= 0 && host_names_file_native(r->path, keep);
+    facts->regular = !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    facts->write_error = (attributes & FILE_ATTRIBUTE_READONLY) ? EACCES : 0;
+    facts->mode = attributes;
+    facts->links = 1;
+    HANDLE h = CreateFileA(r->path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0,
+                           NULL);
+    if (h != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (GetFileType(h) != FILE_TYPE_DISK)
+            facts->regular = false;
+        if (identity(h, &info))
+            facts->links = info.nNumberOfLinks;
+        CloseHandle(h);
     }
-    return create_temporary(r) < 0 ? -1 : HOST_REPLACE;
+    return 0;
 }
+
+void host_release_directory(host_replacement *) {}
+
+// A write in place keeps what a Windows file has.
+bool host_write_drops(int, char *, size_t) { return false; }
 
 void host_replace_abandon(host_replacement *r)
 {

@@ -4,7 +4,7 @@
 // remembered with its default, and the walk wherever there is no index.
 #include "fixture.h"
 
-#include "../catalogue/nls_internal.h"
+#include "../catalogue/nls_core.h"
 
 #include <algorithm>
 #include <cstdlib>

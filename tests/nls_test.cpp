@@ -3,7 +3,7 @@
 
 #include "host.h"
 #include "morvelc/nls.h"
-#include "nls_internal.h"
+#include "nls_core.h"
 
 #include <cstdlib>
 #include <memory>

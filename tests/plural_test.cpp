@@ -3,7 +3,7 @@
 #include "fixture.h"
 
 #include "morvelc/nls.h"
-#include "nls_internal.h"
+#include "nls_core.h"
 
 #include <sstream>
 

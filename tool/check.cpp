@@ -11,7 +11,7 @@
 // message number that folds (256 or more). One line per finding, naming file,
 // line and message; the exit status is 1 when there was an error, else 0.
 #include "../catalogue/morvelc/nls.h"
-#include "../catalogue/nls_internal.h"
+#include "../catalogue/nls_core.h"
 #include "compile.h"
 #include "inspect.h"
 #include "output.h"

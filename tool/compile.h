@@ -1,7 +1,7 @@
 // The message source compiler: one source file into one language block.
 #pragma once
 
-#include "../catalogue/nls_internal.h"
+#include "../catalogue/nls_core.h"
 #include "../host/host.h"
 
 // The names the tool forms, shows and searches are DOS names: at most 260

@@ -2,7 +2,7 @@
 #include "inspect.h"
 
 #include "../catalogue/morvelc/nls.h"
-#include "../catalogue/nls_internal.h"
+#include "../catalogue/nls_core.h"
 #include "../host/host.h"
 #include "compile.h"
 #include "shown.h"

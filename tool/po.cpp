@@ -12,7 +12,7 @@
 // standard output); reports go to standard error. Exit status: 0, 1 when an
 // error was found (nothing is written then), 2 for wrong usage.
 #include "../catalogue/morvelc/nls.h"
-#include "../catalogue/nls_internal.h"
+#include "../catalogue/nls_core.h"
 #include "compile.h"
 #include "output.h"
 #include "shown.h"

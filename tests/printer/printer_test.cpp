@@ -5,7 +5,7 @@
 // and nls_snprintf's length when the buffer is too small. A program of its
 // own (no test framework), so that the Windows build runs it under Wine too.
 // Prints "printer: N passed, N failed".
-#include "../../catalogue/nls_internal.h"
+#include "../../catalogue/nls_core.h"
 
 #include <cstdarg>
 #include <cstddef>

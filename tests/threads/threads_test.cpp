@@ -2,7 +2,7 @@
 // remembered yet: built with ThreadSanitizer, which ends the run with a
 // report on any data race, and every answer compared with what one thread
 // alone gets. Prints "threads: N passed, N failed".
-#include "../../catalogue/nls_internal.h"
+#include "../../catalogue/nls_core.h"
 
 #include <cstdio>
 #include <cstring>

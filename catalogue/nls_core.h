@@ -1,9 +1,14 @@
-// What the reader's files share and do not export.
+// The format's core, one reading of it for everyone: the record walker,
+// the parser of printf conversions, the plural rule, the limits and the
+// lookup index. Its users: the reader (catalogue/), the tool's compiler,
+// inspector, checker and PO converter (tool/), and the tests, fuzz harnesses
+// and benchmarks. C++ only; it is not installed, and a program includes
+// morvelc/nls.h alone.
 #pragma once
 
 #include "morvelc/nls.h"
 
-#include "../host/host.h"
+#include "../host/host.h"  // the tool's streams, for the walker over a file
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -1,0 +1,45 @@
+// What the reader reads with: the few calls that every program linking the
+// catalogue's reader makes, and nothing that writes, renames, locks, lists
+// or allocates. The reader opens names as they are spelled; the tool's
+// search without regard to case (host.h) is not linked into a program.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+enum { HOST_PATH_MAX = 4096 };  // a path, its NUL included
+
+enum class host_access { read, read_write };
+
+// The value of an environment variable whose name matches without regard to
+// case, or NULL when there is none. An empty value is not NULL (host_names.cpp).
+[[nodiscard]] const char *host_env(const char *name);
+// A DOS name as this platform's path: both separators as the platform's,
+// and the drive dropped where the platform has none (POSIX has one file
+// system). 0, or -1 with ENAMETOOLONG (host_names.cpp).
+[[nodiscard]] int host_native_path(const char *name, char *path, size_t size);
+
+// --- the system (host_posix.cpp, host_win32.cpp) ----------------------------------
+
+// Opens a native path, binary, for reading or reading and writing, without
+// waiting for a pipe or a device; only regular files (EISDIR, EINVAL).
+[[nodiscard]] int host_open_native(const char *path, host_access access);
+// Reads at a position, leaving the file position alone: what a seek and a read
+// would give, in one call. Bytes read, fewer only at the end, or -1.
+[[nodiscard]] long host_read_at(int fd, int64_t position, void *data, unsigned long size);
+[[nodiscard]] int64_t host_length(int fd);  // the file's length, or -1
+int host_close(int fd);
+// The full path of the running executable as the system knows it.
+// Returns 0, or -1 when it cannot be had or does not fit.
+[[nodiscard]] int host_program_path(char *path, size_t size);
+// The running executable's image itself, open for reading: the file the
+// process was started from, even where another file has been renamed over
+// its name since. A handle, or -1 where the platform cannot open it so.
+[[nodiscard]] int host_open_program(void);
+// The process's environment, "NAME=value" strings ending in NULL.
+[[nodiscard]] char **host_environment(void);
+// The user's interface language as a locale name ("de-DE"), where the
+// platform keeps one apart from the environment; false where it has none.
+[[nodiscard]] bool host_user_language(char *name, size_t size);
+// The system's standard text for an error number.
+[[nodiscard]] const char *host_error_text(int error);

@@ -1,0 +1,108 @@
+// When a file is replaced whole and when it is changed where it is, and the
+// temporary file's name: the same on every platform. The steps themselves
+// are the platform's (host_system.h); committing and abandoning too.
+#include "host_system.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+// Whether a directory is one this process may not make files in.
+static bool not_writable(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Makes the temporary file beside r->path: ".NAME.morvelc-" and six hex
+// digits, in the same directory, created exclusively (another name is tried
+// when one is taken). 0, or -1 with errno.
+static int make_temporary(host_replacement *r, uint32_t mode)
+{
+    static unsigned counter;
+    uint64_t tag = host_entropy();
+    const char *slash = strrchr(r->path, host_separator);
+    int directory = slash ? (int)(slash - r->path) + 1 : 0;
+    for (unsigned attempt = 0; attempt < 100; attempt++) {
+        tag = tag * 6364136223846793005ull + 1442695040888963407ull + counter++;
+        if ((size_t)snprintf(r->temporary, sizeof r->temporary, "%.*s.%.64s.morvelc-%06llx", directory, r->path,
+                             r->path + directory, (unsigned long long)(tag >> 40)) >= sizeof r->temporary) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        if (host_create_armed(r, mode) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+static void start(host_replacement *r, int original, bool keep_owner)
+{
+    r->fd = -1;
+    r->original = original;
+    r->directory = -1;
+    r->attribute[0] = 0;
+    r->keep_owner = keep_owner;
+}
+
+// Gives up a start that failed, keeping errno.
+static int give_up(host_replacement *r, int result)
+{
+    int error = errno;
+    host_replace_abandon(r);
+    errno = error;
+    return result;
+}
+
+int host_replace_begin(int fd, const char *name, host_replacement *r)
+{
+    host_file_facts facts;
+    start(r, fd, false);
+    if (host_file_facts_of(fd, &facts) != 0)
+        return -1;
+    r->mode = facts.mode;
+    r->owner = facts.owner;
+    r->group = facts.group;
+    r->keep_owner = facts.keep_owner;
+    // A rename would part a file's hard links.
+    int how = facts.links > 1 ? HOST_IN_PLACE : host_hold_directory(fd, name, r);
+    if (how != HOST_REPLACE && how != HOST_IN_PLACE)
+        return give_up(r, how);
+    if (how == HOST_REPLACE && make_temporary(r, 0600) != 0) {
+        if (!not_writable(errno))
+            return give_up(r, -1);
+        how = HOST_IN_PLACE;  // a directory we may not write to
+    }
+    if (how == HOST_IN_PLACE) {
+        host_release_directory(r);
+        // A write in place would drop what nothing could set back.
+        if (host_write_drops(fd, r->attribute, sizeof r->attribute))
+            return HOST_CANT_KEEP;
+    }
+    return how;
+}
+
+int host_replace_output(const char *name, int keep, host_replacement *r, bool writable_only)
+{
+    host_name_facts facts;
+    start(r, -1, false);
+    if (host_name_facts_of(name, keep, r, &facts) != 0)
+        return give_up(r, -1);
+    int how = HOST_REPLACE;
+    if (facts.kept)
+        how = HOST_IS_KEPT;
+    else if (!facts.exists || facts.link)
+        ;  // made anew; a link itself is replaced, never written through
+    else if (!facts.regular)
+        how = HOST_NOT_FILE;
+    else if (writable_only && facts.write_error)
+        how = -1, errno = facts.write_error;
+    else if (facts.links > 1)
+        how = HOST_IN_PLACE;
+    else
+        r->mode = facts.mode;
+    if (how == HOST_REPLACE && facts.keeps_names)
+        how = HOST_IN_PLACE;
+    if (how == HOST_REPLACE && make_temporary(r, r->mode) != 0)
+        how = -1;
+    return how == HOST_REPLACE ? how : give_up(r, how);
+}
