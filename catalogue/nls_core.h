@@ -65,7 +65,9 @@ int nls_plural_rule(const char *rule, unsigned long n, int *forms);
 // A rule compiled once (nls_rule_compile, reading it as nls_plural_rule
 // does) into operations on a stack of numbers, which nls_rule_run evaluates
 // for each n with nls_plural_rule's result. The code needs at most as many
-// operations as the rule has characters.
+// operations as the rule has characters, and a rule needing more than
+// NLS_RULE_OPS_MAX does not parse (every rule the tool stores, at most 250
+// bytes, fits).
 enum class nls_rule_code : uint8_t {
     push_n, push, logical_not, truth, and_jump, or_jump, else_jump, jump,
     multiply, divide, remainder, add, subtract, less, greater, less_equal, greater_equal, equal, not_equal
@@ -80,6 +82,7 @@ struct nls_rule {
     uint16_t count;   // operations; 0 for a rule that does not parse
     uint16_t plural;  // where plural's operations begin, behind nplurals'
 };
+enum { NLS_RULE_OPS_MAX = 256 };
 bool nls_rule_compile(const char *rule, nls_rule_op *code, unsigned capacity, nls_rule *compiled);
 int nls_rule_run(const nls_rule *rule, unsigned long n);
 // How many times a rule's text has been read, for the tests.

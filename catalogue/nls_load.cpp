@@ -85,10 +85,10 @@ static int open_catalogue(const char *path)
     if (host_native_path(path, native, sizeof native) != 0)
         return -1;
     int fd = host_open_native(native, host_access::read);
-    if (fd < 0) {
-        char exe[HOST_PATH_MAX];
-        if ((size_t)snprintf(exe, sizeof exe, "%s.exe", native) < sizeof exe)
-            fd = host_open_native(exe, host_access::read);
+    size_t length = strlen(native);
+    if (fd < 0 && length + sizeof ".exe" <= sizeof native) {
+        memcpy(native + length, ".exe", sizeof ".exe");
+        fd = host_open_native(native, host_access::read);
     }
     return fd;
 }
@@ -185,14 +185,12 @@ nls_status nls_load_file(const char *path, void *buffer, unsigned size)
 
 nls_status nls_load_program(const char *argv0, void *buffer, unsigned size)
 {
-    // The image that runs, even when its file has been replaced since.
+    // The image that runs, even when its file has been replaced since; where
+    // the system cannot open it (no /proc), the name the program was given.
     int fd = host_open_program();
     if (fd >= 0)
         return load_opened(fd, buffer, size);
-    char path[HOST_PATH_MAX];
-    if (host_program_path(path, sizeof path) != 0)
-        return nls_load_file(argv0, buffer, size);
-    return nls_load_file(path, buffer, size);
+    return nls_load_file(argv0, buffer, size);
 }
 
 const char *nls_status_text(nls_status status, char *text, unsigned size)

@@ -2,12 +2,12 @@
 // ("nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 ||
 // n%100>=20) ? 1 : 2);"), is the text of message NLS_PLURAL_RULE; the forms
 // of a plural message are the messages at its id and the numbers behind it.
-// The rule is read and evaluated in one pass over its text, with no storage
-// but the stack, a bounded depth, and no division by zero: a rule that would
-// divide by zero for n, or that does not parse, counts as absent. The same
-// reading also compiles a rule, once, into a list of operations that
-// nls_rule_run evaluates for each n with the same results: what a loaded
-// block's index keeps, so that no lookup parses the rule again.
+// The rule is read once into a list of operations (at most
+// NLS_RULE_OPS_MAX, with a bounded depth) that nls_rule_run evaluates for
+// each n, with no division by zero: a rule that would divide by zero for n,
+// or that does not parse, counts as absent. A loaded block's index keeps
+// the operations, so that no lookup reads the rule again; without an index
+// each call reads it into the stack.
 #include "nls_core.h"
 
 #include <string.h>
@@ -16,22 +16,19 @@ namespace {
 
 // The rule's C expression: ?: || && == != < > <= >= + - * / % ! ( ) n and
 // decimal numbers, with C's precedence, in unsigned long arithmetic as the
-// gettext tools evaluate it. When evaluate is false (a branch not taken)
-// the text is only read.
+// gettext tools evaluate it, read into a list of operations for a stack
+// machine (run below).
 struct rule_reader {
     const char *p;
-    unsigned long n;
     int depth;
     bool failed;
-    nls_rule_op *code;  // where the operations go, when compiling
+    nls_rule_op *code;  // where the operations go
     unsigned count, capacity;
 };
 
-// Appends an operation (when compiling); its place.
+// Appends an operation; its place.
 unsigned emit(rule_reader *r, nls_rule_code op, unsigned long value = 0)
 {
-    if (!r->code)
-        return 0;
     if (r->count >= r->capacity) {
         r->failed = true;
         return 0;
@@ -45,7 +42,7 @@ unsigned emit(rule_reader *r, nls_rule_code op, unsigned long value = 0)
 // A jump emitted at from goes to the next operation emitted.
 void land(rule_reader *r, unsigned from)
 {
-    if (r->code && from < r->count)
+    if (from < r->count)
         r->code[from].jump = (uint16_t)r->count;
 }
 
@@ -73,34 +70,33 @@ bool take(rule_reader *r, const char *token)
     return true;
 }
 
-unsigned long conditional(rule_reader *r, bool evaluate);
+void conditional(rule_reader *r);
 
-unsigned long primary(rule_reader *r, bool evaluate)
+void primary(rule_reader *r)
 {
     skip_blanks(r);
     if (++r->depth > DEPTH_MAX) {
         r->failed = true;
-        return 0;
+        return;
     }
-    unsigned long value = 0;
     if (take(r, "(")) {
-        value = conditional(r, evaluate);
+        conditional(r);
         if (!take(r, ")"))
             r->failed = true;
     } else if (take(r, "!")) {
-        value = !primary(r, evaluate);
+        primary(r);
         emit(r, nls_rule_code::logical_not);
     } else if (*r->p == 'n' && !((r->p[1] >= 'a' && r->p[1] <= 'z') || (r->p[1] >= 'A' && r->p[1] <= 'Z') ||
                                  (r->p[1] >= '0' && r->p[1] <= '9') || r->p[1] == '_')) {
         r->p++;
-        value = r->n;
         emit(r, nls_rule_code::push_n);
     } else if (*r->p >= '0' && *r->p <= '9') {
+        unsigned long value = 0;
         for (; *r->p >= '0' && *r->p <= '9'; r->p++) {
             unsigned long digit = (unsigned long)(*r->p - '0');
             if (value > (~0ul - digit) / 10) {
                 r->failed = true;  // a number that does not fit
-                return 0;
+                return;
             }
             value = value * 10 + digit;
         }
@@ -109,125 +105,79 @@ unsigned long primary(rule_reader *r, bool evaluate)
         r->failed = true;
     }
     r->depth--;
-    return value;
 }
 
-unsigned long product(rule_reader *r, bool evaluate)
+// One level of binary operators: the next level's operand, then any number
+// of an operator of this level and another operand. The tokens are kept in
+// the table itself (no pointers: nothing for the loader to relocate).
+struct level {
+    char token[3];
+    nls_rule_code op;
+};
+
+void binary(rule_reader *r, void (*operand)(rule_reader *), const level *operators, unsigned count)
 {
-    unsigned long value = primary(r, evaluate);
+    operand(r);
     while (!r->failed) {
-        char op = take(r, "*") ? '*' : take(r, "/") ? '/' : take(r, "%") ? '%' : 0;
-        if (!op)
+        unsigned i = 0;
+        while (i < count && !take(r, operators[i].token))
+            i++;
+        if (i == count)
             break;
-        unsigned long right = primary(r, evaluate);
-        emit(r, op == '*' ? nls_rule_code::multiply : op == '/' ? nls_rule_code::divide : nls_rule_code::remainder);
-        if (!evaluate)
-            continue;
-        if (op == '*') {
-            value *= right;
-        } else if (right == 0) {
-            r->failed = true;  // no division by zero
-        } else {
-            value = op == '/' ? value / right : value % right;
-        }
+        operand(r);
+        emit(r, operators[i].op);
     }
-    return value;
 }
 
-unsigned long sum(rule_reader *r, bool evaluate)
-{
-    unsigned long value = product(r, evaluate);
-    while (!r->failed) {
-        if (take(r, "+"))
-            value += product(r, evaluate), emit(r, nls_rule_code::add);
-        else if (take(r, "-"))
-            value -= product(r, evaluate), emit(r, nls_rule_code::subtract);
-        else
-            break;
-    }
-    return value;
-}
+const level products[] = {{"*", nls_rule_code::multiply}, {"/", nls_rule_code::divide}, {"%", nls_rule_code::remainder}};
+const level sums[] = {{"+", nls_rule_code::add}, {"-", nls_rule_code::subtract}};
+// "<=" before "<": the longer token first.
+const level comparisons[] = {{"<=", nls_rule_code::less_equal},
+                             {">=", nls_rule_code::greater_equal},
+                             {"<", nls_rule_code::less},
+                             {">", nls_rule_code::greater}};
+const level equalities[] = {{"==", nls_rule_code::equal}, {"!=", nls_rule_code::not_equal}};
 
-unsigned long comparison(rule_reader *r, bool evaluate)
-{
-    unsigned long value = sum(r, evaluate);
-    while (!r->failed) {
-        if (take(r, "<="))
-            value = value <= sum(r, evaluate), emit(r, nls_rule_code::less_equal);
-        else if (take(r, ">="))
-            value = value >= sum(r, evaluate), emit(r, nls_rule_code::greater_equal);
-        else if (take(r, "<"))
-            value = value < sum(r, evaluate), emit(r, nls_rule_code::less);
-        else if (take(r, ">"))
-            value = value > sum(r, evaluate), emit(r, nls_rule_code::greater);
-        else
-            break;
-    }
-    return value;
-}
+void product(rule_reader *r) { binary(r, primary, products, 3); }
+void sum(rule_reader *r) { binary(r, product, sums, 2); }
+void comparison(rule_reader *r) { binary(r, sum, comparisons, 4); }
+void equality(rule_reader *r) { binary(r, comparison, equalities, 2); }
 
-unsigned long equality(rule_reader *r, bool evaluate)
+// && and ||: the right side is evaluated only when it counts.
+void logical(rule_reader *r, void (*operand)(rule_reader *), const char *token, nls_rule_code jump_op)
 {
-    unsigned long value = comparison(r, evaluate);
-    while (!r->failed) {
-        if (take(r, "=="))
-            value = value == comparison(r, evaluate), emit(r, nls_rule_code::equal);
-        else if (take(r, "!="))
-            value = value != comparison(r, evaluate), emit(r, nls_rule_code::not_equal);
-        else
-            break;
-    }
-    return value;
-}
-
-unsigned long conjunction(rule_reader *r, bool evaluate)
-{
-    unsigned long value = equality(r, evaluate);
-    while (!r->failed && take(r, "&&")) {
-        // The right side is read always, evaluated only when it counts.
-        unsigned jump = emit(r, nls_rule_code::and_jump);
-        unsigned long right = equality(r, evaluate && value);
+    operand(r);
+    while (!r->failed && take(r, token)) {
+        unsigned jump = emit(r, jump_op);
+        operand(r);
         emit(r, nls_rule_code::truth);
         land(r, jump);
-        value = value && right;
     }
-    return value;
 }
 
-unsigned long disjunction(rule_reader *r, bool evaluate)
-{
-    unsigned long value = conjunction(r, evaluate);
-    while (!r->failed && take(r, "||")) {
-        unsigned jump = emit(r, nls_rule_code::or_jump);
-        unsigned long right = conjunction(r, evaluate && !value);
-        emit(r, nls_rule_code::truth);
-        land(r, jump);
-        value = value || right;
-    }
-    return value;
-}
+void conjunction(rule_reader *r) { logical(r, equality, "&&", nls_rule_code::and_jump); }
 
-unsigned long conditional(rule_reader *r, bool evaluate)
+void disjunction(rule_reader *r) { logical(r, conjunction, "||", nls_rule_code::or_jump); }
+
+void conditional(rule_reader *r)
 {
     if (++r->depth > DEPTH_MAX) {
         r->failed = true;
-        return 0;
+        return;
     }
-    unsigned long condition = disjunction(r, evaluate);
-    unsigned long value = condition;
+    disjunction(r);
     if (!r->failed && take(r, "?")) {
         unsigned to_no = emit(r, nls_rule_code::else_jump);
-        unsigned long yes = conditional(r, evaluate && condition);
+        conditional(r);
         if (!take(r, ":"))
             r->failed = true;
         unsigned to_end = emit(r, nls_rule_code::jump);
         land(r, to_no);
-        unsigned long no = r->failed ? 0 : conditional(r, evaluate && !condition);
+        if (!r->failed)
+            conditional(r);
         land(r, to_end);
-        value = condition ? yes : no;
     }
     r->depth--;
-    return value;
 }
 
 // "name=" at the reader's place.
@@ -240,29 +190,6 @@ bool take_key(rule_reader *r, const char *name)
 
 static unsigned long rule_parses;  // for the tests: how often a rule's text was read
 
-int nls_plural_rule(const char *rule, unsigned long n, int *forms)
-{
-    __atomic_add_fetch(&rule_parses, 1, __ATOMIC_RELAXED);
-    rule_reader r = {rule, n, 0, false, nullptr, 0, 0};
-    if (!take_key(&r, "nplurals"))
-        return -1;
-    // nplurals is a number: the count of forms, the same for every n.
-    skip_blanks(&r);
-    if (*r.p < '0' || *r.p > '9')
-        return -1;
-    unsigned long count = primary(&r, true);
-    if (r.failed || count < 1 || count > NLS_PLURAL_FORMS_MAX || !take(&r, ";") || !take_key(&r, "plural"))
-        return -1;
-    unsigned long form = conditional(&r, true);
-    take(&r, ";");
-    skip_blanks(&r);
-    if (r.failed || *r.p || form >= count)
-        return -1;
-    if (forms)
-        *forms = (int)count;
-    return (int)form;
-}
-
 unsigned long nls_rule_parse_count(void) { return __atomic_load_n(&rule_parses, __ATOMIC_RELAXED); }
 
 bool nls_rule_compile(const char *rule, nls_rule_op *code, unsigned capacity, nls_rule *compiled)
@@ -271,19 +198,19 @@ bool nls_rule_compile(const char *rule, nls_rule_op *code, unsigned capacity, nl
     compiled->code = code;
     compiled->count = 0;
     compiled->plural = 0;
-    // Read as nls_plural_rule reads it, nothing evaluated: the operations of
-    // nplurals' value, then those of plural's.
-    rule_reader r = {rule, 0, 0, false, code, 0, capacity};
+    // The operations of nplurals' value (a number: the count of forms, the
+    // same for every n), then those of plural's.
+    rule_reader r = {rule, 0, false, code, 0, capacity};
     if (!take_key(&r, "nplurals"))
         return false;
     skip_blanks(&r);
     if (*r.p < '0' || *r.p > '9')
         return false;
-    primary(&r, false);
+    primary(&r);
     unsigned plural = r.count;
     if (r.failed || !take(&r, ";") || !take_key(&r, "plural"))
         return false;
-    conditional(&r, false);
+    conditional(&r);
     take(&r, ";");
     skip_blanks(&r);
     if (r.failed || *r.p || !r.count || plural == r.count)
@@ -353,13 +280,27 @@ static bool run(const nls_rule_op *code, unsigned from, unsigned to, unsigned lo
     return true;
 }
 
-int nls_rule_run(const nls_rule *rule, unsigned long n)
+// The form for n and the count of forms; -1 for a rule that fails for n.
+static int form_of(const nls_rule *rule, unsigned long n, int *forms)
 {
     unsigned long count, form;
     if (!rule->count || !run(rule->code, 0, rule->plural, n, &count) || count < 1 || count > NLS_PLURAL_FORMS_MAX ||
         !run(rule->code, rule->plural, rule->count, n, &form) || form >= count)
         return -1;
+    if (forms)
+        *forms = (int)count;
     return (int)form;
+}
+
+int nls_rule_run(const nls_rule *rule, unsigned long n) { return form_of(rule, n, nullptr); }
+
+int nls_plural_rule(const char *rule, unsigned long n, int *forms)
+{
+    nls_rule_op code[NLS_RULE_OPS_MAX];
+    nls_rule compiled;
+    if (!nls_rule_compile(rule, code, NLS_RULE_OPS_MAX, &compiled))
+        return -1;
+    return form_of(&compiled, n, forms);
 }
 
 const char *nls_plural_form_text(unsigned id, const char *singular, const char *plural, unsigned long n,

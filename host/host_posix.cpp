@@ -127,13 +127,15 @@ int64_t host_seek(int fd, int64_t offset, host_whence whence)
     return (int64_t)lseek(fd, (off_t)offset, how);
 }
 
-// Reads until size bytes or the end, at position (or, when it is below 0, at the file position).
+// Reads until size bytes or the end: with pread at position, or (for
+// position -1) with read at the file position.
+template <bool at_position>
 static long read_fully(int fd, int64_t position, void *data, unsigned long size)
 {
     unsigned long done = 0;
     while (done < size) {
-        ssize_t n = position < 0 ? read(fd, (char *)data + done, size - done)
-                                 : pread(fd, (char *)data + done, size - done, (off_t)(position + (int64_t)done));
+        ssize_t n = at_position ? pread(fd, (char *)data + done, size - done, (off_t)(position + (int64_t)done))
+                                : read(fd, (char *)data + done, size - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -146,7 +148,7 @@ static long read_fully(int fd, int64_t position, void *data, unsigned long size)
     return (long)done;
 }
 
-long host_read(int fd, void *data, unsigned long size) { return read_fully(fd, -1, data, size); }
+long host_read(int fd, void *data, unsigned long size) { return read_fully<false>(fd, -1, data, size); }
 
 long host_read_at(int fd, int64_t position, void *data, unsigned long size)
 {
@@ -154,7 +156,7 @@ long host_read_at(int fd, int64_t position, void *data, unsigned long size)
         errno = EINVAL;
         return -1;
     }
-    return read_fully(fd, position, data, size);
+    return read_fully<true>(fd, position, data, size);
 }
 
 int64_t host_length(int fd)

@@ -199,10 +199,13 @@ static std::string spelled(std::string text, const std::string &cwd)
     std::string upper = cwd;
     for (char &c : upper)
         c = (char)toupper((unsigned char)c);
+    // The programs and the source tree first, then the test's own directory.
     std::vector<std::pair<std::string, std::string>> names = {
-        {cwd, "$DIR"},          {upper, "$DIR"},       {MORVELC_PATH, "morvelc"}, {MORVELC_CHECK_PATH, "morvelc-check"},
-        {MORVELC_PO_PATH, "morvelc-po"}, {MORVELC_PROBE_PATH, "probe"}, {MORVELC_HELLO_PATH, "hello"},
-        {MORVELC_RELOAD_PATH, "reload"}, {MORVELC_SOURCE_DIR, "$SOURCE"}};
+        {MORVELC_PATH, "morvelc"},       {MORVELC_CHECK_PATH, "morvelc-check"}, {MORVELC_PO_PATH, "morvelc-po"},
+        {MORVELC_PROBE_PATH, "probe"},   {MORVELC_HELLO_PATH, "hello"},         {MORVELC_RELOAD_PATH, "reload"},
+        {MORVELC_SOURCE_DIR, "$SOURCE"}};
+    if (cwd.compare(0, 18, "/tmp/morvelc-test-") == 0)
+        names.push_back({cwd, "$DIR"}), names.push_back({upper, "$DIR"});
     for (auto &[from, to] : names)
         for (size_t at; (at = text.find(from)) != std::string::npos;)
             text.replace(at, from.size(), to);
@@ -224,8 +227,8 @@ static std::map<std::string, std::string> files_here()
             continue;
         uintmax_t size = it->file_size(error);
         char line[64];
-        if (size > (64u << 20)) {
-            snprintf(line, sizeof line, "%ju", size);
+        if (size > (64u << 20) || it->path().filename() == "trace") {
+            snprintf(line, sizeof line, "%ju", size);  // large, or what strace saw (it differs from run to run)
         } else {
             Bytes bytes = read_file(it->path().string());
             uint64_t elf_end = 0;

@@ -73,10 +73,15 @@ TEST(Plural, MalformedAndHostileRulesCountAsAbsent)
         deep += "(", deep_not += "!";
     deep += "n" + std::string(10000, ')') + ";";
     deep_not += "n;";
-    std::string long_chain = "nplurals=2; plural=n";
-    for (int i = 0; i < 10000; i++)
+    // A flat chain is read without recursion, up to the most operations a
+    // rule may have (a block's rule, at most 250 bytes, never needs more).
+    std::string long_chain = "nplurals=2; plural=n", too_long = "nplurals=2; plural=n";
+    for (int i = 0; i < 120; i++)
         long_chain += "+n";
+    for (int i = 0; i < 10000; i++)
+        too_long += "+n";
     long_chain += ">0;";
+    too_long += ">0;";
     const struct {
         std::string rule;
         unsigned long n;
@@ -111,6 +116,7 @@ TEST(Plural, MalformedAndHostileRulesCountAsAbsent)
         {deep, 1, -1},
         {deep_not, 1, -1},
         {long_chain, 1, 1},
+        {too_long, 1, -1},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(nls_plural_rule(c.rule.c_str(), c.n, nullptr), c.form) << c.rule.substr(0, 60);

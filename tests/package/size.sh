@@ -4,7 +4,7 @@
 # build small programs (-Os, --gc-sections) against the installed libraries,
 # beside the same program without the reader. It may import nothing that
 # allocates, writes, renames, locks or lists directories, nor add more than
-# 512 bytes of BSS (its own buffer not counted); the text it adds is printed.
+# 512 bytes of BSS (its own buffer not counted) and 8 KiB of text.
 . "$(dirname "$0")/common.sh"
 install_project
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
@@ -40,6 +40,7 @@ read -r text_r _ bss_r _ < <(size reader | tail -1)
 read -r text_p _ bss_p _ < <(size plain | tail -1)
 echo "the reader adds $((text_r - text_p)) bytes of text and $((bss_r - bss_p)) of BSS"
 [ $((bss_r - bss_p)) -le 512 ] || fail "the reader adds $((bss_r - bss_p)) bytes of BSS"
+[ $((text_r - text_p)) -le 8192 ] || fail "the reader adds $((text_r - text_p)) bytes of text"
 imports=$(nm -u reader | awk '{print $NF}' | sed 's/@.*//')
 for call in malloc calloc realloc free rename renameat mkostemp mkstemp flock fsync fchown fchmod ftruncate \
             copy_file_range opendir readdir qsort sigaction write pwrite unlink unlinkat; do
