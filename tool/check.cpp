@@ -10,38 +10,13 @@
 // not in the reference, an id given twice (only the first is used), a set or
 // message number that folds (256 or more). One line per finding, naming file,
 // line and message; the exit status is 1 when there was an error, else 0.
-#include "../catalogue/morvelc/nls.h"
-#include "../catalogue/nls_core.h"
-#include "compile.h"
+#include "check.h"
 #include "inspect.h"
-#include "output.h"
 #include "shown.h"
 
 #include <errno.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-
-static const unsigned IDS = 0x10000;
-enum { TYPES = NLS_ARGUMENTS_MAX + 1 };
-
-// A run's state, owned by main and handed to each step.
-struct check_state {
-    // The reference's messages, by id: the line of the first one (0: none),
-    // its arguments, and a hash of its text (to find texts left as they were).
-    unsigned reference_line[IDS];
-    char reference_types[IDS][TYPES];
-    uint64_t reference_hash[IDS];
-    // The plural messages of the reference: plural_of[id] is the id of the
-    // plural message whose form id is, plus 1 (0: none).
-    unsigned plural_of[IDS];
-    unsigned seen_line[IDS];  // of the source being read
-    unsigned char plural_marked[IDS];
-    bool statistics;          // --statistics
-    bool attached;            // --attached
-    unsigned errors;
-    source_file source;
-};
 
 static const char *type_name(char letter)
 {
@@ -121,11 +96,7 @@ static uint64_t text_hash(const char *text)
     return hash;
 }
 
-// A mark in a comment line directly above a message: "# @name GREETING"
-// names it, "# @plural FILES" names it and makes it a plural message.
-enum class mark { none, name, plural, bad };
-
-static mark mark_of(const char *line, char *name, size_t size)
+mark mark_of(const char *line, char *name, size_t size)
 {
     const char *p = line + strspn(line, " \t");
     p++;  // the '#'
@@ -188,24 +159,26 @@ static void check_plural_layout(check_state *c, const char *reference, unsigned 
         c->plural_of[id + k] = id + 1;
 }
 
-// Reads one source; for the reference, records its messages, else compares
-// with them. Returns 0 when the file could not be read.
-static int check_source(check_state *c, const char *path, const char *reference)
+// What every source is checked for, line by line: a byte-order mark, bad
+// lines and marks, texts cut to 250 bytes, numbers that fold, ids given
+// again, and the plural rule (which is no format, and counts nowhere
+// else). Every other message goes to take, with whether a "# @plural" mark
+// stood above it. false when the file could not be opened (said).
+struct source_pass {
+    int rule_forms, rule_line;  // the source's plural rule: its nplurals (0: none) and its line
+};
+
+template <typename Take> static bool read_messages(check_state *c, const char *path, source_pass *pass, Take take)
 {
+    pass->rule_forms = pass->rule_line = 0;
     if (source_open(&c->source, path) != 0) {
         report(stdout, "%s: error: can't open because<%s>\n", path, host_error_text(errno));
         c->errors++;
-        return 0;
+        return false;
     }
     c->source.report_comments = true;
     memset(c->seen_line, 0, sizeof c->seen_line);
-    if (!reference) {
-        memset(c->plural_marked, 0, sizeof c->plural_marked);
-        memset(c->plural_of, 0, sizeof c->plural_of);
-    }
-    char note[256], mine[160], theirs[160];
-    unsigned translated = 0, extra = 0, identical = 0, missing = 0;
-    int rule_forms = 0, rule_line = 0;  // the translation's plural rule
+    char note[256];
     bool plural_mark = false;
     int bom = source_starts_with_bom(&c->source);
     if (bom) {
@@ -254,52 +227,91 @@ static int check_source(check_state *c, const char *path, const char *reference)
             continue;
         }
         c->seen_line[c->source.id] = c->source.line_number;
-        // The plural rule is no format: it is read as a rule, and counts nowhere else.
-        if (c->source.id == NLS_PLURAL_RULE) {
-            int forms = 0;
-            const char *control = c->source.text;
-            while (*control && (unsigned char)*control >= 0x20 && *control != 0x7F)
-                control++;
-            if (*control) {
-                // A PO file's header holds the rule on one line, as the converter writes it.
-                snprintf(note, sizeof note, "the plural rule holds a control character (\\x%02X): write it on one line",
-                         (unsigned char)*control);
-                error(c, path, note);
-            } else if (nls_plural_rule(c->source.text, 1, &forms) < 0) {
-                error(c, path, "the plural rule does not parse (write it as in a PO file's Plural-Forms: "
-                            "nplurals=2; plural=(n != 1);)");
-            } else {
-                rule_forms = forms;
-                rule_line = (int)c->source.line_number;
-            }
+        if (c->source.id != NLS_PLURAL_RULE) {
+            take(marked);
             continue;
         }
-        if (!reference && marked)
-            c->plural_marked[c->source.id] = 1;
+        int forms = 0;
+        const char *control = c->source.text;
+        while (*control && (unsigned char)*control >= 0x20 && *control != 0x7F)
+            control++;
+        if (*control) {
+            // A PO file's header holds the rule on one line, as the converter writes it.
+            snprintf(note, sizeof note, "the plural rule holds a control character (\\x%02X): write it on one line",
+                     (unsigned char)*control);
+            error(c, path, note);
+        } else if (nls_plural_rule(c->source.text, 1, &forms) < 0) {
+            error(c, path, "the plural rule does not parse (write it as in a PO file's Plural-Forms: "
+                        "nplurals=2; plural=(n != 1);)");
+        } else {
+            pass->rule_forms = forms;
+            pass->rule_line = (int)c->source.line_number;
+        }
+    }
+    source_close(&c->source);
+    return true;
+}
+
+// The conversions of the message just read: NULL after reporting why they are refused.
+static const char *conversions_of(check_state *c, const char *path, nls_format_parse *parse)
+{
+    char note[256];
+    nls_parse_format(c->source.text, parse);
+    if (parse->error == nls_format_error::none)
+        return parse->types;
+    error(c, path, refusal(parse, note, sizeof note));
+    return nullptr;
+}
+
+bool read_reference(check_state *c, const char *path)
+{
+    source_pass pass;
+    memset(c->plural_marked, 0, sizeof c->plural_marked);
+    memset(c->plural_of, 0, sizeof c->plural_of);
+    bool read = read_messages(c, path, &pass, [&](bool marked) {
+        unsigned id = c->source.id;
+        if (marked)
+            c->plural_marked[id] = 1;
+        nls_format_parse parse;
+        const char *types = conversions_of(c, path, &parse);
+        if (!types)
+            return;
+        c->reference_line[id] = c->source.line_number;
+        memcpy(c->reference_types[id], types, TYPES);
+        c->reference_hash[id] = text_hash(c->source.text);
+    });
+    if (!read)
+        return false;
+    for (unsigned id = 0; id < IDS; id++)
+        if (c->plural_marked[id])
+            check_plural_layout(c, path, id);
+    return true;
+}
+
+void check_translation(check_state *c, const char *path, const char *reference)
+{
+    char note[256], mine[160], theirs[160];
+    unsigned translated = 0, extra = 0, identical = 0, missing = 0;
+    source_pass pass;
+    bool read = read_messages(c, path, &pass, [&](bool) {
+        unsigned id = c->source.id;
         // A form of a plural message behind its two defaults belongs to that message.
-        unsigned owner = reference && !c->reference_line[c->source.id] && c->plural_of[c->source.id] ? c->plural_of[c->source.id] - 1 : IDS;
-        if (reference && !c->reference_line[c->source.id] && owner == IDS) {
+        unsigned owner = !c->reference_line[id] && c->plural_of[id] ? c->plural_of[id] - 1 : IDS;
+        if (!c->reference_line[id] && owner == IDS) {
             extra++;
-        } else if (reference && owner == IDS) {
+        } else if (owner == IDS) {
             translated++;
-            if (text_hash(c->source.text) == c->reference_hash[c->source.id]) {
+            if (text_hash(c->source.text) == c->reference_hash[id]) {
                 identical++;
                 if (c->statistics)
                     warning_at(c, path, "the same text as the reference: not translated?");
             }
         }
         nls_format_parse parse;
-        nls_parse_format(c->source.text, &parse);
-        if (parse.error != nls_format_error::none) {
-            error(c, path, refusal(&parse, note, sizeof note));
-            continue;
-        }
-        const char *types = parse.types;
-        unsigned compared = owner != IDS ? owner : c->source.id;
-        if (!reference) {
-            c->reference_line[c->source.id] = c->source.line_number;
-            memcpy(c->reference_types[c->source.id], types, TYPES);
-            c->reference_hash[c->source.id] = text_hash(c->source.text);
+        const char *types = conversions_of(c, path, &parse);
+        unsigned compared = owner != IDS ? owner : id;
+        if (!types) {
+            return;
         } else if (!c->reference_line[compared]) {
             warning_at(c, path, "not in the reference");
         } else if (strcmp(types, c->reference_types[compared]) != 0) {
@@ -307,14 +319,10 @@ static int check_source(check_state *c, const char *path, const char *reference)
                      reference, c->reference_line[compared], argument_list(c->reference_types[compared], theirs, sizeof theirs));
             error(c, path, note);
         }
-    }
-    source_close(&c->source);
-    if (!reference) {
-        for (unsigned id = 0; id < IDS; id++)
-            if (c->plural_marked[id])
-                check_plural_layout(c, path, id);
-        return 1;
-    }
+    });
+    if (!read)
+        return;
+    int rule_forms = pass.rule_forms, rule_line = pass.rule_line;
     for (unsigned id = 0; id < IDS; id++) {
         if (!c->reference_line[id] || id == NLS_PLURAL_RULE)
             continue;
@@ -350,307 +358,9 @@ static int check_source(check_state *c, const char *path, const char *reference)
     if (c->statistics)
         report(stdout, "%s: %u translated, %u missing, %u extra, %u identical to the reference\n", path, translated, missing,
                extra, identical);
-    return 1;
 }
 
-// 1 when the size bytes at a of fd_a equal those at b of fd_b.
-static int same_bytes(int fd_a, int64_t a, int fd_b, int64_t b, uint32_t size)
-{
-    unsigned char one[HOST_STREAM_BUFFER], other[HOST_STREAM_BUFFER];
-    for (uint32_t done = 0; done < size;) {
-        unsigned long chunk = size - done < sizeof one ? size - done : sizeof one;
-        if (host_read_at(fd_a, a + done, one, chunk) != (long)chunk ||
-            host_read_at(fd_b, b + done, other, chunk) != (long)chunk || memcmp(one, other, chunk) != 0)
-            return 0;
-        done += (uint32_t)chunk;
-    }
-    return 1;
-}
-
-// The verification a packager runs after any strip: the program carries,
-// byte for byte, the blocks that ATTACH builds from the sources, in order.
-static int verify_program(const char *program, char **sources, int count)
-{
-    int fd = host_open(program, host_access::read);
-    if (fd < 0) {
-        report(stdout, "%s: error: can't open because<%s>\n", program, host_error_text(errno));
-        return 1;
-    }
-    nls_container container;
-    nls_entry directory[NLS_MAX_LANGUAGES];
-    if (nls_locate(fd, program, &container, directory) != 0) {
-        report(stdout, "%s: error: carries no catalogue: strip, objcopy or another rewriter dropped it; attach it again "
-               "after the last of them (morvelc %s ATTACH ...)\n",
-               program, program);
-        host_close(fd);
-        return 1;
-    }
-    int failed = 0;
-    if (container.count != (uint32_t)count) {
-        report(stdout, "%s: error: carries %u languages, the sources give %d\n", program, (unsigned)container.count, count);
-        failed = 1;
-    }
-    host_output out;
-    for (int i = 0; i < count && (uint32_t)i < container.count; i++) {
-        char code[3];
-        if (!source_code(sources[i], code) || !code_is_valid((unsigned char)code[0], (unsigned char)code[1])) {
-            report(stdout, "%s: error: not a message source name (its extension is the two-letter language code)\n", sources[i]);
-            failed = 1;
-            continue;
-        }
-        const nls_entry *entry = &directory[i];
-        if (memcmp(entry->code, code, 3) != 0) {
-            report(stdout, "%s: error: language %d is %.2s, the sources give %s (%s)\n", program, i + 1, entry->code, code,
-                   sources[i]);
-            failed = 1;
-            continue;
-        }
-        int scratch = host_scratch_file();
-        if (scratch < 0) {
-            report(stdout, "%s: error: no scratch file because<%s>\n", program, host_error_text(errno));
-            host_close(fd);
-            return 1;
-        }
-        host_output_init(&out, scratch, host_mode::binary, 0);
-        compile_source(&out, sources[i]);
-        uint32_t size = entry->end - entry->start;
-        int64_t at = (int64_t)(int32_t)(entry->start + (uint32_t)container.delta);
-        if (host_flush(&out) != 0 || host_tell(&out) != (int64_t)size || at < 0 || !same_bytes(fd, at, scratch, 0, size)) {
-            report(stdout, "%s: error: language %s differs from what %s compiles to: attach it again\n", program, code,
-                   sources[i]);
-            failed = 1;
-        }
-        host_close(scratch);
-    }
-    host_close(fd);
-    if (!failed)
-        report(stdout, "%s: carries the catalogue of the sources (%d languages)\n", program, count);
-    return failed;
-}
-
-// The size of the block that ATTACH compiles from path, or -1; *needed, the
-// bytes of a buffer that holds it with its lookup index.
-static long block_size(const char *path, long *needed)
-{
-    source_file one;
-    host_output out;
-    if (source_open(&one, path) != 0)
-        return -1;
-    int scratch = host_scratch_file();
-    if (scratch < 0) {
-        source_close(&one);
-        return -1;
-    }
-    host_output_init(&out, scratch, host_mode::binary, 0);
-    // The check of the source reports its lines; the compile here only measures.
-    compile_opened(&out, &one, false);
-    long size = host_flush(&out) == 0 ? (long)host_tell(&out) : -1;
-    *needed = size;
-    unsigned char *block = size > 0 ? (unsigned char *)malloc((size_t)size) : NULL;
-    if (block && host_read_at(scratch, 0, block, (unsigned long)size) == size)
-        *needed = (long)nls_buffer_needed(block, (uint32_t)size);
-    free(block);
-    host_close(scratch);
-    return size;
-}
-
-// Every block must fit the program's buffer. Returns the largest block's
-// size; *room, the largest buffer a block and its index need.
-static long check_buffer(check_state *c, char **sources, int count, long buffer, long *room)
-{
-    long largest = 0;
-    *room = 0;
-    for (int i = 0; i < count; i++) {
-        long needed;
-        long size = block_size(sources[i], &needed);
-        if (size < 0)
-            continue;  // reported by the check of the source
-        if (needed > *room)
-            *room = needed;
-        const char *dot = strrchr(sources[i], '.');
-        if (buffer >= 0 && size > buffer) {
-            report(stdout, "%s: error: the %s block is %ld bytes, more than the program's buffer of %ld bytes\n", sources[i],
-                   dot ? dot + 1 : "", size, buffer);
-            c->errors++;
-        }
-        if (size > largest)
-            largest = size;
-    }
-    return largest;
-}
-
-// The names the header's marks give, each with the line of its mark, to find
-// a name given twice: a table of names chained by hash, grown as needed.
-struct mark_names {
-    struct entry {
-        char name[128];
-        unsigned line, next;  // next: 1 + the entry behind it in its chain, 0 at the end
-    } *entries;
-    unsigned count, capacity;
-    unsigned heads[4096];  // 1 + the first entry of each chain
-};
-
-static unsigned name_hash(const char *name)
-{
-    uint32_t h = 2166136261u;
-    for (; *name; name++)
-        h = (h ^ (unsigned char)*name) * 16777619u;
-    return h % 4096;
-}
-
-// The line where name was given before, or 0 after taking it (or when memory runs out).
-static unsigned earlier_mark(mark_names *names, const char *name, unsigned line)
-{
-    unsigned *head = &names->heads[name_hash(name)];
-    for (unsigned at = *head; at; at = names->entries[at - 1].next)
-        if (!strcmp(names->entries[at - 1].name, name))
-            return names->entries[at - 1].line;
-    if (names->count == names->capacity) {
-        unsigned capacity = names->capacity ? names->capacity * 2 : 64;
-        void *grown = realloc(names->entries, capacity * sizeof *names->entries);
-        if (!grown)
-            return 0;
-        names->entries = (mark_names::entry *)grown;
-        names->capacity = capacity;
-    }
-    mark_names::entry *e = &names->entries[names->count++];
-    snprintf(e->name, sizeof e->name, "%s", name);
-    e->line = line;
-    e->next = *head;
-    *head = names->count;
-    return 0;
-}
-
-// A text as a C string literal: every byte that needs it escaped, control
-// bytes in octal, '?' after '?' escaped so that no trigraph forms.
-static void put_literal(FILE *out, const char *text)
-{
-    fputc('"', out);
-    for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
-        unsigned char c = *p;
-        if (c == '"' || c == '\\')
-            fprintf(out, "\\%c", c);
-        else if (c == '\n')
-            fputs("\\n", out);
-        else if (c == '\t')
-            fputs("\\t", out);
-        else if (c < 0x20 || c == 0x7F)
-            fprintf(out, "\\%03o", c);
-        else if (c == '?' && p > (const unsigned char *)text && p[-1] == '?')
-            fputs("\\?", out);
-        else
-            fputc(c, out);
-    }
-    fputc('"', out);
-}
-
-// The header of the program's messages, from the reference: one macro per
-// message, PREFIX_set_number and, where a "# @name NAME" comment stands
-// directly above it, PREFIX_NAME, each giving the id and the default text as
-// nls_format takes them; PREFIX_BLOCK_MAX, the largest block; and
-// PREFIX_BUFFER_MAX, the buffer that holds the largest block with its index.
-static int write_header(const char *header, const char *prefix, const char *reference, long largest, long room)
-{
-    source_file ref;
-    static_assert(IDS == 0x10000, "an id is 16 bits");
-    unsigned char given[IDS];
-    if (source_open(&ref, reference) != 0) {
-        report(stdout, "%s: error: can't open because<%s>\n", reference, host_error_text(errno));
-        return 1;
-    }
-    ref.report_comments = true;
-    output_file file;
-    FILE *out = output_open(&file, header);
-    if (!out) {
-        report(stdout, "%s: error: can't write because<%s>\n", header, host_error_text(errno));
-        source_close(&ref);
-        return 1;
-    }
-    memset(given, 0, sizeof given);
-    mark_names names_storage;
-    mark_names *names = &names_storage;
-    memset(names->heads, 0, sizeof names->heads);
-    names->entries = NULL;
-    names->count = names->capacity = 0;
-    int failed = 0;
-    char name[128] = "", pending_name[128] = "", pending_text[SOURCE_TEXT_LIMIT + 1] = "";
-    bool plural = false;
-    unsigned pending = IDS;  // the plural default a plural macro waits for
-    fprintf(out, "/* The messages of %s and their default texts, made by morvelc-check --header: do not edit. */\n",
-            reference);
-    fprintf(out, "#ifndef %s_MESSAGES_H\n#define %s_MESSAGES_H\n\n#include <morvelc/nls.h>\n\n", prefix, prefix);
-    for (int kind; (kind = source_next(&ref)) != SOURCE_END;) {
-        if (kind == SOURCE_BLANK || kind == SOURCE_BAD_LINE) {
-            name[0] = 0;
-            continue;
-        }
-        if (kind == SOURCE_COMMENT) {
-            char found[128];
-            mark kind_of_mark = mark_of(ref.line, found, sizeof found);
-            if (kind_of_mark == mark::bad) {
-                failed = 1;  // the check has said why
-            } else if (kind_of_mark != mark::none) {
-                // A name must not redefine the header's own macros, nor another mark's.
-                unsigned before;
-                if (!strcmp(found, "BLOCK_MAX") || !strcmp(found, "BUFFER_MAX") || !strcmp(found, "MESSAGES_H")) {
-                    report(stdout, "%s:%u: error: the name %s is one the header defines itself (%s_%s)\n", reference,
-                           ref.line_number, found, prefix, found);
-                    failed = 1;
-                } else if ((before = earlier_mark(names, found, ref.line_number)) != 0) {
-                    report(stdout, "%s:%u: error: the name %s is given twice (first on line %u)\n", reference, ref.line_number,
-                           found, before);
-                    failed = 1;
-                }
-                strcpy(name, found);
-                plural = kind_of_mark == mark::plural;
-            }
-            continue;
-        }
-        if (given[ref.id]) {
-            name[0] = 0;
-            continue;  // only the first is used; the check says so
-        }
-        given[ref.id] = 1;
-        fprintf(out, "#define %s_%u_%u 0x%04X, ", prefix, NLS_SET(ref.id), NLS_NUMBER(ref.id), ref.id);
-        put_literal(out, ref.text);
-        fputc('\n', out);
-        if (ref.id == pending + 1) {
-            // A plural message's macro gives the id and both defaults, as nls_plural takes them.
-            fprintf(out, "#define %s_%s 0x%04X, ", prefix, pending_name, pending);
-            put_literal(out, pending_text);
-            fputs(", ", out);
-            put_literal(out, ref.text);
-            fputc('\n', out);
-            pending = IDS;
-        }
-        if (name[0] && plural) {
-            pending = ref.id;
-            snprintf(pending_name, sizeof pending_name, "%s", name);
-            snprintf(pending_text, sizeof pending_text, "%s", ref.text);
-        } else if (name[0]) {
-            fprintf(out, "#define %s_%s %s_%u_%u\n", prefix, name, prefix, NLS_SET(ref.id), NLS_NUMBER(ref.id));
-        }
-        name[0] = 0;
-        plural = false;
-    }
-    source_close(&ref);
-    free(names->entries);
-    fprintf(out, "\n/* The largest block of the translations: a buffer of this size holds each. */\n");
-    fprintf(out, "#define %s_BLOCK_MAX %ld\n", prefix, largest > 0 ? largest : 1);
-    fprintf(out, "\n/* A buffer of this size holds each block and its lookup index: each lookup\n"
-                 "   then reads two table cells instead of walking the block. */\n");
-    fprintf(out, "#define %s_BUFFER_MAX %ld\n\n#endif\n", prefix, room > largest ? room : largest > 0 ? largest : 1);
-    if (output_close(&file, failed) != 0) {
-        if (!failed)
-            report(stdout, "%s: error: can't write because<%s>\n", header, host_error_text(errno));
-        return 1;
-    }
-    return 0;
-}
-
-// A source's name as ATTACH takes it: a two-character extension that can be a
-// language code.
-static void check_attached_name(check_state *c, const char *path)
+void check_attached_name(check_state *c, const char *path)
 {
     char code[3];
     if (!source_code(path, code)) {
@@ -662,121 +372,3 @@ static void check_attached_name(check_state *c, const char *path)
     }
 }
 
-static const char usage_text[] =
-    "Usage: morvelc-check [OPTION]... REFERENCE [SOURCE]...\n"
-    "  or:  morvelc-check --program PROGRAM SOURCE...\n"
-    "Compile message sources as 'morvelc ATTACH' does and compare each SOURCE\n"
-    "with the REFERENCE source, whose texts are the program's defaults.\n"
-    "\n"
-    "  --attached       check the SOURCEs' names as 'morvelc ATTACH' takes them\n"
-    "                   (the REFERENCE's, when it is the only file)\n"
-    "  --statistics     print, for each SOURCE, how many messages are translated,\n"
-    "                   missing, extra and identical to the reference, and name\n"
-    "                   each identical text\n"
-    "  --buffer BYTES   fail when a SOURCE's block is larger than the program's\n"
-    "                   buffer of BYTES bytes\n"
-    "  --header FILE    write FILE, a C header of the REFERENCE's messages: a macro\n"
-    "                   PREFIX_set_number (and PREFIX_NAME for a message marked\n"
-    "                   '# @name NAME') for each, PREFIX_BLOCK_MAX and\n"
-    "                   PREFIX_BUFFER_MAX\n"
-    "  --prefix PREFIX  the prefix of the header's macros (needed by --header)\n"
-    "  --program PROGRAM  check that PROGRAM carries, byte for byte, the catalogue\n"
-    "                   that ATTACH builds from the SOURCEs, in their order (run it\n"
-    "                   after any strip)\n"
-    "  --help           display this help and exit\n"
-    "  --version        output version information and exit\n"
-    "\n"
-    "Exit status: 0 when no error was found, 1 when one was, 2 for wrong usage.\n";
-
-static int usage_error(const char *what)
-{
-    report(stdout, "morvelc-check: %s\nTry 'morvelc-check --help' for more information.\n", what);
-    return 2;
-}
-
-int main(int argc, char **argv)
-{
-    static check_state state;  // some megabytes: the tables of every id
-    check_state *c = &state;
-    long buffer = -1;
-    const char *header = NULL, *prefix = NULL, *program = NULL;
-    int first = 1;
-    while (first < argc && argv[first][0] == '-' && argv[first][1] == '-') {
-        const char *option = argv[first++];
-        if (!strcmp(option, "--"))
-            break;
-        if (!strcmp(option, "--help")) {
-            fputs(usage_text, stdout);
-            return 0;
-        }
-        if (!strcmp(option, "--version")) {
-            report(stdout, "morvelc-check (MORVELC) 1.0\n");
-            return 0;
-        }
-        if (!strcmp(option, "--statistics") || !strcmp(option, "--attached")) {
-            (option[2] == 's' ? c->statistics : c->attached) = true;
-            continue;
-        }
-        if (strcmp(option, "--buffer") && strcmp(option, "--header") && strcmp(option, "--prefix") &&
-            strcmp(option, "--program")) {
-            static char what[300];
-            snprintf(what, sizeof what, "unrecognized option '%.200s'", option);
-            return usage_error(what);
-        }
-        if (first >= argc) {
-            static char what[300];
-            snprintf(what, sizeof what, "option '%.200s' requires an argument", option);
-            return usage_error(what);
-        }
-        const char *value = argv[first++];
-        if (!strcmp(option, "--buffer")) {
-            char *end;
-            buffer = strtol(value, &end, 10);
-            if (*end || buffer < 0 || end == value)
-                return usage_error("--buffer takes a number of bytes");
-        } else if (!strcmp(option, "--header")) {
-            header = value;
-        } else if (!strcmp(option, "--prefix")) {
-            prefix = value;
-        } else {
-            program = value;
-        }
-    }
-    if (program) {
-        if (first >= argc)
-            return usage_error("--program needs the sources the program's catalogue was attached from");
-        return verify_program(program, argv + first, argc - first);
-    }
-    if (first >= argc)
-        return usage_error("no reference source given");
-    if (header && !prefix)
-        return usage_error("--header needs --prefix");
-    const char *reference = argv[first];
-    // With --attached, the sources are the files ATTACH is given (the lone
-    // file, when there is no other): their names are checked as ATTACH takes them.
-    if (c->attached) {
-        int sources = argc - first == 1 ? 1 : argc - first - 1;
-        for (int i = argc - sources; i < argc; i++)
-            check_attached_name(c, argv[i]);
-        if (sources > NLS_MAX_LANGUAGES) {
-            report(stdout, "%s: error: more than %d sources: ATTACH refuses the ones behind the %dth\n", argv[argc - 1],
-                   NLS_MAX_LANGUAGES, NLS_MAX_LANGUAGES);
-            c->errors++;
-        }
-    }
-    if (check_source(c, reference, NULL))
-        for (int i = first + 1; i < argc; i++)
-            if (strcmp(argv[i], reference) != 0)
-                check_source(c, argv[i], reference);
-    // Alone, the one source is the one whose block is measured.
-    long room;
-    long largest = argc - first == 1 ? check_buffer(c, argv + first, 1, buffer, &room)
-                                     : check_buffer(c, argv + first + 1, argc - first - 1, buffer, &room);
-    // A header is written only from sources without errors, and an old one
-    // goes, so that a build cannot take it for up to date.
-    if (header && (c->errors || write_header(header, prefix, reference, largest, room) != 0)) {
-        remove(header);
-        c->errors++;
-    }
-    return c->errors ? 1 : 0;
-}

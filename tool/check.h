@@ -1,0 +1,53 @@
+// morvelc-check's parts: the checker of sources (check.cpp), the verifier
+// of a program's catalogue and the measure of blocks (verify.cpp), the
+// header generator (header.cpp), and the driver (check_main.cpp).
+#pragma once
+
+#include "../catalogue/nls_core.h"
+#include "compile.h"
+
+#include <stdint.h>
+
+enum : unsigned { IDS = 0x10000 };
+enum { TYPES = NLS_ARGUMENTS_MAX + 1 };
+
+// A run's state, owned by main and handed to each step.
+struct check_state {
+    // The reference's messages, by id: the line of the first one (0: none),
+    // its arguments, and a hash of its text (to find texts left as they were).
+    unsigned reference_line[IDS];
+    char reference_types[IDS][TYPES];
+    uint64_t reference_hash[IDS];
+    // The plural messages of the reference: plural_of[id] is the id of the
+    // plural message whose form id is, plus 1 (0: none).
+    unsigned plural_of[IDS];
+    unsigned seen_line[IDS];  // of the source being read
+    unsigned char plural_marked[IDS];
+    bool statistics;          // --statistics
+    bool attached;            // --attached
+    unsigned errors;
+    source_file source;
+};
+
+// A mark in a comment line directly above a message: "# @name GREETING"
+// names it, "# @plural FILES" names it and makes it a plural message; the
+// name goes into name (size bytes).
+enum class mark { none, name, plural, bad };
+[[nodiscard]] mark mark_of(const char *line, char *name, size_t size);
+
+// Reads the reference: its messages, their arguments and its plural
+// messages, into c. false when it could not be read (said).
+bool read_reference(check_state *c, const char *path);
+// Checks a translation against the reference read before.
+void check_translation(check_state *c, const char *path, const char *reference);
+// A source's name as ATTACH takes it: a two-character extension that can be
+// a language code.
+void check_attached_name(check_state *c, const char *path);
+
+// Every block must fit the program's buffer (-1: no buffer given). Returns
+// the largest block's size; *room, the largest buffer a block and its index need.
+long check_buffer(check_state *c, char **sources, int count, long buffer, long *room);
+// Whether the program carries, byte for byte, the blocks of the sources, in order: 0, or 1 (said).
+int verify_program(const char *program, char **sources, int count);
+// Writes the C header of the reference's messages: 0, or 1 (said).
+int write_header(const char *header, const char *prefix, const char *reference, long largest, long room);

@@ -1,0 +1,126 @@
+// morvelc-check's driver: its options, and the steps in their order.
+#include "check.h"
+#include "shown.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static const char usage_text[] =
+    "Usage: morvelc-check [OPTION]... REFERENCE [SOURCE]...\n"
+    "  or:  morvelc-check --program PROGRAM SOURCE...\n"
+    "Compile message sources as 'morvelc ATTACH' does and compare each SOURCE\n"
+    "with the REFERENCE source, whose texts are the program's defaults.\n"
+    "\n"
+    "  --attached       check the SOURCEs' names as 'morvelc ATTACH' takes them\n"
+    "                   (the REFERENCE's, when it is the only file)\n"
+    "  --statistics     print, for each SOURCE, how many messages are translated,\n"
+    "                   missing, extra and identical to the reference, and name\n"
+    "                   each identical text\n"
+    "  --buffer BYTES   fail when a SOURCE's block is larger than the program's\n"
+    "                   buffer of BYTES bytes\n"
+    "  --header FILE    write FILE, a C header of the REFERENCE's messages: a macro\n"
+    "                   PREFIX_set_number (and PREFIX_NAME for a message marked\n"
+    "                   '# @name NAME') for each, PREFIX_BLOCK_MAX and\n"
+    "                   PREFIX_BUFFER_MAX\n"
+    "  --prefix PREFIX  the prefix of the header's macros (needed by --header)\n"
+    "  --program PROGRAM  check that PROGRAM carries, byte for byte, the catalogue\n"
+    "                   that ATTACH builds from the SOURCEs, in their order (run it\n"
+    "                   after any strip)\n"
+    "  --help           display this help and exit\n"
+    "  --version        output version information and exit\n"
+    "\n"
+    "Exit status: 0 when no error was found, 1 when one was, 2 for wrong usage.\n";
+
+static int usage_error(const char *what)
+{
+    report(stdout, "morvelc-check: %s\nTry 'morvelc-check --help' for more information.\n", what);
+    return 2;
+}
+
+int main(int argc, char **argv)
+{
+    static check_state state;  // some megabytes: the tables of every id
+    check_state *c = &state;
+    long buffer = -1;
+    const char *header = NULL, *prefix = NULL, *program = NULL;
+    int first = 1;
+    while (first < argc && argv[first][0] == '-' && argv[first][1] == '-') {
+        const char *option = argv[first++];
+        if (!strcmp(option, "--"))
+            break;
+        if (!strcmp(option, "--help")) {
+            fputs(usage_text, stdout);
+            return 0;
+        }
+        if (!strcmp(option, "--version")) {
+            report(stdout, "morvelc-check (MORVELC) 1.0\n");
+            return 0;
+        }
+        if (!strcmp(option, "--statistics") || !strcmp(option, "--attached")) {
+            (option[2] == 's' ? c->statistics : c->attached) = true;
+            continue;
+        }
+        if (strcmp(option, "--buffer") && strcmp(option, "--header") && strcmp(option, "--prefix") &&
+            strcmp(option, "--program")) {
+            static char what[300];
+            snprintf(what, sizeof what, "unrecognized option '%.200s'", option);
+            return usage_error(what);
+        }
+        if (first >= argc) {
+            static char what[300];
+            snprintf(what, sizeof what, "option '%.200s' requires an argument", option);
+            return usage_error(what);
+        }
+        const char *value = argv[first++];
+        if (!strcmp(option, "--buffer")) {
+            char *end;
+            buffer = strtol(value, &end, 10);
+            if (*end || buffer < 0 || end == value)
+                return usage_error("--buffer takes a number of bytes");
+        } else if (!strcmp(option, "--header")) {
+            header = value;
+        } else if (!strcmp(option, "--prefix")) {
+            prefix = value;
+        } else {
+            program = value;
+        }
+    }
+    if (program) {
+        if (first >= argc)
+            return usage_error("--program needs the sources the program's catalogue was attached from");
+        return verify_program(program, argv + first, argc - first);
+    }
+    if (first >= argc)
+        return usage_error("no reference source given");
+    if (header && !prefix)
+        return usage_error("--header needs --prefix");
+    const char *reference = argv[first];
+    // With --attached, the sources are the files ATTACH is given (the lone
+    // file, when there is no other): their names are checked as ATTACH takes them.
+    if (c->attached) {
+        int sources = argc - first == 1 ? 1 : argc - first - 1;
+        for (int i = argc - sources; i < argc; i++)
+            check_attached_name(c, argv[i]);
+        if (sources > NLS_MAX_LANGUAGES) {
+            report(stdout, "%s: error: more than %d sources: ATTACH refuses the ones behind the %dth\n", argv[argc - 1],
+                   NLS_MAX_LANGUAGES, NLS_MAX_LANGUAGES);
+            c->errors++;
+        }
+    }
+    if (read_reference(c, reference))
+        for (int i = first + 1; i < argc; i++)
+            if (strcmp(argv[i], reference) != 0)
+                check_translation(c, argv[i], reference);
+    // Alone, the one source is the one whose block is measured.
+    long room;
+    long largest = argc - first == 1 ? check_buffer(c, argv + first, 1, buffer, &room)
+                                     : check_buffer(c, argv + first + 1, argc - first - 1, buffer, &room);
+    // A header is written only from sources without errors, and an old one
+    // goes, so that a build cannot take it for up to date.
+    if (header && (c->errors || write_header(header, prefix, reference, largest, room) != 0)) {
+        remove(header);
+        c->errors++;
+    }
+    return c->errors ? 1 : 0;
+}

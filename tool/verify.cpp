@@ -1,0 +1,135 @@
+// morvelc-check --program, and the measure of each block against the
+// program's buffer.
+#include "check.h"
+#include "inspect.h"
+#include "shown.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+// 1 when the size bytes at a of fd_a equal those at b of fd_b.
+static int same_bytes(int fd_a, int64_t a, int fd_b, int64_t b, uint32_t size)
+{
+    unsigned char one[HOST_STREAM_BUFFER], other[HOST_STREAM_BUFFER];
+    for (uint32_t done = 0; done < size;) {
+        unsigned long chunk = size - done < sizeof one ? size - done : sizeof one;
+        if (host_read_at(fd_a, a + done, one, chunk) != (long)chunk ||
+            host_read_at(fd_b, b + done, other, chunk) != (long)chunk || memcmp(one, other, chunk) != 0)
+            return 0;
+        done += (uint32_t)chunk;
+    }
+    return 1;
+}
+
+// The verification a packager runs after any strip: the program carries,
+// byte for byte, the blocks that ATTACH builds from the sources, in order.
+int verify_program(const char *program, char **sources, int count)
+{
+    int fd = host_open(program, host_access::read);
+    if (fd < 0) {
+        report(stdout, "%s: error: can't open because<%s>\n", program, host_error_text(errno));
+        return 1;
+    }
+    nls_container container;
+    nls_entry directory[NLS_MAX_LANGUAGES];
+    if (nls_locate(fd, program, &container, directory) != 0) {
+        report(stdout, "%s: error: carries no catalogue: strip, objcopy or another rewriter dropped it; attach it again "
+               "after the last of them (morvelc %s ATTACH ...)\n",
+               program, program);
+        host_close(fd);
+        return 1;
+    }
+    int failed = 0;
+    if (container.count != (uint32_t)count) {
+        report(stdout, "%s: error: carries %u languages, the sources give %d\n", program, (unsigned)container.count, count);
+        failed = 1;
+    }
+    host_output out;
+    for (int i = 0; i < count && (uint32_t)i < container.count; i++) {
+        char code[3];
+        if (!source_code(sources[i], code) || !code_is_valid((unsigned char)code[0], (unsigned char)code[1])) {
+            report(stdout, "%s: error: not a message source name (its extension is the two-letter language code)\n", sources[i]);
+            failed = 1;
+            continue;
+        }
+        const nls_entry *entry = &directory[i];
+        if (memcmp(entry->code, code, 3) != 0) {
+            report(stdout, "%s: error: language %d is %.2s, the sources give %s (%s)\n", program, i + 1, entry->code, code,
+                   sources[i]);
+            failed = 1;
+            continue;
+        }
+        int scratch = host_scratch_file();
+        if (scratch < 0) {
+            report(stdout, "%s: error: no scratch file because<%s>\n", program, host_error_text(errno));
+            host_close(fd);
+            return 1;
+        }
+        host_output_init(&out, scratch, host_mode::binary, 0);
+        compile_source(&out, sources[i]);
+        uint32_t size = entry->end - entry->start;
+        int64_t at = (int64_t)(int32_t)(entry->start + (uint32_t)container.delta);
+        if (host_flush(&out) != 0 || host_tell(&out) != (int64_t)size || at < 0 || !same_bytes(fd, at, scratch, 0, size)) {
+            report(stdout, "%s: error: language %s differs from what %s compiles to: attach it again\n", program, code,
+                   sources[i]);
+            failed = 1;
+        }
+        host_close(scratch);
+    }
+    host_close(fd);
+    if (!failed)
+        report(stdout, "%s: carries the catalogue of the sources (%d languages)\n", program, count);
+    return failed;
+}
+
+// The size of the block that ATTACH compiles from path, or -1; *needed, the
+// bytes of a buffer that holds it with its lookup index.
+static long block_size(const char *path, long *needed)
+{
+    source_file one;
+    host_output out;
+    if (source_open(&one, path) != 0)
+        return -1;
+    int scratch = host_scratch_file();
+    if (scratch < 0) {
+        source_close(&one);
+        return -1;
+    }
+    host_output_init(&out, scratch, host_mode::binary, 0);
+    // The check of the source reports its lines; the compile here only measures.
+    compile_opened(&out, &one, false);
+    long size = host_flush(&out) == 0 ? (long)host_tell(&out) : -1;
+    *needed = size;
+    unsigned char *block = size > 0 ? (unsigned char *)malloc((size_t)size) : NULL;
+    if (block && host_read_at(scratch, 0, block, (unsigned long)size) == size)
+        *needed = (long)nls_buffer_needed(block, (uint32_t)size);
+    free(block);
+    host_close(scratch);
+    return size;
+}
+
+long check_buffer(check_state *c, char **sources, int count, long buffer, long *room)
+{
+    long largest = 0;
+    *room = 0;
+    for (int i = 0; i < count; i++) {
+        long needed;
+        long size = block_size(sources[i], &needed);
+        if (size < 0)
+            continue;  // reported by the check of the source
+        if (needed > *room)
+            *room = needed;
+        const char *dot = strrchr(sources[i], '.');
+        if (buffer >= 0 && size > buffer) {
+            report(stdout, "%s: error: the %s block is %ld bytes, more than the program's buffer of %ld bytes\n", sources[i],
+                   dot ? dot + 1 : "", size, buffer);
+            c->errors++;
+        }
+        if (size > largest)
+            largest = size;
+    }
+    return largest;
+}
+
