@@ -170,6 +170,19 @@ void host_discard(host_output *out);
 // so that a write past the limit fails as on a full disk.
 void host_prepare_process(void);
 
+// --- for the PO converter (host_posix.cpp, host_win32.cpp) -------------------------
+
+// Converts text (length bytes) from one character set to another into out
+// (size bytes, NUL-ended). 0, or -1 when a byte is not valid in from or has
+// no equivalent in to, or the result does not fit. The sets are those the
+// system converts: the C library's iconv on POSIX; on Windows its code
+// pages ("UTF-8", "CP850", "IBM850", "ISO-8859-15", "WINDOWS-1252").
+[[nodiscard]] int host_convert(const char *from, const char *to, const char *text, size_t length, char *out,
+                               size_t size);
+[[nodiscard]] bool host_knows_charset(const char *name);
+// The time a file was last changed, in seconds since 1970 (UTC): 0, or -1.
+[[nodiscard]] int host_file_time(const char *path, int64_t *seconds);
+
 // --- replacing a file whole (host_replace.cpp, with the platform's calls) ----------
 
 // Replacing a file whole. host_replace_begin makes a temporary file, unique

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -187,6 +188,41 @@ int host_close(int fd) { return close(fd); }
 char **host_environment(void) { return environ; }
 
 const char *host_error_text(int error) { return strerror(error); }
+
+int host_convert(const char *from, const char *to, const char *text, size_t length, char *out, size_t size)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == (iconv_t)-1)
+        return -1;
+    char *in = (char *)text, *put = out;
+    size_t left = length, room = size - 1;
+    size_t done = iconv(cd, &in, &left, &put, &room);
+    if (done != (size_t)-1)
+        done = iconv(cd, NULL, NULL, &put, &room);  // the shift back to the initial state
+    iconv_close(cd);
+    if (done == (size_t)-1)
+        return -1;
+    *put = 0;
+    return 0;
+}
+
+bool host_knows_charset(const char *name)
+{
+    iconv_t cd = iconv_open("UTF-8", name);
+    if (cd == (iconv_t)-1)
+        return false;
+    iconv_close(cd);
+    return true;
+}
+
+int host_file_time(const char *path, int64_t *seconds)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return -1;
+    *seconds = (int64_t)st.st_mtime;
+    return 0;
+}
 
 // The environment is where a POSIX user keeps the language.
 bool host_user_language(char *, size_t) { return false; }

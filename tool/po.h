@@ -1,0 +1,26 @@
+// morvelc-po's parts: message sources to PO files (po_export.cpp), PO files
+// to message sources (po_import.cpp), and the driver (po_main.cpp).
+#pragma once
+
+#include "../catalogue/nls_core.h"
+#include "compile.h"
+
+#include <stdio.h>
+
+enum { IDS = 0x10000, FIELD_SIZE = 4096, COMMENTS_SIZE = 4096, SOURCE_LINE_LIMIT = SOURCE_LINE_SIZE - 2 };
+
+// A run's state, owned by main.
+struct po_run {
+    const char *charset;  // the message sources' character set
+    unsigned errors;
+    unsigned left_out;          // messages import leaves out, writing the rest
+    int header_forms;           // the nplurals of the PO header's Plural-Forms (0: none yet)
+    unsigned char written[IDS];  // the ids import has written
+};
+
+// A PO file (a template without translation_path) from message sources,
+// written to out: 0, or 1 after reporting an error.
+int write_po(po_run *run, FILE *out, const char *reference_path, const char *translation_path);
+// A message source from the PO file po, written to out: 0; 1 after
+// reporting an error; 2 when messages were left out (named), the rest written.
+int read_po(po_run *run, const char *po, FILE *out);

@@ -1,0 +1,409 @@
+// morvelc-po import: a PO file to a message source.
+#include "po.h"
+#include "shown.h"
+
+#include "../host/host.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+// Decodes the C string at p (just behind its opening quote) and appends it
+// to field. Returns 0, or -1 for a malformed string or a field too long.
+static int append_po_string(const char *p, char *field, size_t *length)
+{
+    for (;;) {
+        unsigned char c = (unsigned char)*p++;
+        if (c == '"')
+            return *p == 0 || *p == '\n' || *p == '\r' || *p == ' ' || *p == '\t' ? 0 : -1;
+        if (c == 0 || c == '\n')
+            return -1;
+        if (c == '\\') {
+            c = (unsigned char)*p++;
+            switch (c) {
+            case 'n': c = '\n'; break;
+            case 't': c = '\t'; break;
+            case 'r': c = '\r'; break;
+            case 'a': c = '\a'; break;
+            case 'b': c = '\b'; break;
+            case 'f': c = '\f'; break;
+            case 'v': c = '\v'; break;
+            case '\\': case '"': case '\'': case '?': break;
+            case 'x': {
+                unsigned value = 0, digits = 0;
+                for (; digits < 2; digits++, p++) {
+                    char h = *p;
+                    int d = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+                    if (d < 0)
+                        break;
+                    value = value * 16 + (unsigned)d;
+                }
+                if (digits == 0)
+                    return -1;
+                c = (unsigned char)value;
+                break;
+            }
+            default:
+                if (c >= '0' && c <= '7') {
+                    unsigned value = c - '0';
+                    for (int digits = 1; digits < 3 && *p >= '0' && *p <= '7'; digits++)
+                        value = value * 8 + (unsigned)(*p++ - '0');
+                    if (value > 0xFF)
+                        return -1;
+                    c = (unsigned char)value;
+                } else {
+                    return -1;
+                }
+            }
+            if (c == 0)
+                return -1;  // a text ends at its NUL: none inside
+        }
+        if (*length + 1 >= FIELD_SIZE)
+            return -1;
+        field[(*length)++] = (char)c;
+        field[*length] = 0;
+    }
+}
+
+// The text bytes as a message source line's text: escapes for the backslash
+// and control bytes, and a trailing blank as \x20 (the compiler cuts trailing
+// blanks). Returns the length, or -1 when it does not fit.
+static int encode_source_text(const char *text, char *out, size_t size)
+{
+    size_t n = 0, length = strlen(text);
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)text[i];
+        // Unlike DUMP, the backslash and a last blank are escaped too, so that
+        // the compiler reads back every byte.
+        char piece[8];
+        size_t piece_length = c == '\\' ? (size_t)snprintf(piece, sizeof piece, "\\\\")
+                              : c == ' ' && i + 1 == length ? (size_t)snprintf(piece, sizeof piece, "\\x20")
+                                                            : escape_byte(c, piece);
+        if (n + piece_length + 1 > size)
+            return -1;
+        memcpy(out + n, piece, piece_length);
+        out[n + piece_length] = 0;
+        n += piece_length;
+    }
+    return (int)n;
+}
+
+// --- PO to message source ------------------------------------------------------
+
+struct po_entry {
+    unsigned line;  // where it starts
+    bool fuzzy, obsolete, plural, has_context;
+    unsigned seen;  // the keywords met so far, a bit each (msgstr[k]: bit 4 + k)
+    char context[FIELD_SIZE], msgid[FIELD_SIZE], msgstr[FIELD_SIZE], msgid_plural[FIELD_SIZE];
+    size_t context_length, msgid_length, msgstr_length, msgid_plural_length;
+    char forms[NLS_PLURAL_FORMS_MAX][FIELD_SIZE];  // msgstr[k]
+    size_t form_length[NLS_PLURAL_FORMS_MAX];
+    int form_count;
+};
+
+static void clear_entry(po_entry *e)
+{
+    e->line = 0;
+    e->fuzzy = e->obsolete = e->plural = e->has_context = false;
+    e->seen = 0;
+    e->context[0] = e->msgid[0] = e->msgstr[0] = e->msgid_plural[0] = 0;
+    e->context_length = e->msgid_length = e->msgstr_length = e->msgid_plural_length = 0;
+    for (int k = 0; k < NLS_PLURAL_FORMS_MAX; k++)
+        e->forms[k][0] = 0, e->form_length[k] = 0;
+    e->form_count = 0;
+}
+
+struct import_counts {
+    unsigned messages, fuzzy, untranslated;
+};
+
+
+// One text as the source line of message id; 0, or 1 after an error.
+static int write_message(po_run *run, const char *po, unsigned line, unsigned id, const char *utf8, size_t length, FILE *out)
+{
+    static char bytes[FIELD_SIZE], text[SOURCE_LINE_SIZE * 2];
+    if (host_convert("UTF-8", run->charset, utf8, length, bytes, sizeof bytes) != 0) {
+        report(stderr, "%s:%u: error: the translation is not valid UTF-8, or has a character %s cannot hold\n", po,
+                line, run->charset);
+        run->errors++;
+        return 1;
+    }
+    if (strlen(bytes) > SOURCE_TEXT_LIMIT) {
+        // This one message is left out; the rest of the file is written.
+        report(stderr, "%s:%u: error: message %u,%u: the translation is %u bytes in %s, more than the %d a message "
+               "holds: left out\n", po, line, NLS_SET(id), NLS_NUMBER(id), (unsigned)strlen(bytes), run->charset,
+               SOURCE_TEXT_LIMIT);
+        run->left_out++;
+        return 1;
+    }
+    char prefix[16];
+    int prefix_length = snprintf(prefix, sizeof prefix, "%u,%u:", NLS_SET(id), NLS_NUMBER(id));
+    int text_length = encode_source_text(bytes, text, sizeof text);
+    if (text_length < 0 || prefix_length + text_length > SOURCE_LINE_LIMIT) {
+        report(stderr, "%s:%u: error: the translation's source line would be longer than the %d characters the "
+                        "compiler reads in one piece\n",
+                po, line, SOURCE_LINE_LIMIT);
+        run->errors++;
+        return 1;
+    }
+    run->written[id] = 1;
+    fprintf(out, "%s%s\n", prefix, text);
+    return 0;
+}
+
+// The forms the PO file's Plural-Forms header gives (nplurals), once it is read.
+
+// Whether text is valid UTF-8: every sequence its shortest form, no
+// surrogate, nothing past U+10FFFF.
+static bool valid_utf8(const unsigned char *p, size_t length)
+{
+    for (const unsigned char *end = p + length; p < end;) {
+        unsigned c = *p++, more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+        if (more == 9 || (size_t)(end - p) < more)
+            return false;
+        unsigned value = more == 0 ? c : c & (0x3F >> more);
+        for (unsigned i = 0; i < more; i++, p++) {
+            if ((*p & 0xC0) != 0x80)
+                return false;
+            value = value << 6 | (*p & 0x3F);
+        }
+        static const unsigned least[] = {0, 0x80, 0x800, 0x10000};
+        if (value < least[more] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
+// The header entry: its Plural-Forms becomes the plural rule, message 255,255.
+static void import_header(po_run *run, const char *po, const po_entry *e, FILE *out)
+{
+    const char *field = strstr(e->msgstr, "Plural-Forms:");
+    if (!field)
+        return;
+    field += strlen("Plural-Forms:");
+    field += strspn(field, " \t");
+    char rule[FIELD_SIZE];
+    size_t length = strcspn(field, "\n");
+    snprintf(rule, sizeof rule, "%.*s", (int)length, field);
+    if (!strncmp(rule, "nplurals=INTEGER", 16))
+        return;  // a template's placeholder
+    int forms;
+    if (nls_plural_rule(rule, 1, &forms) < 0) {
+        report(stderr, "%s:%u: error: the Plural-Forms header does not parse\n", po, e->line);
+        run->errors++;
+        return;
+    }
+    run->header_forms = forms;
+    // A rule longer than a message holds goes without its blanks, where that
+    // makes it fit and it still picks the same forms.
+    char compact[FIELD_SIZE];
+    if (length > SOURCE_TEXT_LIMIT) {
+        if (!compact_plural_rule(rule, compact, sizeof compact) || strlen(compact) > SOURCE_TEXT_LIMIT) {
+            report(stderr, "%s:%u: error: the Plural-Forms rule is %u bytes, more than the %d a message holds, even "
+                   "without its blanks\n", po, e->line, (unsigned)length, SOURCE_TEXT_LIMIT);
+            run->errors++;
+            return;
+        }
+        report(stderr, "%s:%u: note: the Plural-Forms rule of %u bytes is kept without its blanks, in %u\n", po,
+               e->line, (unsigned)length, (unsigned)strlen(compact));
+        snprintf(rule, sizeof rule, "%s", compact);
+        length = strlen(rule);
+    }
+    write_message(run, po, e->line, NLS_PLURAL_RULE, rule, length, out);
+}
+
+// Warns when the program would not use the translation of id: its
+// conversions are not those of the default (the msgid), as nls_format checks.
+static void check_conversions(const char *po, unsigned line, unsigned id, const char *msgid, const char *msgstr)
+{
+    bool numbered;
+    if (nls_conversions_match(msgstr, msgid, &numbered))
+        return;
+    report(stderr, "%s:%u: warning: message %u,%u: the translation's conversions are not the msgid's: the program "
+           "shows its default\n", po, line, NLS_SET(id), NLS_NUMBER(id));
+}
+
+// One entry as source lines, or its reason for being left out.
+static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *out, import_counts *counts)
+{
+    if (e->obsolete)
+        return;  // an entry msgmerge has retired
+    if (!e->has_context && e->msgid_length == 0) {
+        import_header(run, po, e, out);
+        return;
+    }
+    unsigned set, number;
+    char tail;
+    if (!e->has_context || sscanf(e->context, "%u,%u%c", &set, &number, &tail) != 2 || set > 255 || number > 255) {
+        report(stderr, "%s:%u: error: the msgctxt must be the message's \"set,number\"\n", po, e->line);
+        run->errors++;
+        return;
+    }
+    unsigned id = set * 256 + number;
+    if (e->fuzzy) {
+        counts->fuzzy++;
+        return;
+    }
+    if (e->plural) {
+        // Form k is message id + k: within the set, at most six.
+        if (e->form_count > NLS_PLURAL_FORMS_MAX || number + (unsigned)e->form_count - 1 > 255) {
+            report(stderr, "%s:%u: error: %d plural forms from %u,%u run past message number 255\n", po, e->line,
+                    e->form_count, set, number);
+            run->errors++;
+            return;
+        }
+        bool any = false;
+        for (int k = 0; k < e->form_count; k++)
+            if (e->form_length[k] && !run->written[id + (unsigned)k]) {
+                any = true;
+                check_conversions(po, e->line, id + (unsigned)k, e->msgid, e->forms[k]);
+                write_message(run, po, e->line, id + (unsigned)k, e->forms[k], e->form_length[k], out);
+            }
+        if (any)
+            counts->messages++;
+        else
+            counts->untranslated++;
+        return;
+    }
+    if (e->msgstr_length == 0) {
+        counts->untranslated++;
+        return;
+    }
+    if (run->written[id]) {
+        report(stderr, "%s:%u: warning: message %u,%u given again: left out\n", po, e->line, set, number);
+        return;
+    }
+    check_conversions(po, e->line, id, e->msgid, e->msgstr);
+    if (write_message(run, po, e->line, id, e->msgstr, e->msgstr_length, out) == 0)
+        counts->messages++;
+}
+
+int read_po(po_run *run, const char *po, FILE *out)
+{
+    FILE *in = fopen(po, "r");
+    if (!in) {
+        report(stderr, "%s: error: can't open because<%s>\n", po, strerror(errno));
+        return 1;
+    }
+    memset(run->written, 0, sizeof run->written);
+    run->header_forms = 0;
+    run->left_out = 0;
+    static po_entry e;
+    clear_entry(&e);
+    import_counts counts = {0, 0, 0};
+    char *field = NULL;  // the string that continuation lines add to
+    size_t *length = NULL;
+    bool in_entry = false, has_msgstr = false;
+    static char line[FIELD_SIZE * 2];
+    fprintf(out, "# From %s by morvelc-po: fuzzy and untranslated entries are left out\n", po);
+    for (unsigned number = 1;; number++) {
+        bool end = !fgets(line, sizeof line, in);
+        if (!end && !strchr(line, '\n') && !feof(in)) {
+            report(stderr, "%s:%u: error: line too long\n", po, number);
+            run->errors++;
+            break;
+        }
+        // The file says it is UTF-8 (what the converter writes and reads): every line, comments too.
+        if (!end && !valid_utf8((const unsigned char *)line, strlen(line))) {
+            report(stderr, "%s:%u: error: a byte that is not valid UTF-8\n", po, number);
+            run->errors++;
+            continue;
+        }
+        const char *p = end ? "" : line + strspn(line, " \t");
+        bool blank = end || *p == '\n' || *p == '\r' || *p == 0;
+        bool begins = *p == '#' || !strncmp(p, "msgctxt", 7) || (!strncmp(p, "msgid", 5) && strncmp(p, "msgid_plural", 12));
+        // An entry ends at a blank line, at the end, or where the next one begins after its msgstr.
+        if (in_entry && (blank || (begins && has_msgstr))) {
+            import_entry(run, po, &e, out, &counts);
+            clear_entry(&e);
+            field = NULL;
+            in_entry = has_msgstr = false;
+        }
+        if (end)
+            break;
+        if (blank)
+            continue;
+        if (!in_entry) {
+            in_entry = true;
+            e.line = number;
+        }
+        if (!strncmp(p, "#~", 2)) {
+            e.obsolete = true;
+            continue;
+        }
+        if (!strncmp(p, "#,", 2)) {
+            if (strstr(p, "fuzzy"))
+                e.fuzzy = true;
+            continue;
+        }
+        if (*p == '#')
+            continue;
+        const char *quote;
+        // Each keyword once in an entry: a second one is an error, not more text.
+        const char *keyword = NULL;
+        unsigned bit = 0;
+        if (!strncmp(p, "msgctxt ", 8)) {
+            field = e.context, length = &e.context_length, e.has_context = true, quote = p + 8;
+            keyword = "msgctxt", bit = 1;
+        } else if (!strncmp(p, "msgid_plural ", 13)) {
+            e.plural = true, field = e.msgid_plural, length = &e.msgid_plural_length, quote = p + 13;
+            keyword = "msgid_plural", bit = 4;
+        } else if (!strncmp(p, "msgid ", 6)) {
+            field = e.msgid, length = &e.msgid_length, quote = p + 6;
+            keyword = "msgid", bit = 2;
+        } else if (!strncmp(p, "msgstr[", 7)) {
+            // The form's number: digits, at most nine, then "]".
+            const char *digits = p + 7;
+            size_t count = strspn(digits, "0123456789");
+            unsigned long k = count && count <= 9 && digits[count] == ']' ? strtoul(digits, NULL, 10) : ~0ul;
+            e.plural = true, has_msgstr = true, quote = digits + (count <= 9 ? count : 0) + 1;
+            keyword = "msgstr[k]";
+            field = NULL;
+            if (k == ~0ul) {
+                report(stderr, "%s:%u: error: msgstr[%.*s]: the form's number must be a number below 2147483648\n", po,
+                       number, (int)(count > 20 ? 20 : count), digits);
+                run->errors++;
+            } else if (k >= NLS_PLURAL_FORMS_MAX || (run->header_forms && k >= (unsigned long)run->header_forms)) {
+                report(stderr, "%s:%u: error: msgstr[%lu]: more plural forms than %d\n", po, number, k,
+                       run->header_forms ? run->header_forms : NLS_PLURAL_FORMS_MAX);
+                run->errors++;
+            } else {
+                bit = 16u << k;
+                field = e.forms[k], length = &e.form_length[k];
+                if ((int)k + 1 > e.form_count)
+                    e.form_count = (int)k + 1;
+            }
+        } else if (!strncmp(p, "msgstr ", 7)) {
+            field = e.msgstr, length = &e.msgstr_length, has_msgstr = true, quote = p + 7;
+            keyword = "msgstr", bit = 8;
+        } else if (*p == '"') {
+            quote = p;
+        } else {
+            report(stderr, "%s:%u: error: not a line of a PO file\n", po, number);
+            run->errors++;
+            continue;
+        }
+        if (bit && (e.seen & bit)) {
+            report(stderr, "%s:%u: error: a second %s in one entry\n", po, number, keyword);
+            run->errors++;
+            field = NULL;
+        }
+        e.seen |= bit;
+        quote += strspn(quote, " \t");
+        static char ignored[FIELD_SIZE];
+        size_t ignored_length = 0;
+        if (*quote != '"' ||
+            append_po_string(quote + 1, field ? field : ignored, field ? length : &ignored_length) != 0) {
+            report(stderr, "%s:%u: error: a malformed or too long string (no quotes, a NUL, an unknown escape)\n", po,
+                    number);
+            run->errors++;
+        }
+    }
+    fclose(in);
+    report(stderr, "%s: %u messages; left out: %u fuzzy, %u untranslated\n", po, counts.messages, counts.fuzzy,
+            counts.untranslated);
+    // Errors that leave a message out still let the rest be written (2).
+    return run->errors ? 1 : run->left_out ? 2 : 0;
+}
+

@@ -1,0 +1,129 @@
+// morvelc-po: message sources to PO files and back, for translators who work
+// in PO editors and with the gettext tools.
+//   morvelc-po [--charset CS] [-o FILE] template REFERENCE
+//   morvelc-po [--charset CS] [-o FILE] export REFERENCE TRANSLATION
+//   morvelc-po [--charset CS] [-o FILE] import PO-FILE
+// Message sources are bytes in the character set CS (UTF-8 unless given; a
+// program for DOS is translated in its code page, CP850 say); PO files are
+// UTF-8. Each entry's msgctxt is the message's "set,number", so that equal
+// texts stay apart; every entry is a c-format. Import leaves out fuzzy and
+// untranslated entries, so that the program shows its default rather than a
+// stale text, and says how many. The converted file goes to FILE (or
+// standard output); reports go to standard error. Exit status: 0, 1 when an
+// error was found (nothing is written then), 2 for wrong usage.
+#include "output.h"
+#include "po.h"
+#include "shown.h"
+
+#include "../host/host.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+static const char usage_text[] =
+    "Usage: morvelc-po [OPTION]... template REFERENCE\n"
+    "  or:  morvelc-po [OPTION]... export REFERENCE TRANSLATION\n"
+    "  or:  morvelc-po [OPTION]... import PO-FILE\n"
+    "Convert message sources to PO files for translators, and PO files back.\n"
+    "\n"
+    "  template         a PO template of the REFERENCE source's messages\n"
+    "  export           the TRANSLATION source as a PO file, checked against the\n"
+    "                   REFERENCE (its texts are each entry's msgid)\n"
+    "  import           a PO file as a message source; fuzzy and untranslated\n"
+    "                   entries are left out (the program shows its default)\n"
+    "\n"
+    "  -o, --output FILE  write to FILE instead of standard output\n"
+    "  --charset CS     the message sources' character set (default UTF-8; any\n"
+    "                   the C library's iconv knows, CP850 say); PO files are UTF-8\n"
+    "  --help           display this help and exit\n"
+    "  --version        output version information and exit\n"
+    "\n"
+    "Exit status: 0, 1 when an error was found (nothing is written), 2 for wrong usage.\n";
+
+static int usage_error(const char *what)
+{
+    report(stderr, "morvelc-po: %s\nTry 'morvelc-po --help' for more information.\n", what);
+    return 2;
+}
+
+int main(int argc, char **argv)
+{
+    static po_run state;  // the tables of every id
+    po_run *run = &state;
+    run->charset = "UTF-8";
+    const char *output = NULL;
+    // Options may stand anywhere, as in the GNU tools; "--" ends them.
+    const char *operands[4];
+    int count = 0;
+    bool options = true;
+    for (int i = 1; i < argc; i++) {
+        const char *option = argv[i];
+        if (!options || option[0] != '-' || !option[1]) {
+            if (count == 4)
+                return usage_error("too many operands");
+            operands[count++] = option;
+            continue;
+        }
+        if (!strcmp(option, "--")) {
+            options = false;
+            continue;
+        }
+        if (!strcmp(option, "--help")) {
+            fputs(usage_text, stdout);
+            return 0;
+        }
+        if (!strcmp(option, "--version")) {
+            printf("morvelc-po (MORVELC) 1.0\n");
+            return 0;
+        }
+        if (strcmp(option, "-o") && strcmp(option, "--output") && strcmp(option, "--charset")) {
+            static char what[300];
+            snprintf(what, sizeof what, "unrecognized option '%.200s'", option);
+            return usage_error(what);
+        }
+        if (i + 1 >= argc) {
+            static char what[300];
+            snprintf(what, sizeof what, "option '%.200s' requires an argument", option);
+            return usage_error(what);
+        }
+        if (!strcmp(option, "--charset"))
+            run->charset = argv[++i];
+        else
+            output = argv[++i];
+    }
+    if (count == 0)
+        return usage_error("no command given");
+    const char *command = operands[0];
+    if (!((!strcmp(command, "template") && count == 2) || (!strcmp(command, "export") && count == 3) ||
+          (!strcmp(command, "import") && count == 2)))
+        return usage_error("give template REFERENCE, export REFERENCE TRANSLATION or import PO-FILE");
+    if (!host_knows_charset(run->charset))
+        return usage_error("the C library knows no such character set");
+
+    // Written beside the output and renamed over it only when all went well.
+    output_file file;
+    FILE *out = stdout;
+    if (output) {
+        out = output_open(&file, output);
+        if (!out) {
+            report(stderr, "%s: error: can't write because<%s>\n", output, strerror(errno));
+            return 1;
+        }
+    }
+    int failed;
+    if (!strcmp(command, "import"))
+        failed = read_po(run, operands[1], out);
+    else
+        failed = write_po(run, out, operands[1], !strcmp(command, "export") ? operands[2] : NULL);
+    if (output) {
+        if (output_close(&file, failed == 1) != 0) {
+            if (failed != 1)
+                report(stderr, "%s: error: can't write\n", output);
+            return 1;
+        }
+    } else if (fflush(stdout) != 0) {
+        return 1;
+    }
+    return failed ? 1 : 0;
+}
