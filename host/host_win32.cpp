@@ -329,6 +329,74 @@ const char *host_error_text(int error)
     return strerror(error);
 }
 
+// The code page a character set's name gives: "UTF-8", "CP850", "IBM850",
+// "ISO-8859-15", "WINDOWS-1252" (any case); 0 for none the system has.
+static UINT code_page(const char *name)
+{
+    if (!_stricmp(name, "UTF-8") || !_stricmp(name, "UTF8"))
+        return CP_UTF8;
+    static const struct {
+        const char *prefix;
+        UINT base;
+    } families[] = {{"CP", 0}, {"IBM", 0}, {"WINDOWS-", 0}, {"ISO-8859-", 28590}, {"ISO8859-", 28590}};
+    for (const auto &family : families) {
+        size_t length = strlen(family.prefix);
+        if (_strnicmp(name, family.prefix, length) != 0 || !name[length])
+            continue;
+        char *end;
+        unsigned long number = strtoul(name + length, &end, 10);
+        if (*end || number == 0 || number > 65000)
+            return 0;
+        UINT page = family.base + (UINT)number;
+        return IsValidCodePage(page) ? page : 0;
+    }
+    return 0;
+}
+
+bool host_knows_charset(const char *name) { return code_page(name) != 0; }
+
+int host_convert(const char *from, const char *to, const char *text, size_t length, char *out, size_t size)
+{
+    UINT in = code_page(from), put = code_page(to);
+    if (!in || !put || length > 1u << 30 || size < 1) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (length == 0) {
+        out[0] = 0;
+        return 0;
+    }
+    // Through UTF-16, refusing what is not valid in from and what has no
+    // equivalent in to (no best fit, no default character).
+    int wide = MultiByteToWideChar(in, MB_ERR_INVALID_CHARS, text, (int)length, NULL, 0);
+    if (wide <= 0)
+        return -1;
+    WCHAR *units = (WCHAR *)malloc((size_t)wide * sizeof *units);
+    if (!units)
+        return -1;
+    MultiByteToWideChar(in, MB_ERR_INVALID_CHARS, text, (int)length, units, wide);
+    BOOL defaulted = FALSE;
+    int room = size - 1 > 1u << 30 ? 1 << 30 : (int)(size - 1);
+    int written = put == CP_UTF8 ? WideCharToMultiByte(put, WC_ERR_INVALID_CHARS, units, wide, out, room, NULL, NULL)
+                                 : WideCharToMultiByte(put, WC_NO_BEST_FIT_CHARS, units, wide, out, room, NULL, &defaulted);
+    free(units);
+    if (written <= 0 || defaulted)
+        return -1;
+    out[written] = 0;
+    return 0;
+}
+
+int host_file_time(const char *path, int64_t *seconds)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+        return fail();
+    // 100-nanosecond steps since 1601.
+    uint64_t ticks = (uint64_t)data.ftLastWriteTime.dwHighDateTime << 32 | data.ftLastWriteTime.dwLowDateTime;
+    *seconds = (int64_t)(ticks / 10000000u) - 11644473600ll;
+    return 0;
+}
+
 void host_prepare_process(void)
 {
     // No dialog box for a missing drive or a failed read: the error comes back as a result.

@@ -156,6 +156,13 @@ std::string checker_path()
     return other && *other ? other : MORVELC_CHECK_PATH;
 }
 
+// MORVELC_PO, likewise, another build of the PO converter.
+std::string po_path()
+{
+    const char *other = getenv("MORVELC_PO");
+    return other && *other ? other : MORVELC_PO_PATH;
+}
+
 Outcome run_tool(const std::vector<std::string> &args, const std::vector<std::string> &env)
 {
     std::vector<std::string> argv = {tool_path()};

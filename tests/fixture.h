@@ -70,6 +70,7 @@ Streams run_apart(const std::vector<std::string> &argv, const std::vector<std::s
 Outcome run_tool_limited(int blocks, const std::vector<std::string> &args);
 std::string tool_path();     // MORVELC_TOOL, when set, names another build of the tool to run
 std::string checker_path();  // and MORVELC_CHECKER another build of the checker
+std::string po_path();       // and MORVELC_PO another build of the PO converter
 // Runs as the user nobody when the tests run as root (root ignores file
 // modes): whether that can be done, and the tool so run, from a copy in dir.
 bool can_drop_to_nobody();

@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string po_tool = MORVELC_PO_PATH;
+const std::string po_tool = po_path();
 
 // The block that ATTACH compiles from a source.
 Bytes compiled(const std::string &path)
