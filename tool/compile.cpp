@@ -8,36 +8,6 @@
 #include <stdio.h>
 #include <string.h>
 
-const char escape_letters[10] = "\\nrtvbafx";
-const char escape_bytes[10] = "\x5C\n\r\t\v\b\a\fx";
-
-// Appends one text byte as a message source writes it: control bytes as escapes.
-unsigned escape_byte(unsigned char c, char to[5])
-{
-    if (c >= 0x20) {
-        to[0] = (char)c;
-        return 1;
-    }
-    const char *at = (const char *)memchr(escape_bytes, c, sizeof escape_bytes - 1);
-    if (at) {
-        to[0] = '\\';
-        to[1] = escape_letters[at - escape_bytes];
-        return 2;
-    }
-    return (unsigned)snprintf(to, 5, "\\x%02x", c);
-}
-
-bool source_code(const char *name, char code[3])
-{
-    const char *dot = strrchr(name, '.');
-    if (!dot || strlen(dot + 1) != 2)
-        return false;
-    code[0] = host_upper(dot[1]);
-    code[1] = host_upper(dot[2]);
-    code[2] = 0;
-    return true;
-}
-
 static int is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 static const char *skip_space(const char *p)

@@ -3,24 +3,8 @@
 
 #include "../catalogue/nls_core.h"
 #include "../host/host.h"
-
-// The names the tool forms, shows and searches are DOS names: at most 260
-// characters, their NUL included.
-enum { DOS_NAME_MAX = 260 };
-
-// The escape table, two parallel strings: a letter behind a backslash stands
-// for the byte at the same place. DUMP reads it the other way round.
-extern const char escape_letters[10];  // "\\nrtvbafx"
-extern const char escape_bytes[10];    // 0x5C, LF, CR, TAB, VT, BS, BEL, FF, 'x'
-// One text byte as DUMP writes it into a source: a control byte as its
-// escape (a letter of the table, else \xhh), any other byte as it is. The
-// number of characters written into to.
-unsigned escape_byte(unsigned char c, char to[5]);
-
-// The language code a source's name gives, as ATTACH takes it: the two
-// characters behind the name's last '.', in upper case, and a NUL; false
-// when there are not exactly two.
-bool source_code(const char *name, char code[3]);
+#include "escape.h"
+#include "names.h"
 
 // A message source read line by line, as the compiler reads it: each call of
 // source_next takes lines up to the next one worth reporting.

@@ -15,6 +15,11 @@ enum class inspect_mode { truncate, info, dump };
 // TRUNCATE replaces the file whole (see open_for_change).
 int inspect_catalogue(const char *name, const char *path, inspect_mode mode);
 
+// Opens the executable at path for reading and writing, or, a running
+// program's file (which the system lets nobody write), for reading, with
+// *writable saying which. The handle, or -1 with errno.
+int open_executable(const char *path, int *writable);
+
 // Opens the executable at path to change it: for reading and writing, or for
 // reading alone when it is a running program (it is then replaced, never
 // written), with *writable saying which. The file is locked against other
@@ -37,7 +42,10 @@ struct host_replacement;
 // said as "can't <doing> NAME because<...>"). Returns 1, the verb's status.
 int report_replacement(const char *name, int result, const host_replacement *r, const char *doing);
 
-// The one rule for a language code: two bytes that can stand in a file name
-// here and on DOS (bytes from 0x80 up included; no blank, control byte,
-// DEL or any of "*+,./:;<=>?[\]|).
-bool code_is_valid(unsigned char first, unsigned char second);
+struct nls_container;
+struct nls_entry;
+// DUMP's writer: each language of the container of the file open as fd to
+// its source file <base name of name>.<code>, label naming the file in
+// messages. Returns the verb's status.
+int dump_catalogue(int fd, const char *name, const char *label, const nls_container *container,
+                   const nls_entry *directory);

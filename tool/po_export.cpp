@@ -152,13 +152,12 @@ static void free_source(source_messages *m)
 // The language code of a source's name ("de" of "NLS/PROG.DE"), or "".
 static void language_of(const char *path, char code[3])
 {
-    const char *dot = strrchr(path, '.');
-    code[0] = 0;
-    if (dot && strlen(dot + 1) == 2 && !strchr(dot, '/') && !strchr(dot, '\\')) {
-        for (int i = 0; i < 2; i++)
-            code[i] = dot[1 + i] >= 'A' && dot[1 + i] <= 'Z' ? (char)(dot[1 + i] - 'A' + 'a') : dot[1 + i];
-        code[2] = 0;
+    if (!language_code(path, code)) {
+        code[0] = 0;
+        return;
     }
+    for (int i = 0; i < 2; i++)
+        code[i] = code[i] >= 'A' && code[i] <= 'Z' ? (char)(code[i] - 'A' + 'a') : code[i];
 }
 
 // The file's time, as PO headers write dates (reproducible: the same file gives the same date).

@@ -49,7 +49,7 @@ int verify_program(const char *program, char **sources, int count)
     host_output out;
     for (int i = 0; i < count && (uint32_t)i < container.count; i++) {
         char code[3];
-        if (!source_code(sources[i], code) || !code_is_valid((unsigned char)code[0], (unsigned char)code[1])) {
+        if (!language_code(sources[i], code)) {
             report(stdout, "%s: error: not a message source name (its extension is the two-letter language code)\n", sources[i]);
             failed = 1;
             continue;

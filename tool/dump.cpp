@@ -1,0 +1,168 @@
+// DUMP: each block of a container written back out as a message source.
+#include "inspect.h"
+
+#include "../catalogue/nls_core.h"
+#include "../host/host.h"
+#include "escape.h"
+#include "names.h"
+#include "shown.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+static const size_t BASE_NAME = 8;  // a DOS base name has at most 8 characters
+
+// A number from 0 to 255 in decimal; returns the digits written.
+static unsigned put_decimal(unsigned value, char *to)
+{
+    unsigned n = 0;
+    if (value >= 100)
+        to[n++] = (char)('0' + value / 100);
+    if (value >= 10)
+        to[n++] = (char)('0' + value / 10 % 10);
+    to[n++] = (char)('0' + value % 10);
+    return n;
+}
+
+// "set,number:" for an id; returns the characters written.
+static unsigned id_prefix(unsigned id, char *to)
+{
+    unsigned n = put_decimal(NLS_SET(id), to);
+    to[n++] = ',';
+    n += put_decimal(NLS_NUMBER(id), to + n);
+    to[n++] = ':';
+    return n;
+}
+
+// The first byte below 0x20 in [p, end), or end. Eight bytes are tested at a
+// time: (x - 0x20 in every byte) & ~x & 0x80 in every byte is not 0 exactly
+// when one of them is below 0x20.
+static const unsigned char *find_control(const unsigned char *p, const unsigned char *end)
+{
+    const uint64_t low = 0x2020202020202020ull, high = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        uint64_t x;
+        memcpy(&x, p, sizeof x);
+        if ((x - low) & ~x & high)
+            break;
+        p += 8;
+    }
+    while (p < end && *p >= 0x20)
+        p++;
+    return p;
+}
+
+// Text bytes as a message source writes them: runs as they are, control
+// bytes (the newline among them) as escapes, so that no run holds a newline.
+static void put_escaped(host_output *out, const unsigned char *p, unsigned size)
+{
+    const unsigned char *end = p + size;
+    while (p < end) {
+        const unsigned char *control = find_control(p, end);
+        host_put_run(out, p, (unsigned)(control - p));
+        if (control == end)
+            return;
+        char escape[8];
+        host_put_run(out, escape, escape_byte(*control, escape));
+        p = control + 1;
+    }
+}
+
+// Writes the block [start, start + size) of fd as message source lines;
+// returns the number of records. Never reads past the block or the file.
+// Each record is its id and its text up to its NUL, and the next is taken
+// right behind the NUL (the length field is not used). A text cut short by
+// the block's end or the file's end still makes a line. *error is the errno
+// of a failed seek or read, which ends the block, or 0.
+static unsigned dump_block(int fd, int32_t start, uint32_t size, host_output *out, int *error)
+{
+    *error = 0;
+    if (start < 0)
+        return 0;
+    if (host_seek(fd, start, host_whence::start) != start) {
+        *error = errno;
+        return 0;
+    }
+    host_input in;
+    host_input_init(&in, fd, host_mode::binary);
+    nls_walker w;
+    nls_walk_stream(&w, &in, size);
+    unsigned length, id, count = 0;
+    while (nls_walk_header(&w, &length, &id) == nls_header::record) {
+        char prefix[8];
+        host_put_run(out, prefix, id_prefix(id, prefix));
+        nls_walk_text(&w, [out](const unsigned char *bytes, unsigned n) { put_escaped(out, bytes, n); });
+        host_put(out, "\n", 1);
+        count++;
+    }
+    *error = in.error;
+    return count;
+}
+
+// Each language to its source file, written whole beside it and renamed over
+// it, so that a failure leaves the old file. Returns the verb's status.
+int dump_catalogue(int fd, const char *name, const char *label, const nls_container *container,
+                          const nls_entry *directory)
+{
+    shown_name shown_output;
+    host_path_parts parts = host_split_path(name);
+    char base[BASE_NAME + 1];
+    size_t base_length = parts.base < BASE_NAME ? parts.base : BASE_NAME;
+    memcpy(base, name + parts.drive + parts.directory, base_length);
+    base[base_length] = 0;
+    for (uint32_t i = 0; i < container->count; i++) {
+        const nls_entry *entry = &directory[i];
+        unsigned char c0 = (unsigned char)entry->code[0], c1 = (unsigned char)entry->code[1];
+        // The code comes from the file: it must not make the name a path.
+        if (!code_is_valid(c0, c1)) {
+            printf("language %u: code 0x%02X 0x%02X can't be part of a file name, skipped\n", (unsigned)i + 1, c0, c1);
+            continue;
+        }
+        char output[DOS_NAME_MAX];
+        snprintf(output, sizeof output, "%s.%c%c", base, c0, c1);
+        const char *output_label = shown(output, &shown_output);
+        // Exactly the name formed, and never the executable under another name.
+        host_replacement r;
+        int how = host_replace_output(output, fd, &r, true);
+        if (how == HOST_IS_KEPT) {
+            printf("language %u: %s is the executable itself, skipped\n", (unsigned)i + 1, output_label);
+            continue;
+        }
+        int ofd = how == HOST_REPLACE ? r.fd : how == HOST_IN_PLACE ? host_create(output) : -1;
+        if (ofd < 0 || (how == HOST_IN_PLACE && host_set_length(ofd, 0) != 0)) {
+            if (ofd >= 0)
+                host_close(ofd);
+            printf("can't write resourcefile %s\n", output_label);
+            return 0;
+        }
+        printf("%s : ", output_label);
+        host_output out;
+        host_output_init(&out, ofd, host_mode::text, 0);
+        int read_error;
+        unsigned count = dump_block(fd, (int32_t)(entry->start + (uint32_t)container->delta), entry->end - entry->start, &out,
+                                    &read_error);
+        int error = host_flush(&out) != 0 ? out.error : 0;
+        if (read_error || error) {
+            if (how == HOST_REPLACE)
+                host_replace_abandon(&r);
+            else
+                host_close(ofd);
+        } else if (how == HOST_REPLACE) {
+            error = host_replace_commit(&r) != 0 ? errno : 0;
+        } else if (host_close(ofd) != 0) {
+            error = errno;
+        }
+        if (read_error) {
+            printf("can't read %s because<%s>\n", label, host_error_text(read_error));
+            return 1;
+        }
+        if (error) {
+            printf("can't write resourcefile %s because<%s>\n", output_label, host_error_text(error));
+            return 1;
+        }
+        printf("%u messages\n", count);
+    }
+    return 0;
+}
+
