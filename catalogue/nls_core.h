@@ -62,6 +62,11 @@ bool nls_conversions_match(const char *translation, const char *text, bool *numb
 // for n, or picks a form beyond its nplurals (1 to NLS_PLURAL_FORMS_MAX).
 int nls_plural_rule(const char *rule, unsigned long n, int *forms);
 
+// Whether form (from 0) of the plural message at id stays within id's set:
+// a number past 255 would be another set's. The one rule for the reader,
+// the checker and the PO converter.
+constexpr bool nls_form_in_set(unsigned id, unsigned form) { return NLS_NUMBER(id) + form <= 0xFFu; }
+
 // A rule compiled once (nls_rule_compile, reading it as nls_plural_rule
 // does) into operations on a stack of numbers, which nls_rule_run evaluates
 // for each n with nls_plural_rule's result. The code needs at most as many

@@ -67,7 +67,7 @@ index_shape shape_of(const unsigned char *block, uint32_t length, uint16_t numbe
         if (shape.records < capacity)
             *(offsets - shape.records) = at;
         shape.records++;
-        unsigned set = id >> 8, number = id & 0xFF;
+        unsigned set = NLS_SET(id), number = NLS_NUMBER(id);
         if (!numbers[set]) {
             lowest[set] = (uint8_t)number;
             numbers[set] = 1;
@@ -151,13 +151,13 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
     uint32_t placed[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     unsigned next = 0, records = 0;
     auto take = [&](uint32_t at, unsigned id, unsigned size) {
-        unsigned set = id >> 8;
+        unsigned set = NLS_SET(id);
         if (!(placed[set >> 5] & 1u << (set & 31))) {
             placed[set >> 5] |= 1u << (set & 31);
             index->first[set] = (uint16_t)next;
             next += index->numbers[set];
         }
-        nls_cell *cell = &cells[index->first[set] + (id & 0xFF) - index->lowest[set]];
+        nls_cell *cell = &cells[index->first[set] + NLS_NUMBER(id) - index->lowest[set]];
         if (!cell->offset) {  // the first record of an id is the one found
             cell->offset = text_offset(block, at, size);
             records++;
@@ -189,7 +189,7 @@ nls_cell *nls_index_find(const nls_index *index, unsigned id, unsigned *probes)
         return nullptr;  // no record has such an id
     if (probes)
         ++*probes;
-    unsigned set = id >> 8, number = (id & 0xFF) - index->lowest[set];
+    unsigned set = NLS_SET(id), number = NLS_NUMBER(id) - index->lowest[set];
     if (number >= index->numbers[set])
         return nullptr;  // below the lowest wraps round too
     if (probes)

@@ -311,7 +311,7 @@ const char *nls_plural_form_text(unsigned id, const char *singular, const char *
         *numbered = -1;
     int form = nls_loaded_plural_form(n);
     // The forms stay within the id's set: a number past 255 would be another set's.
-    if (form < 0 || (id & 0xFF) + (unsigned)form > 0xFF)
+    if (form < 0 || !nls_form_in_set(id, (unsigned)form))
         return fallback;
     // Checked as nls_format checks: the form takes the arguments of the defaults.
     return nls_checked_lookup(id + (unsigned)form, fallback, singular, numbered_allowed, numbered);

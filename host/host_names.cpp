@@ -26,12 +26,14 @@ bool host_same_name(const char *a, const char *b)
 
 static bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+// The one rule for a drive: a colon in second place ("C:"). Its length, 2, or 0.
+static size_t drive_length(const char *name) { return name[0] && name[1] == ':' ? 2 : 0; }
+
 host_path_parts host_split_path(const char *path)
 {
     host_path_parts parts = {0, 0, 0, 0};
     size_t length = strlen(path);
-    if (length >= 2 && path[1] == ':')
-        parts.drive = 2;
+    parts.drive = drive_length(path);
     size_t file = parts.drive;
     for (size_t i = parts.drive; i < length; i++)
         if (is_separator(path[i]))
@@ -92,8 +94,8 @@ bool host_wildcard_match(const char *pattern, const char *name)
 
 int host_native_path(const char *name, char *path, size_t size)
 {
-    if (!host_has_drives && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) && name[1] == ':')
-        name += 2;
+    if (!host_has_drives)
+        name += drive_length(name);
     // One pass and no library call: this runs at every program's start.
     for (size_t i = 0; i < size; i++) {
         char c = name[i];
@@ -295,7 +297,7 @@ int host_resolve(const char *name, char *path, size_t size)
     size_t length = 0;
     const char *rest = written;
     // A root, or a Windows drive's root, is where the walk begins.
-    if (rest[0] && rest[1] == ':' && host_separator == '\\') {
+    if (host_has_drives && drive_length(rest)) {
         work[length++] = rest[0];
         work[length++] = rest[1];
         rest += 2;

@@ -136,7 +136,7 @@ static void message_note(check_state *c, const char *path, unsigned line, unsign
 static void check_plural_layout(check_state *c, const char *reference, unsigned id)
 {
     unsigned line = c->reference_line[id];
-    if (NLS_NUMBER(id) + NLS_PLURAL_FORMS_MAX - 1 > 0xFF) {
+    if (!nls_form_in_set(id, NLS_PLURAL_FORMS_MAX - 1)) {
         message_note(c, reference, line, id, "error", "the forms of a plural message must not run past message number 255: "
                                                   "give it a number of 250 or less");
         return;

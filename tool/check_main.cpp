@@ -1,5 +1,6 @@
 // morvelc-check's driver: its options, and the steps in their order.
 #include "check.h"
+#include "options.h"
 #include "shown.h"
 
 #include <stdio.h>
@@ -32,11 +33,7 @@ static const char usage_text[] =
     "\n"
     "Exit status: 0 when no error was found, 1 when one was, 2 for wrong usage.\n";
 
-static int usage_error(const char *what)
-{
-    report(stdout, "morvelc-check: %s\nTry 'morvelc-check --help' for more information.\n", what);
-    return 2;
-}
+static const program_info checker = {"morvelc-check", stdout, usage_text};
 
 int main(int argc, char **argv)
 {
@@ -49,35 +46,24 @@ int main(int argc, char **argv)
         const char *option = argv[first++];
         if (!strcmp(option, "--"))
             break;
-        if (!strcmp(option, "--help")) {
-            fputs(usage_text, stdout);
-            return 0;
-        }
-        if (!strcmp(option, "--version")) {
-            report(stdout, "morvelc-check (MORVELC) 1.0\n");
-            return 0;
-        }
+        int answered = standard_option(&checker, option);
+        if (answered >= 0)
+            return answered;
         if (!strcmp(option, "--statistics") || !strcmp(option, "--attached")) {
             (option[2] == 's' ? c->statistics : c->attached) = true;
             continue;
         }
         if (strcmp(option, "--buffer") && strcmp(option, "--header") && strcmp(option, "--prefix") &&
-            strcmp(option, "--program")) {
-            static char what[300];
-            snprintf(what, sizeof what, "unrecognized option '%.200s'", option);
-            return usage_error(what);
-        }
-        if (first >= argc) {
-            static char what[300];
-            snprintf(what, sizeof what, "option '%.200s' requires an argument", option);
-            return usage_error(what);
-        }
+            strcmp(option, "--program"))
+            return unknown_option(&checker, option);
+        if (first >= argc)
+            return missing_value(&checker, option);
         const char *value = argv[first++];
         if (!strcmp(option, "--buffer")) {
             char *end;
             buffer = strtol(value, &end, 10);
             if (*end || buffer < 0 || end == value)
-                return usage_error("--buffer takes a number of bytes");
+                return usage_error(&checker, "--buffer takes a number of bytes");
         } else if (!strcmp(option, "--header")) {
             header = value;
         } else if (!strcmp(option, "--prefix")) {
@@ -88,13 +74,13 @@ int main(int argc, char **argv)
     }
     if (program) {
         if (first >= argc)
-            return usage_error("--program needs the sources the program's catalogue was attached from");
+            return usage_error(&checker, "--program needs the sources the program's catalogue was attached from");
         return verify_program(program, argv + first, argc - first);
     }
     if (first >= argc)
-        return usage_error("no reference source given");
+        return usage_error(&checker, "no reference source given");
     if (header && !prefix)
-        return usage_error("--header needs --prefix");
+        return usage_error(&checker, "--header needs --prefix");
     const char *reference = argv[first];
     // With --attached, the sources are the files ATTACH is given (the lone
     // file, when there is no other): their names are checked as ATTACH takes them.

@@ -254,6 +254,7 @@ static void put_entry(po_run *run, FILE *out, const source_messages *reference, 
 // The reference's plural message whose forms include id, or IDS.
 static unsigned plural_owner(const source_messages *reference, unsigned id)
 {
+    // The forms of the message at id - k, when k of them reach id within its set.
     for (unsigned k = 0; k < NLS_PLURAL_FORMS_MAX && k <= NLS_NUMBER(id); k++)
         if (reference->line[id - k] && reference->plural[id - k])
             return id - k;

@@ -240,14 +240,14 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         run->errors++;
         return;
     }
-    unsigned id = set * 256 + number;
+    unsigned id = NLS_ID(set, number);
     if (e->fuzzy) {
         counts->fuzzy++;
         return;
     }
     if (e->plural) {
         // Form k is message id + k: within the set, at most six.
-        if (e->form_count > NLS_PLURAL_FORMS_MAX || number + (unsigned)e->form_count - 1 > 255) {
+        if (e->form_count > NLS_PLURAL_FORMS_MAX || (e->form_count && !nls_form_in_set(id, (unsigned)e->form_count - 1))) {
             report(stderr, "%s:%u: error: %d plural forms from %u,%u run past message number 255\n", po, e->line,
                     e->form_count, set, number);
             run->errors++;

@@ -11,6 +11,7 @@
 // stale text, and says how many. The converted file goes to FILE (or
 // standard output); reports go to standard error. Exit status: 0, 1 when an
 // error was found (nothing is written then), 2 for wrong usage.
+#include "options.h"
 #include "output.h"
 #include "po.h"
 #include "shown.h"
@@ -41,11 +42,7 @@ static const char usage_text[] =
     "\n"
     "Exit status: 0, 1 when an error was found (nothing is written), 2 for wrong usage.\n";
 
-static int usage_error(const char *what)
-{
-    report(stderr, "morvelc-po: %s\nTry 'morvelc-po --help' for more information.\n", what);
-    return 2;
-}
+static const program_info converter = {"morvelc-po", stderr, usage_text};
 
 int main(int argc, char **argv)
 {
@@ -61,7 +58,7 @@ int main(int argc, char **argv)
         const char *option = argv[i];
         if (!options || option[0] != '-' || !option[1]) {
             if (count == 4)
-                return usage_error("too many operands");
+                return usage_error(&converter, "too many operands");
             operands[count++] = option;
             continue;
         }
@@ -69,37 +66,26 @@ int main(int argc, char **argv)
             options = false;
             continue;
         }
-        if (!strcmp(option, "--help")) {
-            fputs(usage_text, stdout);
-            return 0;
-        }
-        if (!strcmp(option, "--version")) {
-            printf("morvelc-po (MORVELC) 1.0\n");
-            return 0;
-        }
-        if (strcmp(option, "-o") && strcmp(option, "--output") && strcmp(option, "--charset")) {
-            static char what[300];
-            snprintf(what, sizeof what, "unrecognized option '%.200s'", option);
-            return usage_error(what);
-        }
-        if (i + 1 >= argc) {
-            static char what[300];
-            snprintf(what, sizeof what, "option '%.200s' requires an argument", option);
-            return usage_error(what);
-        }
+        int answered = standard_option(&converter, option);
+        if (answered >= 0)
+            return answered;
+        if (strcmp(option, "-o") && strcmp(option, "--output") && strcmp(option, "--charset"))
+            return unknown_option(&converter, option);
+        if (i + 1 >= argc)
+            return missing_value(&converter, option);
         if (!strcmp(option, "--charset"))
             run->charset = argv[++i];
         else
             output = argv[++i];
     }
     if (count == 0)
-        return usage_error("no command given");
+        return usage_error(&converter, "no command given");
     const char *command = operands[0];
     if (!((!strcmp(command, "template") && count == 2) || (!strcmp(command, "export") && count == 3) ||
           (!strcmp(command, "import") && count == 2)))
-        return usage_error("give template REFERENCE, export REFERENCE TRANSLATION or import PO-FILE");
+        return usage_error(&converter, "give template REFERENCE, export REFERENCE TRANSLATION or import PO-FILE");
     if (!host_knows_charset(run->charset))
-        return usage_error("the C library knows no such character set");
+        return usage_error(&converter, "the C library knows no such character set");
 
     // Written beside the output and renamed over it only when all went well.
     output_file file;
