@@ -45,7 +45,7 @@ extern "C" {
 //
 // Once at start, before the first lookup:
 //
-//     static unsigned char messages[PROG_BLOCK_MAX];
+//     static unsigned char messages[PROG_BUFFER_MAX];  // the block and its index
 //     nls_status status = nls_load_program(argv[0], messages, sizeof messages);
 //
 // It prints nothing, on any stream: what happened is in the status, which
