@@ -203,16 +203,22 @@ static std::string undated(const std::string &text)
 
 static std::string spelled(std::string text, const std::string &cwd)
 {
-    std::string upper = cwd;
-    for (char &c : upper)
-        c = (char)toupper((unsigned char)c);
     // The programs and the source tree first, then the test's own directory.
     std::vector<std::pair<std::string, std::string>> names = {
         {MORVELC_PATH, "morvelc"},       {MORVELC_CHECK_PATH, "morvelc-check"}, {MORVELC_PO_PATH, "morvelc-po"},
         {MORVELC_PROBE_PATH, "probe"},   {MORVELC_HELLO_PATH, "hello"},         {MORVELC_RELOAD_PATH, "reload"},
         {MORVELC_SOURCE_DIR, "$SOURCE"}};
     if (cwd.compare(0, 18, "/tmp/morvelc-test-") == 0)
-        names.push_back({cwd, "$DIR"}), names.push_back({upper, "$DIR"});
+        names.push_back({cwd, "$DIR"});
+    // And each as a DOS name shows it, in upper case.
+    for (size_t i = 0, count = names.size(); i < count; i++) {
+        std::string from = names[i].first, to = names[i].second;
+        for (char &c : from)
+            c = (char)toupper((unsigned char)c);
+        for (char &c : to)
+            c = (char)toupper((unsigned char)c);
+        names.push_back({from, to});
+    }
     for (auto &[from, to] : names)
         for (size_t at; (at = text.find(from)) != std::string::npos;)
             text.replace(at, from.size(), to);
@@ -234,8 +240,10 @@ static std::map<std::string, std::string> files_here()
             continue;
         uintmax_t size = it->file_size(error);
         char line[64];
-        if (size > (64u << 20) || it->path().filename() == "trace") {
-            snprintf(line, sizeof line, "%ju", size);  // large, or what strace saw (it differs from run to run)
+        if (it->path().filename() == "trace") {
+            snprintf(line, sizeof line, "strace's record");  // it differs from run to run
+        } else if (size > (64u << 20)) {
+            snprintf(line, sizeof line, "%ju", size);
         } else {
             Bytes bytes = read_file(it->path().string());
             uint64_t elf_end = 0;
