@@ -77,6 +77,10 @@ enum { HOST_AMBIGUOUS = -2 };
 // missing, for writing; its bytes stay until the caller cuts them with
 // host_set_length, so that it can first make sure it is no file it must keep.
 [[nodiscard]] int host_create(const char *name);
+int host_remove(const char *name);  // exactly the name given, as host_create
+// The mode bits a copy of the file open as fd is to have (on Windows, its
+// attributes): 0, or -1 with errno.
+[[nodiscard]] int host_mode_of(int fd, uint32_t *mode);
 // Whether name, as the system resolves it now, is the file open as fd.
 [[nodiscard]] bool host_names_file(const char *name, int fd);
 

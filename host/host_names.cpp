@@ -370,6 +370,12 @@ int host_create(const char *name)
     return host_create_native(path);
 }
 
+int host_remove(const char *name)
+{
+    char path[HOST_PATH_MAX];
+    return host_native_path(name, path, sizeof path) == 0 ? host_remove_native(path) : -1;
+}
+
 bool host_names_file(const char *name, int fd)
 {
     char path[HOST_PATH_MAX];

@@ -185,6 +185,17 @@ int host_set_length(int fd, int64_t length) { return ftruncate(fd, (off_t)length
 
 int host_close(int fd) { return close(fd); }
 
+int host_remove_native(const char *path) { return unlink(path); }
+
+int host_mode_of(int fd, uint32_t *mode)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return -1;
+    *mode = (uint32_t)st.st_mode & 0777;
+    return 0;
+}
+
 char **host_environment(void) { return environ; }
 
 const char *host_error_text(int error) { return strerror(error); }

@@ -30,6 +30,7 @@ void host_directory_close(host_directory *dir);
 
 // The native path's file, made when it is missing, for writing (see host_create).
 [[nodiscard]] int host_create_native(const char *path);
+int host_remove_native(const char *path);
 [[nodiscard]] long host_read(int fd, void *data, unsigned long size);  // bytes read, fewer only at the end, or -1
 // Whether the native path, as the system resolves it now, is the file open as fd.
 [[nodiscard]] bool host_names_file_native(const char *path, int fd);

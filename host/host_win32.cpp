@@ -234,6 +234,17 @@ int host_set_length(int fd, int64_t length)
 
 int host_close(int fd) { return _close(fd); }
 
+int host_remove_native(const char *path) { return DeleteFileA(path) ? 0 : fail(); }
+
+int host_mode_of(int fd, uint32_t *mode)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle_of(fd), &info))
+        return fail();
+    *mode = info.dwFileAttributes;
+    return 0;
+}
+
 int host_scratch_file(void)
 {
     char directory[MAX_PATH], name[MAX_PATH];

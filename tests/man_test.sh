@@ -12,7 +12,7 @@ done
 # The long options of a --help text, and of a page's OPTIONS section.
 from_help() { "$1" --help | grep -oE '^ +(-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+' | sort -u; }
 from_page() { sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$1" | grep -oE '\\-\\-[a-z-]+' | sed 's/\\//g' | sort -u; }
-for program in morvelc-check morvelc-po; do
+for program in morvelc-check morvelc-po morvelc-attach; do
   [ -x "$build/$program" ] || continue
   if ! diff <(from_help "$build/$program") <(from_page "$root/doc/$program.1") >/dev/null; then
     echo "$program: --help and the manual list other options:"

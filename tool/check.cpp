@@ -49,13 +49,13 @@ static const char *argument_list(const char *types, char *out, size_t size)
 
 static void error(check_state *c, const char *path, const char *what)
 {
-    report(stdout, "%s:%u: error: message %u,%u: %s\n", path, c->source.line_number, NLS_SET(c->source.id), NLS_NUMBER(c->source.id), what);
+    report(c->reports, "%s:%u: error: message %u,%u: %s\n", path, c->source.line_number, NLS_SET(c->source.id), NLS_NUMBER(c->source.id), what);
     c->errors++;
 }
 
 static void warning_at(check_state *c, const char *path, const char *what)
 {
-    report(stdout, "%s:%u: warning: message %u,%u: %s\n", path, c->source.line_number, NLS_SET(c->source.id), NLS_NUMBER(c->source.id), what);
+    report(c->reports, "%s:%u: warning: message %u,%u: %s\n", path, c->source.line_number, NLS_SET(c->source.id), NLS_NUMBER(c->source.id), what);
 }
 
 // Why a format is refused, in words.
@@ -125,7 +125,7 @@ mark mark_of(const char *line, char *name, size_t size)
 static void message_note(check_state *c, const char *path, unsigned line, unsigned id, const char *kind,
                          const char *what)
 {
-    report(stdout, "%s:%u: %s: message %u,%u: %s\n", path, line, kind, NLS_SET(id), NLS_NUMBER(id), what);
+    report(c->reports, "%s:%u: %s: message %u,%u: %s\n", path, line, kind, NLS_SET(id), NLS_NUMBER(id), what);
     if (!strcmp(kind, "error"))
         c->errors++;
 }
@@ -172,7 +172,7 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
 {
     pass->rule_forms = pass->rule_line = 0;
     if (source_open(&c->source, path) != 0) {
-        report(stdout, "%s: error: can't open because<%s>\n", path, host_error_text(errno));
+        report(c->reports, "%s: error: can't open because<%s>\n", path, host_error_text(errno));
         c->errors++;
         return false;
     }
@@ -182,7 +182,7 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
     bool plural_mark = false;
     int bom = source_starts_with_bom(&c->source);
     if (bom) {
-        report(stdout, "%s:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n", path);
+        report(c->reports, "%s:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n", path);
         c->errors++;
     }
     for (int kind; (kind = source_next(&c->source)) != SOURCE_END;) {
@@ -194,7 +194,7 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
             char name[128];
             mark found = mark_of(c->source.line, name, sizeof name);
             if (found == mark::bad)
-                report(stdout, "%s:%u: error: a mark needs one C identifier: # @name NAME or # @plural NAME\n", path,
+                report(c->reports, "%s:%u: error: a mark needs one C identifier: # @name NAME or # @plural NAME\n", path,
                        c->source.line_number), c->errors++;
             if (found == mark::plural)
                 plural_mark = true;
@@ -205,7 +205,7 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
         if (kind == SOURCE_BAD_LINE && bom && c->source.line_number == 1)
             continue;  // said above
         if (kind == SOURCE_BAD_LINE) {
-            report(stdout, "%s:%u: error: not a message line (missing 'num, num :'): %.40s\n", path, c->source.line_number,
+            report(c->reports, "%s:%u: error: not a message line (missing 'num, num :'): %.40s\n", path, c->source.line_number,
                    c->source.line);
             c->errors++;
             continue;
@@ -328,14 +328,14 @@ void check_translation(check_state *c, const char *path, const char *reference)
             continue;
         bool plural = c->plural_of[id] == id + 1;
         if (!c->seen_line[id] && (!plural || !rule_forms)) {
-            report(stdout, "%s: warning: message %u,%u of the reference (%s:%u) is missing: its default is shown\n", path,
+            report(c->reports, "%s: warning: message %u,%u of the reference (%s:%u) is missing: its default is shown\n", path,
                    NLS_SET(id), NLS_NUMBER(id), reference, c->reference_line[id]);
             missing++;
         }
         if (!plural)
             continue;
         if (!rule_forms) {
-            report(stdout, "%s: warning: message %u,%u of the reference (%s:%u) is a plural message, and the file has no plural "
+            report(c->reports, "%s: warning: message %u,%u of the reference (%s:%u) is a plural message, and the file has no plural "
                    "rule (message 255,255): its defaults are shown\n",
                    path, NLS_SET(id), NLS_NUMBER(id), reference, c->reference_line[id]);
             continue;
@@ -343,7 +343,7 @@ void check_translation(check_state *c, const char *path, const char *reference)
         for (int k = 0; k < NLS_PLURAL_FORMS_MAX; k++) {
             unsigned form = id + (unsigned)k;
             if (k < rule_forms && !c->seen_line[form]) {
-                report(stdout, "%s: warning: form %d of the plural message %u,%u (%s:%u) is missing (the rule at line %d has %d): "
+                report(c->reports, "%s: warning: form %d of the plural message %u,%u (%s:%u) is missing (the rule at line %d has %d): "
                        "the default is shown for its numbers\n",
                        path, k + 1, NLS_SET(id), NLS_NUMBER(id), reference, c->reference_line[id], rule_line, rule_forms);
                 if (k > 0 || c->seen_line[id])
@@ -356,7 +356,7 @@ void check_translation(check_state *c, const char *path, const char *reference)
         }
     }
     if (c->statistics)
-        report(stdout, "%s: %u translated, %u missing, %u extra, %u identical to the reference\n", path, translated, missing,
+        report(c->reports, "%s: %u translated, %u missing, %u extra, %u identical to the reference\n", path, translated, missing,
                extra, identical);
 }
 
@@ -364,10 +364,10 @@ void check_attached_name(check_state *c, const char *path)
 {
     char code[3];
     if (!source_code(path, code)) {
-        report(stdout, "%s: error: ATTACH refuses it: the name must end in a two-character language code (.DE)\n", path);
+        report(c->reports, "%s: error: ATTACH refuses it: the name must end in a two-character language code (.DE)\n", path);
         c->errors++;
     } else if (!code_is_valid((unsigned char)code[0], (unsigned char)code[1])) {
-        report(stdout, "%s: error: ATTACH refuses it: its extension can't be a language code\n", path);
+        report(c->reports, "%s: error: ATTACH refuses it: its extension can't be a language code\n", path);
         c->errors++;
     }
 }

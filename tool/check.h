@@ -7,6 +7,7 @@
 #include "compile.h"
 
 #include <stdint.h>
+#include <stdio.h>
 
 enum : unsigned { IDS = 0x10000 };
 enum { TYPES = NLS_ARGUMENTS_MAX + 1 };
@@ -26,6 +27,7 @@ struct check_state {
     bool statistics;          // --statistics
     bool attached;            // --attached
     unsigned errors;
+    FILE *reports;            // where the findings go (morvelc-check: standard output)
     source_file source;
 };
 
@@ -47,7 +49,12 @@ void check_attached_name(check_state *c, const char *path);
 // Every block must fit the program's buffer (-1: no buffer given). Returns
 // the largest block's size; *room, the largest buffer a block and its index need.
 long check_buffer(check_state *c, char **sources, int count, long buffer, long *room);
-// Whether the program carries, byte for byte, the blocks of the sources, in order: 0, or 1 (said).
-int verify_program(const char *program, char **sources, int count);
-// Writes the C header of the reference's messages: 0, or 1 (said).
-int write_header(const char *header, const char *prefix, const char *reference, long largest, long room);
+// Whether the program carries, byte for byte, the blocks of the sources, in
+// order: 0, or 1 (said on reports).
+int verify_program(const char *program, char **sources, int count, FILE *reports);
+// The same for the file open as fd (name, as findings show it); quiet
+// leaves out the line that says it carries them.
+int verify_catalogue(int fd, const char *name, char **sources, int count, FILE *reports, bool quiet);
+// Writes the C header of the reference's messages: 0, or 1 (said on reports).
+int write_header(const char *header, const char *prefix, const char *reference, long largest, long room,
+                 FILE *reports);

@@ -39,6 +39,7 @@ int main(int argc, char **argv)
 {
     static check_state state;  // some megabytes: the tables of every id
     check_state *c = &state;
+    c->reports = stdout;
     long buffer = -1;
     const char *header = NULL, *prefix = NULL, *program = NULL;
     int first = 1;
@@ -75,7 +76,7 @@ int main(int argc, char **argv)
     if (program) {
         if (first >= argc)
             return usage_error(&checker, "--program needs the sources the program's catalogue was attached from");
-        return verify_program(program, argv + first, argc - first);
+        return verify_program(program, argv + first, argc - first, stdout);
     }
     if (first >= argc)
         return usage_error(&checker, "no reference source given");
@@ -104,7 +105,7 @@ int main(int argc, char **argv)
                                      : check_buffer(c, argv + first + 1, argc - first - 1, buffer, &room);
     // A header is written only from sources without errors, and an old one
     // goes, so that a build cannot take it for up to date.
-    if (header && (c->errors || write_header(header, prefix, reference, largest, room) != 0)) {
+    if (header && (c->errors || write_header(header, prefix, reference, largest, room, stdout) != 0)) {
         remove(header);
         c->errors++;
     }

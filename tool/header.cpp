@@ -78,20 +78,21 @@ static void put_literal(FILE *out, const char *text)
 // directly above it, PREFIX_NAME, each giving the id and the default text as
 // nls_format takes them; PREFIX_BLOCK_MAX, the largest block; and
 // PREFIX_BUFFER_MAX, the buffer that holds the largest block with its index.
-int write_header(const char *header, const char *prefix, const char *reference, long largest, long room)
+int write_header(const char *header, const char *prefix, const char *reference, long largest, long room,
+                 FILE *reports)
 {
     source_file ref;
     static_assert(IDS == 0x10000, "an id is 16 bits");
     unsigned char given[IDS];
     if (source_open(&ref, reference) != 0) {
-        report(stdout, "%s: error: can't open because<%s>\n", reference, host_error_text(errno));
+        report(reports, "%s: error: can't open because<%s>\n", reference, host_error_text(errno));
         return 1;
     }
     ref.report_comments = true;
     output_file file;
     FILE *out = output_open(&file, header);
     if (!out) {
-        report(stdout, "%s: error: can't write because<%s>\n", header, host_error_text(errno));
+        report(reports, "%s: error: can't write because<%s>\n", header, host_error_text(errno));
         source_close(&ref);
         return 1;
     }
@@ -122,11 +123,11 @@ int write_header(const char *header, const char *prefix, const char *reference, 
                 // A name must not redefine the header's own macros, nor another mark's.
                 unsigned before;
                 if (!strcmp(found, "BLOCK_MAX") || !strcmp(found, "BUFFER_MAX") || !strcmp(found, "MESSAGES_H")) {
-                    report(stdout, "%s:%u: error: the name %s is one the header defines itself (%s_%s)\n", reference,
+                    report(reports, "%s:%u: error: the name %s is one the header defines itself (%s_%s)\n", reference,
                            ref.line_number, found, prefix, found);
                     failed = 1;
                 } else if ((before = earlier_mark(names, found, ref.line_number)) != 0) {
-                    report(stdout, "%s:%u: error: the name %s is given twice (first on line %u)\n", reference, ref.line_number,
+                    report(reports, "%s:%u: error: the name %s is given twice (first on line %u)\n", reference, ref.line_number,
                            found, before);
                     failed = 1;
                 }
@@ -171,7 +172,7 @@ int write_header(const char *header, const char *prefix, const char *reference, 
     fprintf(out, "#define %s_BUFFER_MAX %ld\n\n#endif\n", prefix, room > largest ? room : largest > 0 ? largest : 1);
     if (output_close(&file, failed) != 0) {
         if (!failed)
-            report(stdout, "%s: error: can't write because<%s>\n", header, host_error_text(errno));
+            report(reports, "%s: error: can't write because<%s>\n", header, host_error_text(errno));
         return 1;
     }
     return 0;

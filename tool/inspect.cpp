@@ -76,15 +76,14 @@ static int entry_well_formed(const nls_entry *entry)
 // back to back from there up to the directory, each well formed, the
 // directory's entries well formed and ending where the trailer begins. So a
 // damaged or crafted container can neither lengthen the file nor make the cut
-// fall anywhere its own bytes do not support. -1 after the message that it is
-// damaged, -2 after a read error's.
-static int64_t cut_point(int fd, const char *name, const nls_container *container, const nls_entry *directory)
+// fall anywhere its own bytes do not support. CUT_DAMAGED, or CUT_READ_ERROR
+// with errno.
+constexpr int64_t CUT_READ_ERROR = -2, CUT_DAMAGED = -3;
+static int64_t sound_cut(int fd, const nls_container *container, const nls_entry *directory)
 {
     int64_t length = host_length(fd);
-    if (length < 0) {
-        printf("can't read %s because<%s>\n", name, host_error_text(errno));
-        return -2;
-    }
+    if (length < 0)
+        return CUT_READ_ERROR;
     int32_t cut = container->count ? (int32_t)(directory[0].start + (uint32_t)container->delta) : container->directory;
     int32_t at = cut;
     int sound = cut >= 0 &&
@@ -94,14 +93,24 @@ static int64_t cut_point(int fd, const char *name, const nls_container *containe
         int32_t end = (int32_t)(directory[i].end + (uint32_t)container->delta);
         sound = entry_well_formed(&directory[i]) && start == at && end >= start && end <= container->directory;
         int block = sound ? block_well_formed(fd, start, (uint32_t)(end - start)) : 0;
-        if (block < 0) {
-            printf("can't read %s because<%s>\n", name, host_error_text(errno));
-            return -2;
-        }
+        if (block < 0)
+            return CUT_READ_ERROR;
         sound = block;
         at = end;
     }
-    if (!sound || at != container->directory) {
+    return sound && at == container->directory ? cut : CUT_DAMAGED;
+}
+
+// The same with TRUNCATE's messages: -1 after the one that it is damaged,
+// -2 after a read error's.
+static int64_t cut_point(int fd, const char *name, const nls_container *container, const nls_entry *directory)
+{
+    int64_t cut = sound_cut(fd, container, directory);
+    if (cut == CUT_READ_ERROR) {
+        printf("can't read %s because<%s>\n", name, host_error_text(errno));
+        return -2;
+    }
+    if (cut == CUT_DAMAGED) {
         printf("container of %s is damaged, nothing cut\n", name);
         return -1;
     }
@@ -116,6 +125,24 @@ int64_t catalogue_cut(int fd, const char *name)
     if (located != 0)
         return located < 0 ? -2 : -1;
     return cut_point(fd, name, &container, directory);
+}
+
+int64_t catalogue_cut_quietly(int fd, bool *damaged)
+{
+    nls_container container;
+    nls_entry directory[NLS_MAX_LANGUAGES];
+    *damaged = false;
+    nls_found found = nls_find(fd, &container, directory);
+    if (found == nls_found::read_error)
+        return -2;
+    if (found == nls_found::no_signature)
+        return -1;
+    int64_t cut = found == nls_found::container ? sound_cut(fd, &container, directory) : CUT_DAMAGED;
+    if (cut == CUT_DAMAGED) {
+        *damaged = true;
+        return -1;
+    }
+    return cut;
 }
 
 // The file becomes its first cut bytes: a new file renamed over it, or, where

@@ -35,6 +35,10 @@ void report_running(const char *name);
 // checked as TRUNCATE does it and with the same messages; -1 when nothing is
 // to be cut, -2 after the message of a read error.
 int64_t catalogue_cut(int fd, const char *name);
+// The same without a word: the cut; -1 when there is nothing to cut (and
+// *damaged when that is because the container is damaged); -2 after a read
+// error, with errno.
+int64_t catalogue_cut_quietly(int fd, bool *damaged);
 
 struct host_replacement;
 // Says why the file name could not be changed, for a result of the host's

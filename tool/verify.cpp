@@ -25,46 +25,54 @@ static int same_bytes(int fd_a, int64_t a, int fd_b, int64_t b, uint32_t size)
 
 // The verification a packager runs after any strip: the program carries,
 // byte for byte, the blocks that ATTACH builds from the sources, in order.
-int verify_program(const char *program, char **sources, int count)
+int verify_program(const char *program, char **sources, int count, FILE *reports)
 {
     int fd = host_open(program, host_access::read);
     if (fd < 0) {
-        report(stdout, "%s: error: can't open because<%s>\n", program, host_error_text(errno));
+        report(reports, "%s: error: can't open because<%s>\n", program, host_error_text(errno));
         return 1;
     }
+    int failed = verify_catalogue(fd, program, sources, count, reports, false);
+    host_close(fd);
+    return failed;
+}
+
+int verify_catalogue(int fd, const char *program, char **sources, int count, FILE *reports, bool quiet)
+{
     nls_container container;
     nls_entry directory[NLS_MAX_LANGUAGES];
-    if (nls_locate(fd, program, &container, directory) != 0) {
-        report(stdout, "%s: error: carries no catalogue: strip, objcopy or another rewriter dropped it; attach it again "
+    // morvelc-check says first what the reader found instead, as the tool's loader says it.
+    bool found = quiet ? nls_find(fd, &container, directory) == nls_found::container
+                       : nls_locate(fd, program, &container, directory) == 0;
+    if (!found) {
+        report(reports, "%s: error: carries no catalogue: strip, objcopy or another rewriter dropped it; attach it again "
                "after the last of them (morvelc %s ATTACH ...)\n",
                program, program);
-        host_close(fd);
         return 1;
     }
     int failed = 0;
     if (container.count != (uint32_t)count) {
-        report(stdout, "%s: error: carries %u languages, the sources give %d\n", program, (unsigned)container.count, count);
+        report(reports, "%s: error: carries %u languages, the sources give %d\n", program, (unsigned)container.count, count);
         failed = 1;
     }
     host_output out;
     for (int i = 0; i < count && (uint32_t)i < container.count; i++) {
         char code[3];
         if (!language_code(sources[i], code)) {
-            report(stdout, "%s: error: not a message source name (its extension is the two-letter language code)\n", sources[i]);
+            report(reports, "%s: error: not a message source name (its extension is the two-letter language code)\n", sources[i]);
             failed = 1;
             continue;
         }
         const nls_entry *entry = &directory[i];
         if (memcmp(entry->code, code, 3) != 0) {
-            report(stdout, "%s: error: language %d is %.2s, the sources give %s (%s)\n", program, i + 1, entry->code, code,
+            report(reports, "%s: error: language %d is %.2s, the sources give %s (%s)\n", program, i + 1, entry->code, code,
                    sources[i]);
             failed = 1;
             continue;
         }
         int scratch = host_scratch_file();
         if (scratch < 0) {
-            report(stdout, "%s: error: no scratch file because<%s>\n", program, host_error_text(errno));
-            host_close(fd);
+            report(reports, "%s: error: no scratch file because<%s>\n", program, host_error_text(errno));
             return 1;
         }
         host_output_init(&out, scratch, host_mode::binary, 0);
@@ -72,15 +80,14 @@ int verify_program(const char *program, char **sources, int count)
         uint32_t size = entry->end - entry->start;
         int64_t at = (int64_t)(int32_t)(entry->start + (uint32_t)container.delta);
         if (host_flush(&out) != 0 || host_tell(&out) != (int64_t)size || at < 0 || !same_bytes(fd, at, scratch, 0, size)) {
-            report(stdout, "%s: error: language %s differs from what %s compiles to: attach it again\n", program, code,
+            report(reports, "%s: error: language %s differs from what %s compiles to: attach it again\n", program, code,
                    sources[i]);
             failed = 1;
         }
         host_close(scratch);
     }
-    host_close(fd);
-    if (!failed)
-        report(stdout, "%s: carries the catalogue of the sources (%d languages)\n", program, count);
+    if (!failed && !quiet)
+        report(reports, "%s: carries the catalogue of the sources (%d languages)\n", program, count);
     return failed;
 }
 
@@ -123,7 +130,7 @@ long check_buffer(check_state *c, char **sources, int count, long buffer, long *
             *room = needed;
         const char *dot = strrchr(sources[i], '.');
         if (buffer >= 0 && size > buffer) {
-            report(stdout, "%s: error: the %s block is %ld bytes, more than the program's buffer of %ld bytes\n", sources[i],
+            report(c->reports, "%s: error: the %s block is %ld bytes, more than the program's buffer of %ld bytes\n", sources[i],
                    dot ? dot + 1 : "", size, buffer);
             c->errors++;
         }

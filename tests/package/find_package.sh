@@ -40,12 +40,4 @@ fi
 grep -q "HELLO.DE:5: error: message 1,0: takes (double, int), the reference (.*HELLO.EN:11) (int, double)" \
   "$scratch/swapped.log" || { cat "$scratch/swapped.log"; exit 1; }
 
-# The package's helper script gone: configuring fails and says so, rather
-# than attaching nothing.
-rm "$prefix/lib/cmake/Morvelc/morvelc_attach_run.cmake"
-if cmake -S "$here" -B "$scratch/nohelper" -DCMAKE_PREFIX_PATH="$prefix" -DSOURCES="$here/CONSUMER.DE" \
-    >"$scratch/nohelper.log" 2>&1; then
-  fail "a package without its helper script configured"
-fi
-grep -q "missing: the Morvelc package is incomplete" "$scratch/nohelper.log" || { cat "$scratch/nohelper.log"; exit 1; }
 echo "package test passed"

@@ -1,0 +1,314 @@
+// morvelc-attach: the build's one command. Checks every source as
+// morvelc-check does, attaches exactly the sources named, verifies the
+// result byte for byte against the blocks it attached, and only then puts
+// the output in place: a failure leaves no OUTPUT (an old one removed), so
+// that make builds it again, and never a half-attached file. Findings only,
+// GCC-style, on standard error; no banner.
+//   morvelc-attach [--reference REF] [--buffer N] [--header FILE --prefix P]
+//                  [-o OUTPUT] INPUT SOURCE...
+#include "check.h"
+#include "inspect.h"
+#include "options.h"
+#include "output.h"
+#include "shown.h"
+
+#include "../host/host.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static const char usage_text[] =
+    "Usage: morvelc-attach [OPTION]... INPUT SOURCE...\n"
+    "Check each message SOURCE, attach exactly the SOURCEs named to a copy of the\n"
+    "executable INPUT (its old catalogue replaced), verify the copy byte for byte,\n"
+    "and only then put it in place as OUTPUT (or INPUT, without -o). On any error\n"
+    "nothing is attached and no OUTPUT is left behind.\n"
+    "\n"
+    "  -o, --output OUTPUT  the attached program (it must not name INPUT)\n"
+    "  --reference REF  check each SOURCE against the reference source REF, as\n"
+    "                   morvelc-check does (without it, each SOURCE alone)\n"
+    "  --buffer BYTES   fail when a block is larger than the program's buffer\n"
+    "  --header FILE    also write FILE, the C header of REF's messages\n"
+    "  --prefix PREFIX  the prefix of the header's macros (needed by --header)\n"
+    "  --help           display this help and exit\n"
+    "  --version        output version information and exit\n"
+    "\n"
+    "Findings go to standard error, as FILE:LINE: error: ...\n"
+    "Exit status: 0 when every SOURCE was attached, 1 on any error, 2 for wrong usage.\n";
+
+static const program_info attacher = {"morvelc-attach", stderr, usage_text};
+
+// The format's positions are signed 32-bit numbers.
+static const int64_t POSITION_LIMIT = 0x7FFFFFFF;
+
+struct attach_run {
+    const char *input, *output, *reference, *header, *prefix;
+    long buffer;
+    char **sources;
+    int count;
+};
+
+// The sources as named: each one file (no pattern), each language once.
+static int check_names(check_state *c, const attach_run *a)
+{
+    char codes[NLS_MAX_LANGUAGES][3];
+    if (a->count > NLS_MAX_LANGUAGES) {
+        report(stderr, "morvelc-attach: error: %d sources, and a catalogue holds at most %d languages\n", a->count,
+               NLS_MAX_LANGUAGES);
+        c->errors++;
+        return 0;
+    }
+    for (int i = 0; i < a->count; i++) {
+        const char *source = a->sources[i];
+        host_path_parts parts = host_split_path(source);
+        if (strpbrk(source + parts.drive + parts.directory, "*?")) {
+            report(stderr, "morvelc-attach: '%s' is a pattern: name each source (the shell or the build lists them)\n",
+                   source);
+            return 2;
+        }
+        for (int j = 0; j < i; j++)
+            if (!strcmp(a->sources[j], source)) {
+                report(stderr, "morvelc-attach: %s is named twice: name each source once\n", source);
+                return 2;
+            }
+        int fd = host_open(source, host_access::read);
+        if (fd < 0) {
+            report(stderr, "%s: error: can't open because<%s>\n", source, host_error_text(errno));
+            c->errors++;
+            continue;
+        }
+        host_close(fd);
+        if (!language_code(source, codes[i])) {
+            report(stderr, "%s: error: not a message source name (its extension is the two-letter language code)\n",
+                   source);
+            c->errors++;
+            codes[i][0] = 0;
+            continue;
+        }
+        for (int j = 0; j < i; j++)
+            if (!strcmp(codes[j], codes[i])) {
+                report(stderr, "%s: error: a second source for language %s (the first: %s)\n", source, codes[i],
+                       a->sources[j]);
+                c->errors++;
+            }
+    }
+    return 0;
+}
+
+// The checks of morvelc-check: against the reference, or each source alone;
+// then the buffer, then the header.
+static void check_sources(check_state *c, const attach_run *a)
+{
+    if (a->reference) {
+        if (read_reference(c, a->reference))
+            for (int i = 0; i < a->count; i++)
+                if (strcmp(a->sources[i], a->reference) != 0)
+                    check_translation(c, a->sources[i], a->reference);
+    } else {
+        for (int i = 0; i < a->count; i++)
+            read_reference(c, a->sources[i]);
+    }
+    long room;
+    long largest = check_buffer(c, a->sources, a->count, a->buffer, &room);
+    if (!c->errors && a->header && write_header(a->header, a->prefix, a->reference, largest, room, stderr) != 0)
+        c->errors++;
+}
+
+// The new container behind the host's first base bytes, into the file open
+// as to: the blocks, the directory and the trailer, as ATTACH writes them.
+// 0, or 1 (said).
+static int write_container(const attach_run *a, const char *name, int from, int64_t base, int to)
+{
+    static host_output out;
+    static source_file source;
+    if (host_copy(from, base, to) != 0) {
+        report(stderr, "%s: error: can't write because<%s>\n", name, host_error_text(errno));
+        return 1;
+    }
+    host_output_init(&out, to, host_mode::binary, base);
+    nls_entry directory[NLS_MAX_LANGUAGES];
+    memset(directory, 0, sizeof directory);
+    for (int i = 0; i < a->count; i++) {
+        nls_entry *entry = &directory[i];
+        char code[3];
+        if (!language_code(a->sources[i], code) || source_open(&source, a->sources[i]) != 0) {
+            report(stderr, "%s: error: can't open because<%s>\n", a->sources[i], host_error_text(errno));
+            return 1;
+        }
+        memcpy(entry->code, code, 2);
+        entry->start = (uint32_t)host_tell(&out);
+        compile_opened(&out, &source, false);  // its lines were checked above
+        if (source.in.error) {
+            report(stderr, "%s: error: can't read because<%s>\n", a->sources[i], host_error_text(source.in.error));
+            return 1;
+        }
+        entry->end = (uint32_t)host_tell(&out);
+        if (host_tell(&out) + (int64_t)((i + 1) * sizeof(nls_entry) + sizeof(nls_trailer)) > POSITION_LIMIT) {
+            report(stderr, "%s: error: the catalogue would end beyond 2 GiB, where its positions cannot reach\n", name);
+            return 1;
+        }
+    }
+    nls_trailer trailer;
+    trailer.directory = (uint32_t)host_tell(&out);
+    host_put(&out, directory, (unsigned)a->count * (unsigned)sizeof(nls_entry));
+    trailer.count = (uint32_t)a->count;
+    trailer.total = (uint32_t)host_tell(&out) + (uint32_t)sizeof trailer;
+    memcpy(trailer.signature, nls_signature, sizeof trailer.signature);
+    host_put(&out, &trailer, sizeof trailer);
+    if (host_flush(&out) != 0) {
+        report(stderr, "%s: error: can't write because<%s>\n", name, host_error_text(out.error));
+        return 1;
+    }
+    return 0;
+}
+
+// Says why the output could not be made (a result of the host's replacement).
+static int cannot_replace(const char *name, int how, const host_replacement *r)
+{
+    if (how == HOST_RUNNING)
+        report(stderr, "%s: error: can't be replaced: it is a running program\n", name);
+    else if (how == HOST_SWAPPED)
+        report(stderr, "%s: error: was replaced while it was being changed; nothing changed\n", name);
+    else if (how == HOST_CANT_KEEP)
+        report(stderr, "%s: error: can't keep %s; nothing changed\n", name, r->attribute);
+    else if (how == HOST_NOT_FILE)
+        report(stderr, "%s: error: not a regular file\n", name);
+    else if (how == HOST_IN_PLACE)
+        report(stderr, "%s: error: can't be replaced whole (it has other hard links, or its directory may not be "
+               "written): give -o OUTPUT\n", name);
+    else
+        report(stderr, "%s: error: can't write because<%s>\n", name, host_error_text(errno));
+    return 1;
+}
+
+// The attached copy: made beside OUTPUT (or INPUT), checked, renamed into place.
+static int attach(const attach_run *a)
+{
+    const char *name = a->output ? a->output : a->input;
+    int writable = 0;
+    int fd = a->output ? host_open(a->input, host_access::read) : open_for_change(a->input, &writable);
+    if (fd < 0) {
+        report(stderr, "%s: error: can't open because<%s>\n", a->input, host_error_text(errno));
+        return 1;
+    }
+    bool damaged;
+    int64_t cut = catalogue_cut_quietly(fd, &damaged), length = host_length(fd);
+    if (cut == -2 || length < 0) {
+        report(stderr, "%s: error: can't read because<%s>\n", a->input, host_error_text(errno));
+        host_close(fd);
+        return 1;
+    }
+    if (damaged) {
+        report(stderr, "%s: error: its catalogue is damaged: morvelc %s TRUNCATE, then attach\n", a->input, a->input);
+        host_close(fd);
+        return 1;
+    }
+    host_replacement r;
+    int how;
+    if (a->output) {
+        how = host_replace_output(a->output, fd, &r);
+        if (how == HOST_IN_PLACE && host_remove(a->output) == 0)
+            how = host_replace_output(a->output, fd, &r);  // a name with other links: the link goes, the others stay
+        if (how == HOST_IS_KEPT) {
+            host_close(fd);
+            return usage_error(&attacher, "-o names the INPUT: attach in place without -o");  // 2: nothing removed
+        }
+        uint32_t mode;
+        if (how == HOST_REPLACE && host_mode_of(fd, &mode) == 0)
+            r.mode = mode;  // the program's own mode, not an output's
+    } else {
+        how = host_replace_begin(fd, a->input, &r);
+    }
+    if (how != HOST_REPLACE) {
+        host_close(fd);
+        return cannot_replace(name, how, &r);
+    }
+    if (write_container(a, name, fd, cut >= 0 ? cut : length, r.fd) != 0 ||
+        verify_catalogue(r.fd, name, a->sources, a->count, stderr, true) != 0) {
+        host_replace_abandon(&r);
+        host_close(fd);
+        return 1;
+    }
+    if (a->output)
+        host_close(fd);
+    int committed = host_replace_commit(&r);  // closes the input too when it replaces it
+    return committed == 0 ? 0 : cannot_replace(name, committed, &r);
+}
+
+int main(int argc, char **argv)
+{
+    static check_state state;  // some megabytes: the tables of every id
+    check_state *c = &state;
+    c->reports = stderr;
+    host_prepare_process();
+    attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0};
+    static char *operands[NLS_MAX_LANGUAGES + 2];
+    int count = 0;
+    bool options = true;
+    for (int i = 1; i < argc; i++) {
+        const char *option = argv[i];
+        if (!options || option[0] != '-' || !option[1]) {
+            if (count == NLS_MAX_LANGUAGES + 2)
+                return usage_error(&attacher, "more sources than a catalogue holds languages");
+            operands[count++] = argv[i];
+            continue;
+        }
+        if (!strcmp(option, "--")) {
+            options = false;
+            continue;
+        }
+        int answered = standard_option(&attacher, option);
+        if (answered >= 0)
+            return answered;
+        const char *takes[] = {"-o", "--output", "--reference", "--buffer", "--header", "--prefix"};
+        unsigned k = 0;
+        while (k < sizeof takes / sizeof takes[0] && strcmp(option, takes[k]))
+            k++;
+        if (k == sizeof takes / sizeof takes[0])
+            return unknown_option(&attacher, option);
+        if (i + 1 >= argc)
+            return missing_value(&attacher, option);
+        const char *value = argv[++i];
+        if (k <= 1) {
+            a.output = value;
+        } else if (k == 2) {
+            a.reference = value;
+        } else if (k == 3) {
+            char *end;
+            a.buffer = strtol(value, &end, 10);
+            if (*end || a.buffer < 0 || end == value)
+                return usage_error(&attacher, "--buffer takes a number of bytes");
+        } else if (k == 4) {
+            a.header = value;
+        } else {
+            a.prefix = value;
+        }
+    }
+    if (count < 2)
+        return usage_error(&attacher, count ? "no source given: name each one" : "no INPUT given");
+    if (a.header && (!a.prefix || !a.reference))
+        return usage_error(&attacher, "--header needs --prefix and --reference");
+    a.input = operands[0];
+    a.sources = operands + 1;
+    a.count = count - 1;
+    // -o naming the INPUT (or a link to it) is refused before anything is done.
+    int input = a.output ? host_open(a.input, host_access::read) : -1;
+    bool same = input >= 0 && host_names_file(a.output, input);
+    if (input >= 0)
+        host_close(input);
+    if (same)
+        return usage_error(&attacher, "-o names the INPUT: attach in place without -o");
+    int named = check_names(c, &a);
+    if (named)
+        return named;
+    if (!c->errors)
+        check_sources(c, &a);
+    int failed = c->errors ? 1 : attach(&a);
+    if (failed == 1 && a.output)
+        host_remove(a.output);  // no old OUTPUT that make would take for up to date
+    if (failed == 1 && a.header)
+        host_remove(a.header);
+    return failed;
+}
