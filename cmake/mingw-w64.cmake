@@ -1,6 +1,6 @@
 # Cross-building for 64-bit Windows with the mingw-w64 compilers:
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-#         -DMORVELC_NATIVE_TOOL=build/morvelc -DMORVELC_NATIVE_CHECKER=build/morvelc-check
+#         -DMORVELC_NATIVE_ATTACH=build/morvelc-attach -DMORVELC_NATIVE_CHECKER=build/morvelc-check
 # The programs are linked statically, so that they need no DLL beside them,
 # and run under Wine on the build machine.
 set(CMAKE_SYSTEM_NAME Windows)

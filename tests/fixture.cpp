@@ -206,6 +206,7 @@ static std::string spelled(std::string text, const std::string &cwd)
     // The programs and the source tree first, then the test's own directory.
     std::vector<std::pair<std::string, std::string>> names = {
         {MORVELC_PATH, "morvelc"},       {MORVELC_CHECK_PATH, "morvelc-check"}, {MORVELC_PO_PATH, "morvelc-po"},
+        {MORVELC_ATTACH_PATH, "morvelc-attach"},
         {MORVELC_PROBE_PATH, "probe"},   {MORVELC_HELLO_PATH, "hello"},         {MORVELC_RELOAD_PATH, "reload"},
         {MORVELC_SOURCE_DIR, "$SOURCE"}};
     if (cwd.compare(0, 18, "/tmp/morvelc-test-") == 0)

@@ -1,0 +1,159 @@
+// morvelc-attach, run as a build runs it: findings on standard error alone,
+// its exit statuses, and never an output that is not attached and verified.
+#include "fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char *reference = "1,1:%s has %d files\\n\n1,2:plain\n";
+
+Streams attach(const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv = {MORVELC_ATTACH_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_apart(argv);
+}
+
+// The bytes ATTACH writes for these sources behind a copy of host.
+Bytes attached_by_tool(const Bytes &host, const std::vector<std::string> &sources)
+{
+    write_file("TOOLCOPY.EXE", host);
+    std::vector<std::string> args = {"toolcopy", "attach"};
+    args.insert(args.end(), sources.begin(), sources.end());
+    EXPECT_EQ(run_tool(args).status, 0);
+    Bytes bytes = read_file("TOOLCOPY.EXE");
+    unlink("TOOLCOPY.EXE");
+    return bytes;
+}
+
+void write_sources()
+{
+    write_file("REF.EN", reference);
+    write_file("T.DE", "1,1:%s hat %d Dateien\\n\n1,2:schlicht\n");
+    write_file("T.FR", "1,1:%s a %d fichiers\\n\n1,2:simple\n");
+}
+
+}  // namespace
+
+using AttachCommand = TempDir;
+
+// Attached, quietly, with the bytes ATTACH writes; over an old catalogue too;
+// the output keeps the input's mode.
+TEST_F(AttachCommand, AttachesExactlyTheSourcesNamedAndSaysNothing)
+{
+    write_sources();
+    write_file("prog", "#!host bytes");
+    chmod("prog", 0751);
+    Streams r = attach({"--reference", "REF.EN", "-o", "out", "prog", "T.DE", "T.FR"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(to_hex(read_file("out")), to_hex(attached_by_tool("#!host bytes", {"T.DE", "T.FR"})));
+    struct stat st;
+    ASSERT_EQ(stat("out", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0751u);
+    // Again over the catalogue it has: one language now, the old one gone.
+    r = attach({"-o", "again", "out", "T.FR"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(to_hex(read_file("again")), to_hex(attached_by_tool("#!host bytes", {"T.FR"})));
+    // In place, without -o.
+    r = attach({"prog", "T.DE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(to_hex(read_file("prog")), to_hex(attached_by_tool("#!host bytes", {"T.DE"})));
+    EXPECT_TRUE(temporary_files(dir).empty());
+}
+
+// What a packager runs after strip: the stripped program gets its catalogue
+// back and speaks the language.
+TEST_F(AttachCommand, TakesAStrippedProgram)
+{
+    if (access("/usr/bin/strip", X_OK) != 0)
+        GTEST_SKIP() << "no strip";
+    write_file("probe", read_file(MORVELC_PROBE_PATH));
+    chmod("probe", 0755);
+    ASSERT_EQ(run_program({"/bin/sh", "-c", "strip probe"}).status, 0);
+    write_file("P.DE", "1,10:%d Dateien\\n\n");
+    Streams r = attach({"-o", "speaks", "probe", "P.DE"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Outcome said = run_program({dir + "/speaks"}, {"LANG=de_DE"});
+    EXPECT_NE(said.out.find("2 Dateien"), std::string::npos) << said.out;
+}
+
+// Every refusal: its status, its words on standard error, nothing on
+// standard output, and what is left of the output. Wrong usage (2) changes
+// nothing; an error (1) leaves no output, an old one removed.
+TEST_F(AttachCommand, EveryRefusalLeavesNoOutput)
+{
+    const struct {
+        const char *what;
+        std::vector<std::string> args;
+        int status;
+        const char *says;
+        bool old_output_stays;
+    } cases[] = {
+        {"a pattern", {"-o", "out", "prog", "T.*"}, 2, "'T.*' is a pattern: name each source", true},
+        {"a source named twice", {"-o", "out", "prog", "T.DE", "T.DE"}, 2, "T.DE is named twice", true},
+        {"-o naming the input", {"-o", "prog", "prog", "T.DE"}, 2, "-o names the INPUT", true},
+        {"no source", {"-o", "out", "prog"}, 2, "no source given", true},
+        {"an unknown option", {"--frobnicate", "-o", "out", "prog", "T.DE"}, 2, "unrecognized option '--frobnicate'", true},
+        {"a header without a prefix", {"--header", "h.h", "-o", "out", "prog", "T.DE"}, 2, "--header needs --prefix", true},
+        {"a source that is no file", {"-o", "out", "prog", "T.XX"}, 1, "T.XX: error: can't open because<No such file", false},
+        {"a name without a language code", {"-o", "out", "prog", "BAD"}, 1, "BAD: error: not a message source name", false},
+        {"two sources for one language", {"-o", "out", "prog", "T.DE", "sub/T.DE"}, 1,
+         "sub/T.DE: error: a second source for language DE (the first: T.DE)", false},
+        {"a bad line", {"-o", "out", "prog", "L.DE"}, 1, "L.DE:2: error: not a message line", false},
+        {"swapped conversions", {"--reference", "REF.EN", "-o", "out", "prog", "S.DE"}, 1,
+         "S.DE:1: error: message 1,1: takes (int, char *), the reference (REF.EN:1) (char *, int)", false},
+        {"a block larger than the buffer", {"--buffer", "20", "-o", "out", "prog", "T.DE"}, 1,
+         "T.DE: error: the DE block is 40 bytes, more than the program's buffer of 20 bytes", false},
+        {"a damaged catalogue in the input", {"-o", "out", "damaged", "T.DE"}, 1,
+         "damaged: error: its catalogue is damaged", false},
+    };
+    write_sources();
+    mkdir("sub", 0755);
+    write_file("sub/T.DE", "1,1:x\n");
+    write_file("BAD", "1,1:x\n");
+    write_file("L.DE", "1,1:x\nno line\n");
+    write_file("S.DE", "1,1:%d Dateien hat %s\\n\n");
+    write_file("prog", "host");
+    // A catalogue whose directory points outside the file.
+    write_file("damaged", "host" + le32(999) + le32(1) + le32(24) + std::string("MORVELC", 8));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("out", "an old output");
+        Streams r = attach(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(file_exists("out"), c.old_output_stays);
+        EXPECT_EQ(read_file("prog"), "host");
+    }
+    EXPECT_TRUE(temporary_files(dir).empty());
+}
+
+// A write that fails half-way (a file size limit, as a full disk): no
+// output, no temporary file, the input as it was; the same in place.
+TEST_F(AttachCommand, AFailureMidWayLeavesNoOutput)
+{
+    write_file("T.DE", "1,1:" + std::string(200, 'x') + "\n");
+    Bytes host(3000, 'h');
+    write_file("prog", host);
+    write_file("out", "an old output");
+    auto limited = [&](const std::vector<std::string> &args) {
+        std::vector<std::string> argv = {"/bin/sh", "-c", "ulimit -f 6; trap '' XFSZ; exec \"$@\"", "sh",
+                                         MORVELC_ATTACH_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_apart(argv);
+    };
+    write_file("big", Bytes(6 * 512 - 100, 'h'));  // room for the host, not for its catalogue
+    Streams r = limited({"-o", "out", "big", "T.DE"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("error: can't write because<File too large>"), std::string::npos) << r.err;
+    EXPECT_FALSE(file_exists("out"));
+    r = limited({"big", "T.DE"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file("big"), Bytes(6 * 512 - 100, 'h'));
+    EXPECT_TRUE(temporary_files(dir).empty());
+}
