@@ -1,42 +1,87 @@
 #!/usr/bin/env bash
-# Projects that find the installed package with pkg-config: a plain Makefile,
-# and Meson's dependency('morvelc'). Both attach with the installed tool.
+# Projects that find the installed package with pkg-config and attach with
+# morvelc-attach, as the README shows: a plain Makefile (a bare link target,
+# then the program from it and its sources), and Meson (a custom_target
+# that installs). Each attaches DE and FR and speaks German.
 . "$(dirname "$0")/common.sh"
 install_project
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 # Every installed program is named by the package's pkg-config file.
-for program in morvelc morvelc_check morvelc_po; do
+for program in morvelc morvelc_check morvelc_attach morvelc_po; do
   [ -x "$(pkg-config --variable=$program morvelc)" ] || fail "pkg-config names no $program"
 done
 
 make_project=$scratch/make
-mkdir -p "$make_project"
-cp "$here/main.c" "$here/CONSUMER.DE" "$make_project/"
+mkdir -p "$make_project/NLS"
+cp "$here/main.c" "$make_project/"
+cp "$here/CONSUMER.EN" "$make_project/NLS/APP.EN"
+cp "$here/CONSUMER.DE" "$make_project/NLS/APP.DE"
+cp "$here/CONSUMER.FR" "$make_project/NLS/APP.FR"
 cat > "$make_project/Makefile" <<'MAKE'
 CFLAGS += $(shell pkg-config --cflags morvelc)
 LDLIBS += $(shell pkg-config --libs morvelc)
-MORVELC := $(shell pkg-config --variable=morvelc morvelc)
+MORVELC_ATTACH := $(shell pkg-config --variable=morvelc_attach morvelc)
+SOURCES = NLS/APP.DE NLS/APP.FR
 
-app: main.c CONSUMER.DE
+app.bare: main.c
 	$(CC) $(CFLAGS) -o $@ main.c $(LDLIBS)
-	$(MORVELC) $@ ATTACH CONSUMER.DE
+app: app.bare NLS/APP.EN $(SOURCES)
+	$(MORVELC_ATTACH) --reference NLS/APP.EN -o $@ app.bare $(SOURCES)
 MAKE
-make -s -C "$make_project" >/dev/null
+# A misspelt source fails the build, and again the next time: no app is left
+# for make to take as up to date.
+for run in 1 2; do
+  if make -s -C "$make_project" app SOURCES="NLS/APP.DE NLS/APP.FRR" >"$scratch/misspelt.log" 2>&1; then
+    fail "a misspelt source did not fail the build (run $run)"
+  fi
+  [ ! -e "$make_project/app" ] || fail "a failed build left app behind (run $run)"
+done
+make -s -C "$make_project" app
 speaks "$make_project/app" de "1 Paket gefunden"
+speaks "$make_project/app" fr "1 paquet trouvé"
+# A source that make finds but that is no message source: the same.
+mkdir "$make_project/NLS/APP.XX"
+if make -s -C "$make_project" app SOURCES="NLS/APP.DE NLS/APP.XX" >"$scratch/directory.log" 2>&1; then
+  fail "a directory named as a source did not fail the build"
+fi
+grep -q "NLS/APP.XX: error: can't open because<Is a directory>" "$scratch/directory.log" ||
+  { cat "$scratch/directory.log"; exit 1; }
+[ ! -e "$make_project/app" ] || fail "a failed build left app behind"
+make -s -C "$make_project" app
+# An edited translation attaches again.
+sleep 1
+printf '1,1:%%d Paket gefunden, neu\\n\n' > "$make_project/NLS/APP.DE"
+make -s -C "$make_project" app
+speaks "$make_project/app" de "1 Paket gefunden, neu"
+# Swapped conversions fail the build.
+printf '1,1:%%s Paket gefunden\\n\n' > "$make_project/NLS/APP.DE"
+if make -s -C "$make_project" app >"$scratch/swapped.log" 2>&1; then
+  fail "a translation with another conversion did not fail the build"
+fi
+grep -q "NLS/APP.DE:1: error: message 1,1: takes (char \*), the reference (NLS/APP.EN:2) (int)" "$scratch/swapped.log" ||
+  { cat "$scratch/swapped.log"; exit 1; }
+[ ! -e "$make_project/app" ] || fail "a failed check left app behind"
 
 meson_project=$scratch/meson
-mkdir -p "$meson_project"
-cp "$here/main.c" "$here/CONSUMER.DE" "$meson_project/"
+mkdir -p "$meson_project/NLS"
+cp "$here/main.c" "$meson_project/"
+cp "$here/CONSUMER.EN" "$meson_project/NLS/APP.EN"
+cp "$here/CONSUMER.DE" "$meson_project/NLS/APP.DE"
+cp "$here/CONSUMER.FR" "$meson_project/NLS/APP.FR"
 cat > "$meson_project/meson.build" <<'MESON'
 project('app', 'c')
 morvelc = dependency('morvelc')
-plain = executable('app-plain', 'main.c', dependencies: morvelc)
-# The program with its catalogue: a copy of the linked file, attached.
-custom_target('app', input: [plain, 'CONSUMER.DE'], output: 'app', build_by_default: true,
-  command: [find_program('sh'), '-c', 'cp "$1" "$2" && "$3" "$2" ATTACH "$4" >/dev/null',
-            'attach', '@INPUT0@', '@OUTPUT@', morvelc.get_variable(pkgconfig: 'morvelc'), '@INPUT1@'])
+attach = find_program(morvelc.get_variable(pkgconfig: 'morvelc_attach'))
+# Linked stripped (meson install --strip strips no custom_target), then attached.
+bare = executable('app-bare', 'main.c', dependencies: morvelc, link_args: ['-s'])
+custom_target('app', input: [bare, 'NLS/APP.EN', 'NLS/APP.DE', 'NLS/APP.FR'], output: 'app',
+  command: [attach, '--reference', '@INPUT1@', '-o', '@OUTPUT@', '@INPUT0@', '@INPUT2@', '@INPUT3@'],
+  build_by_default: true, install: true, install_dir: get_option('bindir'))
 MESON
-meson setup "$meson_project/build" "$meson_project" >/dev/null
+meson setup --prefix "$scratch/meson-root" "$meson_project/build" "$meson_project" >/dev/null
 ninja -C "$meson_project/build" >/dev/null
-speaks "$meson_project/build/app" de "1 Paket gefunden"
+meson install --strip -C "$meson_project/build" >/dev/null
+speaks "$scratch/meson-root/bin/app" de "1 Paket gefunden"
+speaks "$scratch/meson-root/bin/app" fr "1 paquet trouvé"
+readelf -S "$scratch/meson-root/bin/app" | grep -q "\.symtab" && fail "the installed app was not stripped"
 echo "make and meson passed"
