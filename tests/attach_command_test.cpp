@@ -157,3 +157,18 @@ TEST_F(AttachCommand, AFailureMidWayLeavesNoOutput)
     EXPECT_EQ(read_file("big"), Bytes(6 * 512 - 100, 'h'));
     EXPECT_TRUE(temporary_files(dir).empty());
 }
+
+// The tool's own catalogue, attached by the build with morvelc-attach: the
+// bytes ATTACH gives the same file.
+TEST_F(AttachCommand, TheToolsOwnCatalogueIsWhatAttachWrites)
+{
+    Bytes built = read_file(MORVELC_PATH);
+    write_file("TOOL", built);
+    chmod("TOOL", 0755);
+    std::string nls = std::string(MORVELC_SOURCE_DIR) + "/NLS/MORVELC.";
+    Outcome r = run_program({dir + "/TOOL", "tool", "attach", nls + "DE", nls + "EN", nls + "ES"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(read_file("TOOL") == built);
+    r = run_tool({"tool", "info"});
+    EXPECT_NE(r.out.find("3 languages supported\nDE 487 byte\nEN 492 byte\nES 492 byte\n"), std::string::npos) << r.out;
+}
