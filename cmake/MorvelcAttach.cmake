@@ -1,5 +1,5 @@
-# morvelc_attach(<target> SOURCES <file>... [REFERENCE <file>] [ATTACHER <path>] [CHECKER <path>]
-#                [HEADER <file> PREFIX <name>] [BUFFER <bytes>])
+# morvelc_attach(<target> SOURCES <file>... [REFERENCE <file>] [KEEP_STALE] [ATTACHER <path>]
+#                [CHECKER <path>] [HEADER <file> PREFIX <name>] [BUFFER <bytes>])
 #
 # Attaches a message catalogue compiled from the given message sources to the
 # executable <target> after every link, with morvelc-attach: it checks every
@@ -9,7 +9,10 @@
 # only then puts the program in place. Any error (a translation whose printf
 # conversions differ from the reference's, a bad line, a name that is no
 # file, a block larger than BUFFER) fails the build and leaves no program, so
-# that the next build links and attaches again. The sources are link
+# that the next build links and attaches again. A translation made from
+# another reference text than today's (its "# @from" mark, see
+# morvelc-check --mark) is left out with a warning, so that the program shows
+# the new default; KEEP_STALE attaches it anyway. The sources are link
 # dependencies of the target, so editing one checks and attaches anew.
 #
 # HEADER (in the build folder, on the target's include path) is made from
@@ -54,7 +57,7 @@ function(_morvelc_attacher out given target)
 endfunction()
 
 function(morvelc_attach target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TOOL;ATTACHER;CHECKER;REFERENCE;HEADER;PREFIX;BUFFER" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "KEEP_STALE" "TOOL;ATTACHER;CHECKER;REFERENCE;HEADER;PREFIX;BUFFER" "SOURCES")
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "morvelc_attach(${target}): no SOURCES given")
   endif()
@@ -69,6 +72,9 @@ function(morvelc_attach target)
   if(ARG_REFERENCE)
     get_filename_component(reference "${ARG_REFERENCE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     set(reference_args --reference "${reference}")
+  endif()
+  if(ARG_KEEP_STALE)
+    list(APPEND reference_args --keep-stale)
   endif()
   set(buffer_args "")
   if(DEFINED ARG_BUFFER)
@@ -113,6 +119,7 @@ function(morvelc_attach target)
   set_property(TARGET ${target} PROPERTY MORVELC_ATTACHER "${attacher}")
   set_property(TARGET ${target} PROPERTY MORVELC_SOURCES "${sources}")
   set_property(TARGET ${target} PROPERTY MORVELC_REFERENCE "${reference}")
+  set_property(TARGET ${target} PROPERTY MORVELC_KEEP_STALE "${ARG_KEEP_STALE}")
 endfunction()
 
 function(morvelc_install target)
@@ -123,6 +130,7 @@ function(morvelc_install target)
   get_property(attacher TARGET ${target} PROPERTY MORVELC_ATTACHER)
   get_property(sources TARGET ${target} PROPERTY MORVELC_SOURCES)
   get_property(reference TARGET ${target} PROPERTY MORVELC_REFERENCE)
+  get_property(keep_stale TARGET ${target} PROPERTY MORVELC_KEEP_STALE)
   if(NOT attacher)
     message(FATAL_ERROR "morvelc_install(${target}): call morvelc_attach(${target} ...) first")
   endif()
@@ -143,6 +151,9 @@ function(morvelc_install target)
   set(reference_args "")
   if(reference)
     set(reference_args "--reference \"${reference}\"")
+  endif()
+  if(keep_stale)
+    string(APPEND reference_args " --keep-stale")
   endif()
   string(REPLACE ";" "\" \"" quoted_sources "${sources}")
   # Runs after the rule above (install rules run in the order declared), so

@@ -1,11 +1,12 @@
 // morvelc-attach: the build's one command. Checks every source as
-// morvelc-check does, attaches exactly the sources named, verifies the
+// morvelc-check does, attaches exactly the sources named (without the
+// translations whose reference text changed since they were made), verifies the
 // result byte for byte against the blocks it attached, and only then puts
 // the output in place: a failure leaves no OUTPUT (an old one removed), so
 // that make builds it again, and never a half-attached file. Findings only,
 // GCC-style, on standard error; no banner.
-//   morvelc-attach [--reference REF] [--buffer N] [--header FILE --prefix P]
-//                  [-o OUTPUT] INPUT SOURCE...
+//   morvelc-attach [--reference REF] [--keep-stale] [--buffer N]
+//                  [--header FILE --prefix P] [-o OUTPUT] INPUT SOURCE...
 #include "check.h"
 #include "inspect.h"
 #include "options.h"
@@ -28,7 +29,10 @@ static const char usage_text[] =
     "\n"
     "  -o, --output OUTPUT  the attached program (it must not name INPUT)\n"
     "  --reference REF  check each SOURCE against the reference source REF, as\n"
-    "                   morvelc-check does (without it, each SOURCE alone)\n"
+    "                   morvelc-check does (without it, each SOURCE alone), and\n"
+    "                   leave out a translation whose reference text changed since\n"
+    "                   (its '# @from' mark says so): the program shows the default\n"
+    "  --keep-stale     attach such translations too\n"
     "  --buffer BYTES   fail when a block is larger than the program's buffer\n"
     "  --header FILE    also write FILE, the C header of REF's messages\n"
     "  --prefix PREFIX  the prefix of the header's macros (needed by --header)\n"
@@ -48,7 +52,12 @@ struct attach_run {
     long buffer;
     char **sources;
     int count;
+    bool keep_stale;  // --keep-stale: stale translations attached too
+    // For each source, the ids left out of its block: stale translations.
+    unsigned char *skip[NLS_MAX_LANGUAGES];
 };
+
+static unsigned char stale_ids[NLS_MAX_LANGUAGES][IDS / 8];
 
 // The sources as named: each one file (no pattern), each language once.
 static int check_names(check_state *c, const attach_run *a)
@@ -99,13 +108,13 @@ static int check_names(check_state *c, const attach_run *a)
 
 // The checks of morvelc-check: against the reference, or each source alone;
 // then the buffer, then the header.
-static void check_sources(check_state *c, const attach_run *a)
+static void check_sources(check_state *c, attach_run *a)
 {
     if (a->reference) {
         if (read_reference(c, a->reference))
             for (int i = 0; i < a->count; i++)
                 if (strcmp(a->sources[i], a->reference) != 0)
-                    check_translation(c, a->sources[i], a->reference);
+                    check_translation(c, a->sources[i], a->reference, a->keep_stale ? nullptr : a->skip[i]);
     } else {
         for (int i = 0; i < a->count; i++)
             read_reference(c, a->sources[i]);
@@ -139,7 +148,7 @@ static int write_container(const attach_run *a, const char *name, int from, int6
         }
         memcpy(entry->code, code, 2);
         entry->start = (uint32_t)host_tell(&out);
-        compile_opened(&out, &source, false);  // its lines were checked above
+        compile_opened(&out, &source, false, a->skip[i]);  // its lines were checked above
         if (source.in.error) {
             report(stderr, "%s: error: can't read because<%s>\n", a->sources[i], host_error_text(source.in.error));
             return 1;
@@ -226,7 +235,7 @@ static int attach(const attach_run *a)
         return cannot_replace(name, how, &r);
     }
     if (write_container(a, name, fd, cut >= 0 ? cut : length, r.fd) != 0 ||
-        verify_catalogue(r.fd, name, a->sources, a->count, stderr, true) != 0) {
+        verify_catalogue(r.fd, name, a->sources, a->count, stderr, true, a->skip) != 0) {
         host_replace_abandon(&r);
         host_close(fd);
         return 1;
@@ -243,7 +252,9 @@ int main(int argc, char **argv)
     check_state *c = &state;
     c->reports = stderr;
     host_prepare_process();
-    attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0};
+    static attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0, false, {}};
+    for (int i = 0; i < NLS_MAX_LANGUAGES; i++)
+        a.skip[i] = stale_ids[i];
     static char *operands[NLS_MAX_LANGUAGES + 2];
     int count = 0;
     bool options = true;
@@ -262,6 +273,10 @@ int main(int argc, char **argv)
         int answered = standard_option(&attacher, option);
         if (answered >= 0)
             return answered;
+        if (!strcmp(option, "--keep-stale")) {
+            a.keep_stale = true;
+            continue;
+        }
         const char *takes[] = {"-o", "--output", "--reference", "--buffer", "--header", "--prefix"};
         unsigned k = 0;
         while (k < sizeof takes / sizeof takes[0] && strcmp(option, takes[k]))

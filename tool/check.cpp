@@ -12,10 +12,12 @@
 // line and message; the exit status is 1 when there was an error, else 0.
 #include "check.h"
 #include "inspect.h"
+#include "marks.h"
 #include "shown.h"
 
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static const char *type_name(char letter)
@@ -179,7 +181,8 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
     c->source.report_comments = true;
     memset(c->seen_line, 0, sizeof c->seen_line);
     char note[256];
-    bool plural_mark = false;
+    bool plural_mark = false, from_mark = false;
+    uint32_t from_value = 0;
     int bom = source_starts_with_bom(&c->source);
     if (bom) {
         report(c->reports, "%s:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n", path);
@@ -187,10 +190,15 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
     }
     for (int kind; (kind = source_next(&c->source)) != SOURCE_END;) {
         if (kind == SOURCE_BLANK) {
-            plural_mark = false;
+            plural_mark = from_mark = false;
             continue;
         }
         if (kind == SOURCE_COMMENT) {
+            const char *from_text;
+            if (from_mark_of(c->source.line, &from_value, &from_text)) {
+                from_mark = true;
+                continue;
+            }
             char name[128];
             mark found = mark_of(c->source.line, name, sizeof name);
             if (found == mark::bad)
@@ -202,6 +210,9 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
         }
         bool marked = plural_mark;
         plural_mark = false;
+        c->from_marked = from_mark;
+        c->from_value = from_value;
+        from_mark = false;
         if (kind == SOURCE_BAD_LINE && bom && c->source.line_number == 1)
             continue;  // said above
         if (kind == SOURCE_BAD_LINE) {
@@ -279,6 +290,8 @@ bool read_reference(check_state *c, const char *path)
         c->reference_line[id] = c->source.line_number;
         memcpy(c->reference_types[id], types, TYPES);
         c->reference_hash[id] = text_hash(c->source.text);
+        free(c->reference_text[id]);
+        c->reference_text[id] = strdup(c->source.text);
     });
     if (!read)
         return false;
@@ -288,23 +301,46 @@ bool read_reference(check_state *c, const char *path)
     return true;
 }
 
-void check_translation(check_state *c, const char *path, const char *reference)
+uint32_t reference_from_hash(const check_state *c, unsigned id)
+{
+    if (!c->reference_line[id] || !c->reference_text[id])
+        return 0;
+    if (c->plural_of[id] == id + 1 && id + 1 < IDS && c->reference_text[id + 1])
+        return from_hash_plural(c->reference_text[id], c->reference_text[id + 1]);
+    return from_hash(c->reference_text[id]);
+}
+
+// Whether id is a form of a plural message other than its first: it belongs
+// to that message, and counts with it.
+static bool later_form(const check_state *c, unsigned id) { return c->plural_of[id] && c->plural_of[id] - 1 != id; }
+
+void check_translation(check_state *c, const char *path, const char *reference, unsigned char *stale)
 {
     char note[256], mine[160], theirs[160];
-    unsigned translated = 0, extra = 0, identical = 0, missing = 0;
     source_pass pass;
+    memset(c->stale_ids, 0, sizeof c->stale_ids);
+    memset(c->identical_ids, 0, sizeof c->identical_ids);
     bool read = read_messages(c, path, &pass, [&](bool) {
         unsigned id = c->source.id;
         // A form of a plural message behind its two defaults belongs to that message.
         unsigned owner = !c->reference_line[id] && c->plural_of[id] ? c->plural_of[id] - 1 : IDS;
-        if (!c->reference_line[id] && owner == IDS) {
-            extra++;
-        } else if (owner == IDS) {
-            translated++;
+        if (c->reference_line[id] && !later_form(c, id)) {
             if (text_hash(c->source.text) == c->reference_hash[id]) {
-                identical++;
+                c->identical_ids[id] = 1;
                 if (c->statistics)
                     warning_at(c, path, "the same text as the reference: not translated?");
+            }
+            // Translated from another text than the reference's now: the default is shown.
+            if (c->from_marked && c->from_value != reference_from_hash(c, id)) {
+                snprintf(note, sizeof note, "the reference text changed since this was translated (%s:%u): the default is shown",
+                         reference, c->reference_line[id]);
+                warning_at(c, path, note);
+                unsigned forms = c->plural_of[id] == id + 1 ? NLS_PLURAL_FORMS_MAX : 1;
+                for (unsigned k = 0; k < forms && nls_form_in_set(id, k); k++) {
+                    c->stale_ids[id + k] = 1;
+                    if (stale)
+                        stale[(id + k) / 8] |= (unsigned char)(1u << ((id + k) % 8));
+                }
             }
         }
         nls_format_parse parse;
@@ -327,11 +363,9 @@ void check_translation(check_state *c, const char *path, const char *reference)
         if (!c->reference_line[id] || id == NLS_PLURAL_RULE)
             continue;
         bool plural = c->plural_of[id] == id + 1;
-        if (!c->seen_line[id] && (!plural || !rule_forms)) {
+        if (!c->seen_line[id] && (!plural || !rule_forms))
             report(c->reports, "%s: warning: message %u,%u of the reference (%s:%u) is missing: its default is shown\n", path,
                    NLS_SET(id), NLS_NUMBER(id), reference, c->reference_line[id]);
-            missing++;
-        }
         if (!plural)
             continue;
         if (!rule_forms) {
@@ -346,8 +380,6 @@ void check_translation(check_state *c, const char *path, const char *reference)
                 report(c->reports, "%s: warning: form %d of the plural message %u,%u (%s:%u) is missing (the rule at line %d has %d): "
                        "the default is shown for its numbers\n",
                        path, k + 1, NLS_SET(id), NLS_NUMBER(id), reference, c->reference_line[id], rule_line, rule_forms);
-                if (k > 0 || c->seen_line[id])
-                    missing++;
             } else if (k >= rule_forms && c->seen_line[form] && (k >= 2 || !c->reference_line[form])) {
                 snprintf(note, sizeof note, "form %d of the plural message %u,%u, and the rule at line %d has %d: never shown",
                          k + 1, NLS_SET(id), NLS_NUMBER(id), rule_line, rule_forms);
@@ -355,9 +387,24 @@ void check_translation(check_state *c, const char *path, const char *reference)
             }
         }
     }
-    if (c->statistics)
-        report(c->reports, "%s: %u translated, %u missing, %u extra, %u identical to the reference\n", path, translated, missing,
-               extra, identical);
+    if (!c->statistics)
+        return;
+    // Counted as msgfmt counts: a plural message once; stale ones apart.
+    unsigned translated = 0, stale_count = 0, missing = 0, extra = 0, identical = 0;
+    for (unsigned id = 0; id < IDS; id++) {
+        if (id == NLS_PLURAL_RULE || later_form(c, id))
+            continue;
+        if (!c->reference_line[id])
+            extra += c->seen_line[id] ? 1 : 0;
+        else if (c->stale_ids[id])
+            stale_count++;
+        else if (!c->seen_line[id])
+            missing++;
+        else
+            translated++, identical += c->identical_ids[id];
+    }
+    report(c->reports, "%s: %u translated, %u stale, %u missing, %u extra, %u identical to the reference\n", path, translated,
+           stale_count, missing, extra, identical);
 }
 
 void check_attached_name(check_state *c, const char *path)

@@ -24,6 +24,12 @@ struct check_state {
     unsigned plural_of[IDS];
     unsigned seen_line[IDS];  // of the source being read
     unsigned char plural_marked[IDS];
+    char *reference_text[IDS];  // the reference's texts, for the "# @from" marks
+    // Of the translation being read: the ids whose mark says the reference
+    // text changed since (stale), and those identical to the reference.
+    unsigned char stale_ids[IDS], identical_ids[IDS];
+    bool from_marked;         // the message just read has a "# @from" mark,
+    uint32_t from_value;      // with this hash
     bool statistics;          // --statistics
     bool attached;            // --attached
     unsigned errors;
@@ -40,8 +46,18 @@ enum class mark { none, name, plural, bad };
 // Reads the reference: its messages, their arguments and its plural
 // messages, into c. false when it could not be read (said).
 bool read_reference(check_state *c, const char *path);
-// Checks a translation against the reference read before.
-void check_translation(check_state *c, const char *path, const char *reference);
+// Checks a translation against the reference read before; stale (when not
+// NULL, IDS / 8 bytes) gets the bit of each id whose "# @from" mark says the
+// reference text changed since it was translated (a plural message's forms too).
+void check_translation(check_state *c, const char *path, const char *reference, unsigned char *stale = nullptr);
+// The hash a translation's mark holds while the reference's text for id is
+// as it is now (the two defaults of a plural message together); 0 for an id
+// the reference does not give.
+uint32_t reference_from_hash(const check_state *c, unsigned id);
+// Marks each message of the translation at path that the reference gives
+// with the reference's text now ("# @from", above it), old marks replaced;
+// the file replaced whole. 0, or 1 (said).
+int mark_source(check_state *c, const char *path);
 // A source's name as ATTACH takes it: a two-character extension that can be
 // a language code.
 void check_attached_name(check_state *c, const char *path);
@@ -54,7 +70,10 @@ long check_buffer(check_state *c, char **sources, int count, long buffer, long *
 int verify_program(const char *program, char **sources, int count, FILE *reports);
 // The same for the file open as fd (name, as findings show it); quiet
 // leaves out the line that says it carries them.
-int verify_catalogue(int fd, const char *name, char **sources, int count, FILE *reports, bool quiet);
+// skip, when not NULL, gives each source the ids its block leaves out (see
+// compile_opened), or NULL for none.
+int verify_catalogue(int fd, const char *name, char **sources, int count, FILE *reports, bool quiet,
+                     const unsigned char *const *skip = nullptr);
 // Writes the C header of the reference's messages: 0, or 1 (said on reports).
 int write_header(const char *header, const char *prefix, const char *reference, long largest, long room,
                  FILE *reports);

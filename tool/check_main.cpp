@@ -16,8 +16,11 @@ static const char usage_text[] =
     "  --attached       check the SOURCEs' names as 'morvelc ATTACH' takes them\n"
     "                   (the REFERENCE's, when it is the only file)\n"
     "  --statistics     print, for each SOURCE, how many messages are translated,\n"
-    "                   missing, extra and identical to the reference, and name\n"
-    "                   each identical text\n"
+    "                   stale, missing, extra and identical to the reference\n"
+    "                   (a plural message counted once), and name each identical\n"
+    "                   text\n"
+    "  --mark           mark each message of each SOURCE with the reference text it\n"
+    "                   now translates (# @from ...), once its check passes\n"
     "  --buffer BYTES   fail when a SOURCE's block is larger than the program's\n"
     "                   buffer of BYTES bytes\n"
     "  --header FILE    write FILE, a C header of the REFERENCE's messages: a macro\n"
@@ -42,6 +45,7 @@ int main(int argc, char **argv)
     c->reports = stdout;
     long buffer = -1;
     const char *header = NULL, *prefix = NULL, *program = NULL;
+    bool mark = false;
     int first = 1;
     while (first < argc && argv[first][0] == '-' && argv[first][1] == '-') {
         const char *option = argv[first++];
@@ -50,8 +54,8 @@ int main(int argc, char **argv)
         int answered = standard_option(&checker, option);
         if (answered >= 0)
             return answered;
-        if (!strcmp(option, "--statistics") || !strcmp(option, "--attached")) {
-            (option[2] == 's' ? c->statistics : c->attached) = true;
+        if (!strcmp(option, "--statistics") || !strcmp(option, "--attached") || !strcmp(option, "--mark")) {
+            (option[2] == 's' ? c->statistics : option[2] == 'a' ? c->attached : mark) = true;
             continue;
         }
         if (strcmp(option, "--buffer") && strcmp(option, "--header") && strcmp(option, "--prefix") &&
@@ -95,10 +99,18 @@ int main(int argc, char **argv)
             c->errors++;
         }
     }
+    if (mark && argc - first < 2)
+        return usage_error(&checker, "--mark needs the reference and the sources to mark");
     if (read_reference(c, reference))
-        for (int i = first + 1; i < argc; i++)
-            if (strcmp(argv[i], reference) != 0)
-                check_translation(c, argv[i], reference);
+        for (int i = first + 1; i < argc; i++) {
+            if (!strcmp(argv[i], reference))
+                continue;
+            unsigned errors = c->errors;
+            check_translation(c, argv[i], reference);
+            // A source is marked only when its own check passes.
+            if (mark && c->errors == errors && mark_source(c, argv[i]) != 0)
+                c->errors++;
+        }
     // Alone, the one source is the one whose block is measured.
     long room;
     long largest = argc - first == 1 ? check_buffer(c, argv + first, 1, buffer, &room)

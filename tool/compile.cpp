@@ -181,7 +181,7 @@ int source_next(source_file *source)
     return SOURCE_END;
 }
 
-unsigned compile_opened(host_output *out, source_file *source, bool report)
+unsigned compile_opened(host_output *out, source_file *source, bool report, const unsigned char *skip)
 {
     unsigned count = 0;
     for (int kind; (kind = source_next(source)) != SOURCE_END;) {
@@ -194,6 +194,8 @@ unsigned compile_opened(host_output *out, source_file *source, bool report)
         if (kind == SOURCE_LONG_TEXT && report)
             printf("%10.10s: lines must not be longer then 250 characters, is %u\n", source->line,
                    (unsigned)source->decoded_length);
+        if (skip && (skip[source->id / 8] >> (source->id % 8) & 1))
+            continue;
         put_record(out, source->id, source->text, source->length);
         count++;
     }

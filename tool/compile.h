@@ -42,8 +42,9 @@ bool source_starts_with_bom(const source_file *source);
 unsigned compile_source(host_output *out, const char *path);
 
 // The same for a source already opened with source_open, which it closes;
-// report false leaves the diagnostics out.
-unsigned compile_opened(host_output *out, source_file *source, bool report = true);
+// report false leaves the diagnostics out, and every record whose id has
+// its bit set in skip (8 ids a byte) is left out too.
+unsigned compile_opened(host_output *out, source_file *source, bool report = true, const unsigned char *skip = nullptr);
 
 // A plural rule without its blanks, into compact (size bytes), when it picks
 // the same form as the rule for every n from 0 to 1000 (taking a blank out

@@ -20,3 +20,26 @@ unsigned escape_byte(unsigned char c, char to[5])
     }
     return (unsigned)snprintf(to, 5, "\\x%02x", c);
 }
+
+// The text bytes as a message source line's text: escapes for the backslash
+// and control bytes, and a trailing blank as \x20 (the compiler cuts trailing
+// blanks). Returns the length, or -1 when it does not fit.
+int encode_source_text(const char *text, char *out, size_t size)
+{
+    size_t n = 0, length = strlen(text);
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)text[i];
+        // Unlike DUMP, the backslash and a last blank are escaped too, so that
+        // the compiler reads back every byte.
+        char piece[8];
+        size_t piece_length = c == '\\' ? (size_t)snprintf(piece, sizeof piece, "\\\\")
+                              : c == ' ' && i + 1 == length ? (size_t)snprintf(piece, sizeof piece, "\\x20")
+                                                            : escape_byte(c, piece);
+        if (n + piece_length + 1 > size)
+            return -1;
+        memcpy(out + n, piece, piece_length);
+        out[n + piece_length] = 0;
+        n += piece_length;
+    }
+    return (int)n;
+}

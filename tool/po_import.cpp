@@ -66,29 +66,6 @@ static int append_po_string(const char *p, char *field, size_t *length)
     }
 }
 
-// The text bytes as a message source line's text: escapes for the backslash
-// and control bytes, and a trailing blank as \x20 (the compiler cuts trailing
-// blanks). Returns the length, or -1 when it does not fit.
-static int encode_source_text(const char *text, char *out, size_t size)
-{
-    size_t n = 0, length = strlen(text);
-    for (size_t i = 0; i < length; i++) {
-        unsigned char c = (unsigned char)text[i];
-        // Unlike DUMP, the backslash and a last blank are escaped too, so that
-        // the compiler reads back every byte.
-        char piece[8];
-        size_t piece_length = c == '\\' ? (size_t)snprintf(piece, sizeof piece, "\\\\")
-                              : c == ' ' && i + 1 == length ? (size_t)snprintf(piece, sizeof piece, "\\x20")
-                                                            : escape_byte(c, piece);
-        if (n + piece_length + 1 > size)
-            return -1;
-        memcpy(out + n, piece, piece_length);
-        out[n + piece_length] = 0;
-        n += piece_length;
-    }
-    return (int)n;
-}
-
 // --- PO to message source ------------------------------------------------------
 
 struct po_entry {

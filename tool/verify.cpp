@@ -37,7 +37,8 @@ int verify_program(const char *program, char **sources, int count, FILE *reports
     return failed;
 }
 
-int verify_catalogue(int fd, const char *program, char **sources, int count, FILE *reports, bool quiet)
+int verify_catalogue(int fd, const char *program, char **sources, int count, FILE *reports, bool quiet,
+                     const unsigned char *const *skip)
 {
     nls_container container;
     nls_entry directory[NLS_MAX_LANGUAGES];
@@ -76,7 +77,11 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
             return 1;
         }
         host_output_init(&out, scratch, host_mode::binary, 0);
-        compile_source(&out, sources[i]);
+        static source_file source;
+        if (!quiet)
+            compile_source(&out, sources[i]);  // morvelc-check --program: with the compiler's words
+        else if (source_open(&source, sources[i]) == 0)
+            compile_opened(&out, &source, false, skip ? skip[i] : nullptr);
         uint32_t size = entry->end - entry->start;
         int64_t at = (int64_t)(int32_t)(entry->start + (uint32_t)container.delta);
         if (host_flush(&out) != 0 || host_tell(&out) != (int64_t)size || at < 0 || !same_bytes(fd, at, scratch, 0, size)) {

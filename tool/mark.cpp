@@ -1,0 +1,110 @@
+// morvelc-check --mark: each message of a translation marked with the
+// reference text it now translates ("# @from ..." directly above it), the
+// way a translator takes away a fuzzy flag. The file is written whole
+// beside itself and renamed over it; every other byte stays as it was.
+#include "check.h"
+#include "marks.h"
+#include "output.h"
+#include "shown.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+// The file's bytes, read whole: NULL when it cannot be read.
+static char *read_whole(const char *path, size_t *length)
+{
+    FILE *f = fopen(path, "rb");
+    if (!f)
+        return NULL;
+    size_t size = 0, room = 65536;
+    char *bytes = (char *)malloc(room);
+    for (size_t got; bytes && (got = fread(bytes + size, 1, room - size, f)) > 0;) {
+        size += got;
+        if (size == room) {
+            char *grown = (char *)realloc(bytes, room *= 2);
+            if (!grown)
+                free(bytes);
+            bytes = grown;
+        }
+    }
+    bool failed = ferror(f) != 0;
+    fclose(f);
+    if (failed) {
+        free(bytes);
+        return NULL;
+    }
+    *length = size;
+    return bytes;
+}
+
+int mark_source(check_state *c, const char *path)
+{
+    // What each line is, as the compiler reads it: a message to mark (its
+    // id + 1), an old mark to drop (-1), or anything else (0).
+    size_t lines = 0, room = 1024;
+    long *what = (long *)calloc(room, sizeof *what);
+    if (!what || source_open(&c->source, path) != 0) {
+        free(what);
+        report(c->reports, "%s: error: can't open because<%s>\n", path, host_error_text(errno));
+        return 1;
+    }
+    c->source.report_comments = true;
+    static unsigned char given[IDS];
+    memset(given, 0, sizeof given);
+    for (int kind; (kind = source_next(&c->source)) != SOURCE_END;) {
+        size_t n = c->source.line_number;
+        if (n >= room) {
+            long *grown = (long *)realloc(what, (room = n * 2) * sizeof *what);
+            if (!grown)
+                break;
+            what = grown;
+        }
+        for (; lines <= n; lines++)
+            what[lines] = 0;
+        uint32_t hash;
+        const char *text;
+        unsigned id = c->source.id;
+        if (kind == SOURCE_COMMENT && from_mark_of(c->source.line, &hash, &text))
+            what[n] = -1;
+        else if ((kind == SOURCE_MESSAGE || kind == SOURCE_LONG_TEXT) && !given[id]++ && id != NLS_PLURAL_RULE &&
+                 c->reference_line[id] && !(c->plural_of[id] && c->plural_of[id] - 1 != id))
+            what[n] = (long)id + 1;
+    }
+    source_close(&c->source);
+    size_t length;
+    char *bytes = read_whole(path, &length);
+    output_file file;
+    FILE *out = bytes ? output_open(&file, path) : NULL;
+    if (!out) {
+        report(c->reports, "%s: error: can't write because<%s>\n", path, host_error_text(errno));
+        free(bytes);
+        free(what);
+        return 1;
+    }
+    size_t line = 1;
+    for (size_t at = 0; at < length; line++) {
+        const char *end = (const char *)memchr(bytes + at, '\n', length - at);
+        size_t size = end ? (size_t)(end - (bytes + at)) + 1 : length - at;
+        long kind = line < lines ? what[line] : 0;
+        if (kind > 0) {
+            unsigned id = (unsigned)(kind - 1);
+            char mark[600];
+            size_t mark_length = format_from_mark(reference_from_hash(c, id), c->reference_text[id], mark, sizeof mark);
+            bool crlf = size >= 2 && bytes[at + size - 2] == '\r';
+            fwrite(mark, 1, mark_length - 1, out);
+            fputs(crlf ? "\r\n" : "\n", out);
+        }
+        if (kind >= 0)
+            fwrite(bytes + at, 1, size, out);
+        at += size;
+    }
+    free(bytes);
+    free(what);
+    if (output_close(&file, false) != 0) {
+        report(c->reports, "%s: error: can't write because<%s>\n", path, host_error_text(errno));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,60 @@
+#include "marks.h"
+
+#include "escape.h"
+
+#include <stdio.h>
+#include <string.h>
+
+static uint32_t fnv_step(uint32_t hash, const char *text)
+{
+    for (const unsigned char *p = (const unsigned char *)text; *p; p++)
+        hash = (hash ^ *p) * 16777619u;
+    return hash;
+}
+
+uint32_t from_hash(const char *text) { return fnv_step(2166136261u, text); }
+
+uint32_t from_hash_plural(const char *singular, const char *plural)
+{
+    uint32_t hash = fnv_step(2166136261u, singular);
+    hash = (hash ^ 0u) * 16777619u;  // the NUL between them
+    return fnv_step(hash, plural);
+}
+
+bool from_mark_of(const char *line, uint32_t *hash, const char **text)
+{
+    const char *p = line + strspn(line, " \t");
+    if (*p != '#')
+        return false;
+    p++;
+    p += strspn(p, " \t");
+    if (strncmp(p, "@from", 5) != 0 || (p[5] != ' ' && p[5] != '\t'))
+        return false;
+    p += 5;
+    p += strspn(p, " \t");
+    uint32_t value = 0;
+    for (int i = 0; i < 8; i++, p++) {
+        char c = *p;
+        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0)
+            return false;
+        value = value << 4 | (uint32_t)digit;
+    }
+    if (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
+        return false;
+    *hash = value;
+    if (*p == ' ' || *p == '\t')
+        p++;
+    *text = *p && *p != '\n' && *p != '\r' ? p : NULL;
+    return true;
+}
+
+size_t format_from_mark(uint32_t hash, const char *text, char *out, size_t size)
+{
+    char escaped[512];
+    int length = encode_source_text(text, escaped, sizeof escaped);
+    // "# @from " and eight digits, a blank, the text: at most 510 characters.
+    if (length >= 0 && 17 + (size_t)length <= 510)
+        return (size_t)snprintf(out, size, "# @from %08x %s\n", (unsigned)hash, escaped);
+    return (size_t)snprintf(out, size, "# @from %08x\n", (unsigned)hash);
+}
