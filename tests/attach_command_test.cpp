@@ -172,3 +172,22 @@ TEST_F(AttachCommand, TheToolsOwnCatalogueIsWhatAttachWrites)
     r = run_tool({"tool", "info"});
     EXPECT_NE(r.out.find("3 languages supported\nDE 487 byte\nEN 492 byte\nES 492 byte\n"), std::string::npos) << r.out;
 }
+
+// A translation made from an older reference text is left out, so that the
+// program shows the new default; --keep-stale keeps it.
+TEST_F(AttachCommand, StaleTranslationsAreLeftOut)
+{
+    write_sources();
+    ASSERT_EQ(run_program({checker_path(), "--mark", "REF.EN", "T.DE"}).status, 0);
+    write_file("REF.EN", "1,1:%s has %d files\\n\n1,2:plainer\n");
+    write_file("prog", "host");
+    Streams r = attach({"--reference", "REF.EN", "-o", "out", "prog", "T.DE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("T.DE:4: warning: message 1,2: the reference text changed since this was translated (REF.EN:2)"),
+              std::string::npos) << r.err;
+    write_file("FRESH.DE", "1,1:%s hat %d Dateien\\n\n");
+    EXPECT_EQ(to_hex(read_file("out")), to_hex(attached_by_tool("host", {"FRESH.DE"})));
+    r = attach({"--reference", "REF.EN", "--keep-stale", "-o", "kept", "prog", "T.DE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(to_hex(read_file("kept")), to_hex(attached_by_tool("host", {"T.DE"})));
+}

@@ -124,10 +124,65 @@ TEST_F(Checker, StatisticsNameTextsLeftAsTheyWere)
                      "T.DE:3: warning: message 1,3: the same text as the reference: not translated?\n"
                      "T.DE:4: warning: message 1,9: not in the reference\n"
                      "T.DE: warning: message 1,4 of the reference (REF.EN:4) is missing: its default is shown\n"
-                     "T.DE: 3 translated, 1 missing, 1 extra, 2 identical to the reference\n");
+                     "T.DE: 3 translated, 0 stale, 1 missing, 1 extra, 2 identical to the reference\n");
     EXPECT_EQ(r.status, 0);
     r = run_program({checker_path(), "REF.EN", "T.DE"});
     EXPECT_EQ(r.out.find("same text"), std::string::npos) << "identical texts are a finding only with --statistics";
+}
+
+// A plural message counts once, as msgfmt counts it, however many forms the
+// language has; a stale one apart.
+TEST_F(Checker, StatisticsCountAsMsgfmtCounts)
+{
+    write_file("REF.EN", "1,1:one\n# @plural FILES\n2,0:%d file\n2,1:%d files\n");
+    write_file("T.PL", "255,255:nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);\n"
+                       "2,0:%d plik\n2,1:%d pliki\n2,2:%d plikow\n");
+    Outcome r = run_program({checker_path(), "--statistics", "REF.EN", "T.PL"});
+    EXPECT_NE(r.out.find("T.PL: 1 translated, 0 stale, 1 missing, 0 extra, 0 identical to the reference\n"), std::string::npos)
+        << r.out;
+    // Marked, then the plural default changed: the message is stale as a whole.
+    ASSERT_EQ(run_program({checker_path(), "--mark", "REF.EN", "T.PL"}).status, 0);
+    write_file("REF.EN", "1,1:one\n# @plural FILES\n2,0:%d file\n2,1:%d files found\n");
+    r = run_program({checker_path(), "--statistics", "REF.EN", "T.PL"});
+    EXPECT_NE(r.out.find("T.PL:3: warning: message 2,0: the reference text changed since this was translated (REF.EN:3)"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("T.PL: 0 translated, 1 stale, 1 missing, 0 extra, 0 identical to the reference\n"), std::string::npos)
+        << r.out;
+}
+
+// --mark writes the reference text each message now translates; a changed
+// reference text makes the message stale, a text that only moved in the
+// reference does not; marks are comments, so the block is the same.
+TEST_F(Checker, MarksFollowTheReferenceText)
+{
+    write_file("REF.EN", "# texts\n1,1:%s has %d files\\n\n1,2:plain\n");
+    Bytes translation = "# Deutsch\n1,1:%s hat %d Dateien\\n\n\n1,2:schlicht\n";
+    write_file("T.DE", translation);
+    Outcome r = run_program({checker_path(), "--mark", "REF.EN", "T.DE"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+    Bytes marked = read_file("T.DE");
+    EXPECT_NE(marked.find("# Deutsch\n# @from "), std::string::npos) << marked;
+    EXPECT_NE(marked.find(" %s has %d files\\n\n1,1:%s hat %d Dateien\\n\n\n# @from "), std::string::npos) << marked;
+    EXPECT_NE(marked.find(" plain\n1,2:schlicht\n"), std::string::npos) << marked;
+    // Marking again changes nothing; a block compiles as before.
+    ASSERT_EQ(run_program({checker_path(), "--mark", "REF.EN", "T.DE"}).status, 0);
+    EXPECT_EQ(read_file("T.DE"), marked);
+    // Moved in the reference, the same texts: no warning.
+    write_file("REF.EN", "1,2:plain\n\n# texts, moved\n1,1:%s has %d files\\n\n");
+    r = run_program({checker_path(), "REF.EN", "T.DE"});
+    EXPECT_EQ(r.out, "");
+    // A text changed: that one message is stale.
+    write_file("REF.EN", "1,1:%s has %d files\\n\n1,2:plain text\n");
+    r = run_program({checker_path(), "REF.EN", "T.DE"});
+    EXPECT_EQ(r.out, "T.DE:6: warning: message 1,2: the reference text changed since this was translated (REF.EN:2): "
+                     "the default is shown\n");
+    EXPECT_EQ(r.status, 0);
+    // A source whose check fails is not marked.
+    write_file("BAD.DE", "1,1:%d hat %s\n");
+    r = run_program({checker_path(), "--mark", "REF.EN", "BAD.DE"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file("BAD.DE"), "1,1:%d hat %s\n");
 }
 
 TEST_F(Checker, ByteOrderMarkAndTheUsualOptions)

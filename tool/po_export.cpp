@@ -1,4 +1,5 @@
 // morvelc-po template and export: message sources to a PO file.
+#include "marks.h"
 #include "po.h"
 #include "shown.h"
 
@@ -12,14 +13,15 @@
 // --- PO strings ---------------------------------------------------------------
 
 // Writes text as the lines of a PO string after keyword: split behind each
-// newline, as the gettext tools write them.
-static void put_po_string(FILE *out, const char *keyword, const char *text)
+// newline, as the gettext tools write them; each line begins with prefix
+// ("#| " for a previous msgid).
+static void put_po_string(FILE *out, const char *keyword, const char *text, const char *prefix = "")
 {
-    fprintf(out, "%s ", keyword);
+    fprintf(out, "%s%s ", prefix, keyword);
     const char *newline = strchr(text, '\n');
     bool split = newline && newline[1];
     if (split)
-        fputs("\"\"\n", out);
+        fprintf(out, "\"\"\n%s", prefix);
     fputc('"', out);
     for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
         unsigned char c = *p;
@@ -29,7 +31,7 @@ static void put_po_string(FILE *out, const char *keyword, const char *text)
         case '\n':
             fputs("\\n", out);
             if (split && p[1])
-                fputs("\"\n\"", out);
+                fprintf(out, "\"\n%s\"", prefix);
             break;
         case '\t': fputs("\\t", out); break;
         case '\r': fputs("\\r", out); break;
@@ -56,6 +58,9 @@ struct source_messages {
     char *text[IDS];
     char *comments[IDS];                // '\n'-separated, or NULL
     bool plural[IDS];                   // marked "# @plural NAME": its forms follow it
+    bool marked[IDS];                   // a "# @from" mark stands above it,
+    uint32_t from[IDS];                 // with this hash
+    char *from_text[IDS];               // and this text (in source escapes), or NULL
     unsigned repeats;
 };
 
@@ -74,8 +79,11 @@ static int read_source(const char *path, source_messages *m)
     static source_file source;
     memset(m->line, 0, sizeof m->line);
     memset(m->plural, 0, sizeof m->plural);
+    memset(m->marked, 0, sizeof m->marked);
     m->count = m->repeats = 0;
-    bool plural_mark = false;
+    bool plural_mark = false, from_mark = false;
+    uint32_t from_value = 0;
+    char *from_text = NULL;
     if (source_open(&source, path) != 0) {
         report(stderr, "%s: error: can't open because<%s>\n", path, strerror(errno));
         return 1;
@@ -92,10 +100,18 @@ static int read_source(const char *path, source_messages *m)
     for (int kind; (kind = source_next(&source)) != SOURCE_END;) {
         if (kind == SOURCE_BLANK) {
             comments_length = 0;
-            plural_mark = false;
+            plural_mark = from_mark = false;
             continue;
         }
         if (kind == SOURCE_COMMENT) {
+            // The reference text the message was translated from: compared, not shown.
+            const char *marked_text;
+            if (from_mark_of(source.line, &from_value, &marked_text)) {
+                from_mark = true;
+                free(from_text);
+                from_text = marked_text ? copy_text(marked_text) : NULL;
+                continue;
+            }
             const char *c = source.line + strspn(source.line, " \t") + 1;
             const char *mark = c + strspn(c, " \t");
             if (!strncmp(mark, "@plural", 7))
@@ -131,11 +147,19 @@ static int read_source(const char *path, source_messages *m)
         m->line[source.id] = source.line_number;
         m->plural[source.id] = plural_mark;
         plural_mark = false;
+        m->marked[source.id] = from_mark;
+        m->from[source.id] = from_value;
+        m->from_text[source.id] = from_mark ? from_text : NULL;
+        if (!from_mark)
+            free(from_text);
+        from_text = NULL;
+        from_mark = false;
         m->text[source.id] = copy_text(source.text);
         comments[comments_length] = 0;
         m->comments[source.id] = comments_length ? copy_text(comments) : NULL;
         comments_length = 0;
     }
+    free(from_text);
     source_close(&source);
     return failed;
 }
@@ -145,6 +169,7 @@ static void free_source(source_messages *m)
     for (unsigned i = 0; i < m->count; i++) {
         free(m->text[m->ids[i]]);
         free(m->comments[m->ids[i]]);
+        free(m->from_text[m->ids[i]]);
     }
     m->count = 0;
 }
@@ -207,9 +232,16 @@ static const char *to_utf8(po_run *run, const char *path, unsigned line, const c
 
 // One entry; for a plural message msgid_plural is its plural default and
 // forms (count of them) its translations, msgstr unused.
+// A translation made from another reference text than today's: fuzzy,
+// with the text it was made from as the previous msgid (or a note).
+struct staleness {
+    bool stale;
+    const char *previous;  // UTF-8, or NULL
+};
+
 static void put_entry(po_run *run, FILE *out, const source_messages *reference, const char *reference_path, unsigned id,
                       const char *msgid, const char *msgstr, const char *note, const char *msgid_plural = NULL,
-                      const char *const *forms = NULL, int count = 0)
+                      const char *const *forms = NULL, int count = 0, staleness stale = {false, NULL})
 {
     const char *comments = reference->line[id] ? reference->comments[id] : NULL;
     char converted[COMMENTS_SIZE * 2];
@@ -232,9 +264,13 @@ static void put_entry(po_run *run, FILE *out, const source_messages *reference, 
     }
     if (note)
         fprintf(out, "#. %s\n", note);
+    if (stale.stale && !stale.previous)
+        fputs("#. the default changed since this was translated\n", out);
     if (reference->line[id])
         fprintf(out, "#: %s:%u\n", reference_path, reference->line[id]);
-    fputs("#, c-format\n", out);
+    fputs(stale.stale ? "#, fuzzy, c-format\n" : "#, c-format\n", out);
+    if (stale.previous)
+        put_po_string(out, "msgid", stale.previous, "#| ");
     char context[16];
     snprintf(context, sizeof context, "%u,%u", NLS_SET(id), NLS_NUMBER(id));
     put_po_string(out, "msgctxt", context);
@@ -263,6 +299,32 @@ static unsigned plural_owner(const source_messages *reference, unsigned id)
 
 // A plural message of the reference as an entry, with the translation's forms
 // (translation NULL: a template's two empty ones).
+// Whether the translation of id was made from another reference text than
+// today's (its mark says so), and the text it was made from, in UTF-8.
+static staleness staleness_of(po_run *run, const source_messages *reference, const source_messages *translation,
+                              const char *translation_path, unsigned id, bool plural)
+{
+    staleness found = {false, NULL};
+    if (!translation || !translation->line[id] || !translation->marked[id] || !reference->line[id])
+        return found;
+    uint32_t now = plural && reference->line[id + 1] ? from_hash_plural(reference->text[id], reference->text[id + 1])
+                                                     : from_hash(reference->text[id]);
+    if (translation->from[id] == now)
+        return found;
+    found.stale = true;
+    static char escaped[SOURCE_LINE_SIZE], previous[FIELD_SIZE * 4];
+    if (translation->from_text[id]) {
+        snprintf(escaped, sizeof escaped, "%s", translation->from_text[id]);
+        unescape_text(escaped);
+        if (host_convert(run->charset, "UTF-8", escaped, strlen(escaped), previous, sizeof previous) == 0)
+            found.previous = previous;
+        else
+            report(stderr, "%s:%u: warning: the mark above this message is not valid %s: no previous msgid\n",
+                   translation_path, translation->line[id], run->charset);
+    }
+    return found;
+}
+
 static void put_plural(po_run *run, FILE *out, const source_messages *reference, const char *reference_path,
                        const source_messages *translation, const char *translation_path, unsigned id, int forms)
 {
@@ -282,7 +344,8 @@ static void put_plural(po_run *run, FILE *out, const source_messages *reference,
             form_texts[k] = texts[k];
         }
     }
-    put_entry(run, out, reference, reference_path, id, singular, "", NULL, plural, form_texts, forms);
+    put_entry(run, out, reference, reference_path, id, singular, "", NULL, plural, form_texts, forms,
+              staleness_of(run, reference, translation, translation_path, id, true));
 }
 
 // A template (translation NULL) or a translation as a PO file.
@@ -370,7 +433,8 @@ int write_po(po_run *run, FILE *out, const char *reference_path, const char *tra
             if (to_utf8(run, known ? reference_path : translation_path, line, text, msgid, sizeof msgid) &&
                 to_utf8(run, translation_path, translation.line[id], translation.text[id], msgstr, sizeof msgstr))
                 put_entry(run, out, &reference, reference_path, id, msgid, msgstr,
-                          known ? NULL : "not in the reference: its own text stands for the original");
+                          known ? NULL : "not in the reference: its own text stands for the original", NULL, NULL, 0,
+                          staleness_of(run, &reference, &translation, translation_path, id, false));
         }
         for (unsigned i = 0; i < reference.count; i++) {
             unsigned id = reference.ids[i];

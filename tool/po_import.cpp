@@ -1,4 +1,5 @@
 // morvelc-po import: a PO file to a message source.
+#include "marks.h"
 #include "po.h"
 #include "shown.h"
 
@@ -97,7 +98,9 @@ struct import_counts {
 
 
 // One text as the source line of message id; 0, or 1 after an error.
-static int write_message(po_run *run, const char *po, unsigned line, unsigned id, const char *utf8, size_t length, FILE *out)
+// One message line (mark, when not NULL, the "# @from" line above it).
+static int write_message(po_run *run, const char *po, unsigned line, unsigned id, const char *utf8, size_t length, FILE *out,
+                         const char *mark)
 {
     static char bytes[FIELD_SIZE], text[SOURCE_LINE_SIZE * 2];
     if (host_convert("UTF-8", run->charset, utf8, length, bytes, sizeof bytes) != 0) {
@@ -125,8 +128,23 @@ static int write_message(po_run *run, const char *po, unsigned line, unsigned id
         return 1;
     }
     run->written[id] = 1;
+    if (mark)
+        fputs(mark, out);
     fprintf(out, "%s%s\n", prefix, text);
     return 0;
+}
+
+// The "# @from" mark of an entry: the hash of its msgid (and msgid_plural)
+// in the sources' character set, and the msgid; NULL when they cannot be
+// converted (nothing is known then).
+static const char *mark_of_entry(po_run *run, const po_entry *e)
+{
+    static char singular[FIELD_SIZE], plural[FIELD_SIZE], mark[600];
+    if (host_convert("UTF-8", run->charset, e->msgid, e->msgid_length, singular, sizeof singular) != 0 ||
+        (e->plural && host_convert("UTF-8", run->charset, e->msgid_plural, e->msgid_plural_length, plural, sizeof plural) != 0))
+        return NULL;
+    format_from_mark(e->plural ? from_hash_plural(singular, plural) : from_hash(singular), singular, mark, sizeof mark);
+    return mark;
 }
 
 // The forms the PO file's Plural-Forms header gives (nplurals), once it is read.
@@ -187,7 +205,7 @@ static void import_header(po_run *run, const char *po, const po_entry *e, FILE *
         snprintf(rule, sizeof rule, "%s", compact);
         length = strlen(rule);
     }
-    write_message(run, po, e->line, NLS_PLURAL_RULE, rule, length, out);
+    write_message(run, po, e->line, NLS_PLURAL_RULE, rule, length, out, NULL);  // the rule is never marked
 }
 
 // Warns when the program would not use the translation of id: its
@@ -231,11 +249,13 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
             return;
         }
         bool any = false;
+        const char *mark = mark_of_entry(run, e);
         for (int k = 0; k < e->form_count; k++)
             if (e->form_length[k] && !run->written[id + (unsigned)k]) {
                 any = true;
                 check_conversions(po, e->line, id + (unsigned)k, e->msgid, e->forms[k]);
-                write_message(run, po, e->line, id + (unsigned)k, e->forms[k], e->form_length[k], out);
+                // The mark stands above the first form, for the message as a whole.
+                write_message(run, po, e->line, id + (unsigned)k, e->forms[k], e->form_length[k], out, k == 0 ? mark : NULL);
             }
         if (any)
             counts->messages++;
@@ -252,7 +272,7 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         return;
     }
     check_conversions(po, e->line, id, e->msgid, e->msgstr);
-    if (write_message(run, po, e->line, id, e->msgstr, e->msgstr_length, out) == 0)
+    if (write_message(run, po, e->line, id, e->msgstr, e->msgstr_length, out, mark_of_entry(run, e)) == 0)
         counts->messages++;
 }
 
