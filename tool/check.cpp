@@ -221,6 +221,22 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
             c->errors++;
             continue;
         }
+        if (kind == SOURCE_LONG_TEXT && c->source.id == NLS_PLURAL_RULE) {
+            // A rule that fits without its blanks: say so, with the rule to write.
+            static char full[SOURCE_LINE_SIZE], compact[SOURCE_LINE_SIZE];
+            memcpy(full, c->source.text, SOURCE_TEXT_LIMIT);
+            full[SOURCE_TEXT_LIMIT] = c->source.cut_byte;
+            memcpy(full + SOURCE_TEXT_LIMIT + 1, c->source.text + SOURCE_TEXT_LIMIT + 1,
+                   c->source.decoded_length - SOURCE_TEXT_LIMIT - 1);
+            full[c->source.decoded_length] = 0;
+            if (compact_plural_rule(full, compact, sizeof compact) && strlen(compact) <= SOURCE_TEXT_LIMIT) {
+                report(c->reports, "%s:%u: error: message 255,255: the plural rule is %u bytes, more than the 250 a message "
+                       "holds; without its blanks it picks the same forms in %u: %s\n",
+                       path, c->source.line_number, (unsigned)c->source.decoded_length, (unsigned)strlen(compact), compact);
+                c->errors++;
+                continue;
+            }
+        }
         if (kind == SOURCE_LONG_TEXT) {
             snprintf(note, sizeof note, "the text is %u bytes, only the first 250 are kept",
                      (unsigned)c->source.decoded_length);

@@ -165,6 +165,7 @@ int source_next(source_file *source)
             char *text = unescape_text(strchr(line, ':') + 1);
             source->decoded_length = source->length = strlen(text);
             if (source->length > SOURCE_TEXT_LIMIT) {
+                source->cut_byte = text[SOURCE_TEXT_LIMIT];
                 text[SOURCE_TEXT_LIMIT] = 0;
                 source->length = SOURCE_TEXT_LIMIT;
             }

@@ -19,6 +19,7 @@ struct source_file {
     const char *text;             // the decoded text, at most 250 bytes
     size_t length;                // its length
     size_t decoded_length;        // its length before the cut to 250
+    char cut_byte;                // with SOURCE_LONG_TEXT: the byte the cut's NUL took (the rest stands behind it)
     bool report_comments;         // source_next also returns comments and ignored lines
 };
 // 0, or -1 when the file cannot be opened (nothing printed).

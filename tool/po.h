@@ -12,6 +12,7 @@ enum { IDS = 0x10000, FIELD_SIZE = 4096, COMMENTS_SIZE = 4096, SOURCE_LINE_LIMIT
 // A run's state, owned by main.
 struct po_run {
     const char *charset;  // the message sources' character set
+    bool template_mode;   // writing a template: each entry says the limit of a translation
     unsigned errors;
     unsigned left_out;          // messages import leaves out, writing the rest
     int header_forms;           // the nplurals of the PO header's Plural-Forms (0: none yet)

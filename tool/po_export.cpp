@@ -266,6 +266,8 @@ static void put_entry(po_run *run, FILE *out, const source_messages *reference, 
         fprintf(out, "#. %s\n", note);
     if (stale.stale && !stale.previous)
         fputs("#. the default changed since this was translated\n", out);
+    if (run->template_mode)
+        fprintf(out, "#. a translation holds at most %d bytes (in the program's character set)\n", SOURCE_TEXT_LIMIT);
     if (reference->line[id])
         fprintf(out, "#: %s:%u\n", reference_path, reference->line[id]);
     fputs(stale.stale ? "#, fuzzy, c-format\n" : "#, c-format\n", out);
@@ -351,6 +353,7 @@ static void put_plural(po_run *run, FILE *out, const source_messages *reference,
 // A template (translation NULL) or a translation as a PO file.
 int write_po(po_run *run, FILE *out, const char *reference_path, const char *translation_path)
 {
+    run->template_mode = !translation_path;
     static source_messages reference, translation;
     int failed = read_source(reference_path, &reference);
     if (translation_path)
