@@ -20,35 +20,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-static const char *type_name(char letter)
-{
-    switch (letter) {
-    case 'i': return "int";
-    case 'l': return "long";
-    case 'q': return "long long";
-    case 'j': return "intmax_t";
-    case 'z': return "size_t";
-    case 't': return "ptrdiff_t";
-    case 'd': return "double";
-    case 'D': return "long double";
-    case 's': return "char *";
-    case 'S': return "wchar_t *";
-    case 'w': return "wint_t";
-    default: return "void *";
-    }
-}
-
-// "(int, char *)" for "is".
-static const char *argument_list(const char *types, char *out, size_t size)
-{
-    size_t used = (size_t)snprintf(out, size, "(");
-    for (const char *t = types; *t && used < size; t++)
-        used += (size_t)snprintf(out + used, size - used, "%s%s", t == types ? "" : ", ", type_name(*t));
-    if (used < size)
-        snprintf(out + used, size - used, ")");
-    return out;
-}
-
 static void error(check_state *c, const char *path, const char *what)
 {
     report(c->reports, "%s:%u: error: message %u,%u: %s\n", path, c->source.line_number, NLS_SET(c->source.id), NLS_NUMBER(c->source.id), what);
@@ -58,36 +29,6 @@ static void error(check_state *c, const char *path, const char *what)
 static void warning_at(check_state *c, const char *path, const char *what)
 {
     report(c->reports, "%s:%u: warning: message %u,%u: %s\n", path, c->source.line_number, NLS_SET(c->source.id), NLS_NUMBER(c->source.id), what);
-}
-
-// Why a format is refused, in words.
-static const char *refusal(const nls_format_parse *parse, char *out, size_t size)
-{
-    switch (parse->error) {
-    case nls_format_error::percent_n:
-        return "%n is never allowed";
-    case nls_format_error::stray_percent:
-        return "a '%' that is no conversion (write %% for a '%')";
-    case nls_format_error::not_accepted:
-        snprintf(out, size, "%s is not accepted", parse->conversion);
-        return out;
-    case nls_format_error::width_too_large:
-        snprintf(out, size, "a width or precision above %d (the program would write that much): %s", NLS_WIDTH_MAX,
-                 parse->conversion);
-        return out;
-    case nls_format_error::too_many:
-        snprintf(out, size, "more than %d conversions", NLS_ARGUMENTS_MAX);
-        return out;
-    case nls_format_error::numbered_mixed:
-        return "numbered conversions must all be numbered, a '*' width or precision too (%1$*2$d)";
-    case nls_format_error::numbered_gap:
-        return "numbered conversions must use every number from 1 up to the last";
-    case nls_format_error::numbered_types:
-        snprintf(out, size, "%s gives its argument another type than before", parse->conversion);
-        return out;
-    default:
-        return "";
-    }
 }
 
 static uint64_t text_hash(const char *text)

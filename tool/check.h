@@ -43,6 +43,11 @@ struct check_state {
 enum class mark { none, name, plural, bad };
 [[nodiscard]] mark mark_of(const char *line, char *name, size_t size);
 
+// "(int, char *)" for the argument types "is" of a format (findings.cpp).
+const char *argument_list(const char *types, char *out, size_t size);
+// Why a format is refused, in words (findings.cpp).
+const char *refusal(const nls_format_parse *parse, char *out, size_t size);
+
 // Reads the reference: its messages, their arguments and its plural
 // messages, into c. false when it could not be read (said).
 bool read_reference(check_state *c, const char *path);

@@ -141,7 +141,8 @@ enum { NLS_WIDTH_MAX = 255 };
 // --- the container, for the tool and for programs that read it themselves ----
 //
 // The records of the format, the loaded block, how the tool finds a
-// container, and the tool's own loader. A program needs none of it.
+// container, and the tool's own loader. A program needs none of it, unless
+// it hands the reader a block of its own (nls_messages).
 
 typedef struct nls_record {
     uint16_t length;  // 4 + text bytes + 1; 0 ends the block

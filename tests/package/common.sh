@@ -18,3 +18,30 @@ speaks() {
 }
 
 fail() { echo "$*"; exit 1; }
+
+# consumer <dir>: another project's program, its reference and its German
+# and French sources in NLS/ (main.c, NLS/APP.EN, APP.DE, APP.FR).
+consumer() {
+  mkdir -p "$1/NLS"
+  cp "$here/main.c" "$1/"
+  cp "$here/CONSUMER.EN" "$1/NLS/APP.EN"
+  cp "$here/CONSUMER.DE" "$1/NLS/APP.DE"
+  cp "$here/CONSUMER.FR" "$1/NLS/APP.FR"
+}
+
+# make_consumer <dir>: the consumer with the README's Makefile: a bare link
+# target, then the program from it and its sources.
+make_consumer() {
+  consumer "$1"
+  cat > "$1/Makefile" <<'MAKE'
+CFLAGS += $(shell pkg-config --cflags morvelc)
+LDLIBS += $(shell pkg-config --libs morvelc)
+MORVELC_ATTACH := $(shell pkg-config --variable=morvelc_attach morvelc)
+SOURCES = NLS/APP.DE NLS/APP.FR
+
+app.bare: main.c
+	$(CC) $(CFLAGS) -o $@ main.c $(LDLIBS)
+app: app.bare NLS/APP.EN $(SOURCES)
+	$(MORVELC_ATTACH) --reference NLS/APP.EN -o $@ app.bare $(SOURCES)
+MAKE
+}

@@ -16,22 +16,7 @@ for kind in DEB RPM; do
   tool_says=$(env -i "$root/usr/bin/morvelc" "$root/usr/bin/morvelc" info | tail -3 | tr '\n' ' ')
   [ "$tool_says" = "DE 487 byte EN 492 byte ES 492 byte " ] || fail "the packaged tool ($kind) says: $tool_says"
   project=$scratch/$kind/consumer
-  mkdir -p "$project/NLS"
-  cp "$here/main.c" "$project/"
-  cp "$here/CONSUMER.EN" "$project/NLS/APP.EN"
-  cp "$here/CONSUMER.DE" "$project/NLS/APP.DE"
-  cp "$here/CONSUMER.FR" "$project/NLS/APP.FR"
-  cat > "$project/Makefile" <<'MAKE'
-CFLAGS += $(shell pkg-config --cflags morvelc)
-LDLIBS += $(shell pkg-config --libs morvelc)
-MORVELC_ATTACH := $(shell pkg-config --variable=morvelc_attach morvelc)
-SOURCES = NLS/APP.DE NLS/APP.FR
-
-app.bare: main.c
-	$(CC) $(CFLAGS) -o $@ main.c $(LDLIBS)
-app: app.bare NLS/APP.EN $(SOURCES)
-	$(MORVELC_ATTACH) --reference NLS/APP.EN -o $@ app.bare $(SOURCES)
-MAKE
+  make_consumer "$project"
   PATH=$root/usr/bin:/usr/bin:/bin PKG_CONFIG_PATH=$root/usr/lib/pkgconfig make -s -C "$project" app >"$out.make.log" 2>&1 ||
     { cat "$out.make.log"; fail "the Make consumer did not build against the $kind package"; }
   [ "$(readlink -f "$(PKG_CONFIG_PATH=$root/usr/lib/pkgconfig pkg-config --variable=morvelc_attach morvelc)")" = \

@@ -13,11 +13,7 @@ install_project
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig PATH=$prefix/bin:$PATH
 
 project=$scratch/app-1.0
-mkdir -p "$project/NLS"
-cp "$here/main.c" "$project/"
-cp "$here/CONSUMER.EN" "$project/NLS/APP.EN"
-cp "$here/CONSUMER.DE" "$project/NLS/APP.DE"
-cp "$here/CONSUMER.FR" "$project/NLS/APP.FR"
+consumer "$project"
 printf '1,1:%%d paquete encontrado\\n\n' > "$project/NLS/APP.ES"  # a draft, not to be shipped
 # Built with debugging information, which the packager's strip takes out.
 cat > "$project/Makefile" <<'MAKE'

@@ -12,22 +12,7 @@ for program in morvelc morvelc_check morvelc_attach morvelc_po; do
 done
 
 make_project=$scratch/make
-mkdir -p "$make_project/NLS"
-cp "$here/main.c" "$make_project/"
-cp "$here/CONSUMER.EN" "$make_project/NLS/APP.EN"
-cp "$here/CONSUMER.DE" "$make_project/NLS/APP.DE"
-cp "$here/CONSUMER.FR" "$make_project/NLS/APP.FR"
-cat > "$make_project/Makefile" <<'MAKE'
-CFLAGS += $(shell pkg-config --cflags morvelc)
-LDLIBS += $(shell pkg-config --libs morvelc)
-MORVELC_ATTACH := $(shell pkg-config --variable=morvelc_attach morvelc)
-SOURCES = NLS/APP.DE NLS/APP.FR
-
-app.bare: main.c
-	$(CC) $(CFLAGS) -o $@ main.c $(LDLIBS)
-app: app.bare NLS/APP.EN $(SOURCES)
-	$(MORVELC_ATTACH) --reference NLS/APP.EN -o $@ app.bare $(SOURCES)
-MAKE
+make_consumer "$make_project"
 # A misspelt source fails the build, and again the next time: no app is left
 # for make to take as up to date.
 for run in 1 2; do
@@ -63,11 +48,7 @@ grep -q "NLS/APP.DE:1: error: message 1,1: takes (char \*), the reference (NLS/A
 [ ! -e "$make_project/app" ] || fail "a failed check left app behind"
 
 meson_project=$scratch/meson
-mkdir -p "$meson_project/NLS"
-cp "$here/main.c" "$meson_project/"
-cp "$here/CONSUMER.EN" "$meson_project/NLS/APP.EN"
-cp "$here/CONSUMER.DE" "$meson_project/NLS/APP.DE"
-cp "$here/CONSUMER.FR" "$meson_project/NLS/APP.FR"
+consumer "$meson_project"
 cat > "$meson_project/meson.build" <<'MESON'
 project('app', 'c')
 morvelc = dependency('morvelc')

@@ -1,0 +1,121 @@
+// A message source read whole, for the PO export: each message's text and
+// line, the comments and marks above it, and the ids given more than once.
+#include "marks.h"
+#include "po.h"
+#include "shown.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static char *copy_text(const char *text)
+{
+    size_t length = strlen(text);
+    char *copy = (char *)malloc(length + 1);
+    if (copy)
+        memcpy(copy, text, length + 1);
+    return copy;
+}
+
+// Reads path as the compiler does. 0, or 1 after reporting why not.
+int read_source(const char *path, source_messages *m)
+{
+    static source_file source;
+    memset(m->line, 0, sizeof m->line);
+    memset(m->plural, 0, sizeof m->plural);
+    memset(m->marked, 0, sizeof m->marked);
+    m->count = m->repeats = 0;
+    bool plural_mark = false, from_mark = false;
+    uint32_t from_value = 0;
+    char *from_text = NULL;
+    if (source_open(&source, path) != 0) {
+        report(stderr, "%s: error: can't open because<%s>\n", path, strerror(errno));
+        return 1;
+    }
+    if (source_starts_with_bom(&source)) {
+        report(stderr, "%s:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n", path);
+        source_close(&source);
+        return 1;
+    }
+    source.report_comments = true;
+    char comments[COMMENTS_SIZE];
+    size_t comments_length = 0;
+    int failed = 0;
+    for (int kind; (kind = source_next(&source)) != SOURCE_END;) {
+        if (kind == SOURCE_BLANK) {
+            comments_length = 0;
+            plural_mark = from_mark = false;
+            continue;
+        }
+        if (kind == SOURCE_COMMENT) {
+            // The reference text the message was translated from: compared, not shown.
+            const char *marked_text;
+            if (from_mark_of(source.line, &from_value, &marked_text)) {
+                from_mark = true;
+                free(from_text);
+                from_text = marked_text ? copy_text(marked_text) : NULL;
+                continue;
+            }
+            const char *c = source.line + strspn(source.line, " \t") + 1;
+            const char *mark = c + strspn(c, " \t");
+            if (!strncmp(mark, "@plural", 7))
+                plural_mark = true;
+            // The marks are the program author's (for the header): nothing a
+            // translator can act on, so no note of the PO file.
+            if (!strncmp(mark, "@name", 5) || !strncmp(mark, "@plural", 7))
+                continue;
+            if (*c == ' ')
+                c++;
+            size_t length = strlen(c);
+            if (comments_length + length + 2 < sizeof comments) {
+                memcpy(comments + comments_length, c, length);
+                comments_length += length;
+                comments[comments_length++] = '\n';
+            }
+            continue;
+        }
+        if (kind == SOURCE_BAD_LINE) {
+            report(stderr, "%s:%u: error: not a message line (missing 'num, num :')\n", path, source.line_number);
+            failed = 1;
+            comments_length = 0;
+            continue;
+        }
+        if (m->line[source.id]) {
+            report(stderr, "%s:%u: warning: message %u,%u given again (first at line %u): left out\n", path,
+                    source.line_number, NLS_SET(source.id), NLS_NUMBER(source.id), m->line[source.id]);
+            m->repeats++;
+            comments_length = 0;
+            continue;
+        }
+        m->ids[m->count++] = source.id;
+        m->line[source.id] = source.line_number;
+        m->plural[source.id] = plural_mark;
+        plural_mark = false;
+        m->marked[source.id] = from_mark;
+        m->from[source.id] = from_value;
+        m->from_text[source.id] = from_mark ? from_text : NULL;
+        if (!from_mark)
+            free(from_text);
+        from_text = NULL;
+        from_mark = false;
+        m->text[source.id] = copy_text(source.text);
+        comments[comments_length] = 0;
+        m->comments[source.id] = comments_length ? copy_text(comments) : NULL;
+        comments_length = 0;
+    }
+    free(from_text);
+    source_close(&source);
+    return failed;
+}
+
+void free_source(source_messages *m)
+{
+    for (unsigned i = 0; i < m->count; i++) {
+        free(m->text[m->ids[i]]);
+        free(m->comments[m->ids[i]]);
+        free(m->from_text[m->ids[i]]);
+    }
+    m->count = 0;
+}
+
