@@ -75,6 +75,20 @@ int mark_source(check_state *c, const char *path)
     source_close(&c->source);
     size_t length;
     char *bytes = read_whole(path, &length);
+    // The lines are those the compiler reads only when none is longer than
+    // its 511 characters and no Ctrl-Z ends one early: else nothing is marked.
+    bool plain = bytes && !memchr(bytes, 0x1A, length);
+    for (size_t at = 0, run = 0; plain && at < length; at++) {
+        run = bytes[at] == '\n' ? 0 : bytes[at] == '\r' ? run : run + 1;
+        plain = run < SOURCE_LINE_SIZE - 1;
+    }
+    if (bytes && !plain) {
+        report(c->reports, "%s: error: can't mark it: a line longer than %d characters or a Ctrl-Z byte\n", path,
+               SOURCE_LINE_SIZE - 1);
+        free(bytes);
+        free(what);
+        return 1;
+    }
     output_file file;
     FILE *out = bytes ? output_open(&file, path) : NULL;
     if (!out) {
