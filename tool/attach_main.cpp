@@ -210,7 +210,9 @@ static int attach(const attach_run *a)
         return 1;
     }
     if (damaged) {
-        report(stderr, "%s: error: its catalogue is damaged: morvelc %s TRUNCATE, then attach\n", a->input, a->input);
+        // ATTACH would put the new one behind it; a build's input is a freshly
+        // linked program, and one ending so is not that.
+        report(stderr, "%s: error: its catalogue is damaged (not as ATTACH writes one): nothing attached\n", a->input);
         host_close(fd);
         return 1;
     }
