@@ -345,3 +345,17 @@ TEST_F(Po, LongPluralRulesWithoutTheirBlanks)
                          " bytes, more than the 250 a message holds, even without its blanks\n"),
               std::string::npos) << r.out;
 }
+
+// An output that cannot be written whole: the system's reason, no file.
+TEST_F(Po, AFailedWriteSaysWhy)
+{
+    Bytes reference;
+    for (int i = 0; i < 200; i++)
+        reference += "1," + std::to_string(i) + ":" + std::string(200, 'x') + "\n";
+    write_file("BIG.EN", reference);
+    Streams r = run_apart({"/bin/sh", "-c", "ulimit -f 20; trap '' XFSZ; exec \"$@\"", "sh", po_tool, "template", "BIG.EN",
+                           "-o", "big.pot"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "big.pot: error: can't write because<File too large>\n");
+    EXPECT_FALSE(file_exists("big.pot"));
+}

@@ -280,7 +280,7 @@ int read_po(po_run *run, const char *po, FILE *out)
 {
     FILE *in = fopen(po, "r");
     if (!in) {
-        report(stderr, "%s: error: can't open because<%s>\n", po, strerror(errno));
+        report(stderr, "%s: error: can't open because<%s>\n", po, host_error_text(errno));
         return 1;
     }
     memset(run->written, 0, sizeof run->written);

@@ -93,7 +93,7 @@ int main(int argc, char **argv)
     if (output) {
         out = output_open(&file, output);
         if (!out) {
-            report(stderr, "%s: error: can't write because<%s>\n", output, strerror(errno));
+            report(stderr, "%s: error: can't write because<%s>\n", output, host_error_text(errno));
             return 1;
         }
     }
@@ -105,7 +105,7 @@ int main(int argc, char **argv)
     if (output) {
         if (output_close(&file, failed == 1) != 0) {
             if (failed != 1)
-                report(stderr, "%s: error: can't write\n", output);
+                report(stderr, "%s: error: can't write because<%s>\n", output, host_error_text(errno));
             return 1;
         }
     } else if (fflush(stdout) != 0) {
