@@ -71,6 +71,7 @@ static int check_names(check_state *c, const attach_run *a)
     }
     for (int i = 0; i < a->count; i++) {
         const char *source = a->sources[i];
+        codes[i][0] = 0;  // none known yet
         host_path_parts parts = host_split_path(source);
         if (strpbrk(source + parts.drive + parts.directory, "*?")) {
             report(stderr, "morvelc-attach: '%s' is a pattern: name each source (the shell or the build lists them)\n",
@@ -93,7 +94,7 @@ static int check_names(check_state *c, const attach_run *a)
             report(stderr, "%s: error: not a message source name (its extension is the two-letter language code)\n",
                    source);
             c->errors++;
-            codes[i][0] = 0;
+            codes[i][0] = 0;  // no language to compare
             continue;
         }
         for (int j = 0; j < i; j++)
