@@ -8,6 +8,7 @@
 #include "morvelc/nls.h"
 #include "nls_core.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -16,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<char> rule(data, data + size);
     rule.push_back(0);
     static const unsigned long ns[] = {0, 1, 2, 5, 11, 22, 101, 1000000, ~0ul};
-    // Exactly as many operations as the rule has characters, and one.
-    std::vector<nls_rule_op> code(size + 1);
+    // As many operations as the rule has characters, and one, but never more
+    // than a rule may have: what a loaded block's index gives it.
+    std::vector<nls_rule_op> code(std::min(size + 1, (size_t)NLS_RULE_OPS_MAX));
     nls_rule compiled;
     nls_rule_compile(rule.data(), code.data(), (unsigned)code.size(), &compiled);
     for (unsigned long n : ns) {
