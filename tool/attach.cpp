@@ -238,6 +238,17 @@ static int has_wildcard(const char *pattern)
     return strpbrk(pattern + parts.drive + parts.directory, "*?") != NULL;
 }
 
+void put_directory_and_trailer(host_output *out, const nls_entry *directory, unsigned count, uint32_t at)
+{
+    nls_trailer trailer;
+    trailer.directory = at;
+    host_put(out, directory, count * (unsigned)sizeof(nls_entry));
+    trailer.count = count;
+    trailer.total = at + count * (uint32_t)sizeof(nls_entry) + (uint32_t)sizeof trailer;
+    memcpy(trailer.signature, nls_signature, sizeof trailer.signature);
+    host_put(out, &trailer, sizeof trailer);
+}
+
 int attach_catalogue(const char *typed_name, const char *path, char **patterns, int count)
 {
     shown_name shown_label, shown_pattern, shown_first, shown_second;
@@ -307,13 +318,7 @@ int attach_catalogue(const char *typed_name, const char *path, char **patterns, 
         host_find_end(&find);
     }
 
-    nls_trailer trailer;
-    trailer.directory = (uint32_t)stored(&s);
-    host_put(&s.out, directory, filled * (unsigned)sizeof(nls_entry));
-    trailer.count = filled;
-    trailer.total = (uint32_t)stored(&s) + (uint32_t)sizeof trailer;
-    memcpy(trailer.signature, nls_signature, sizeof trailer.signature);
-    host_put(&s.out, &trailer, sizeof trailer);
+    put_directory_and_trailer(&s.out, directory, filled, (uint32_t)stored(&s));
     if (host_flush(&s.out) != 0)
         return write_failed(&s, name, s.out.error);
     if (!s.in_place) {

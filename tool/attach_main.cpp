@@ -7,6 +7,7 @@
 // GCC-style, on standard error; no banner.
 //   morvelc-attach [--reference REF] [--keep-stale] [--buffer N]
 //                  [--header FILE --prefix P] [-o OUTPUT] INPUT SOURCE...
+#include "attach.h"
 #include "check.h"
 #include "inspect.h"
 #include "options.h"
@@ -160,13 +161,7 @@ static int write_container(const attach_run *a, const char *name, int from, int6
             return 1;
         }
     }
-    nls_trailer trailer;
-    trailer.directory = (uint32_t)host_tell(&out);
-    host_put(&out, directory, (unsigned)a->count * (unsigned)sizeof(nls_entry));
-    trailer.count = (uint32_t)a->count;
-    trailer.total = (uint32_t)host_tell(&out) + (uint32_t)sizeof trailer;
-    memcpy(trailer.signature, nls_signature, sizeof trailer.signature);
-    host_put(&out, &trailer, sizeof trailer);
+    put_directory_and_trailer(&out, directory, (unsigned)a->count, (uint32_t)host_tell(&out));
     if (host_flush(&out) != 0) {
         report(stderr, "%s: error: can't write because<%s>\n", name, host_error_text(out.error));
         return 1;
