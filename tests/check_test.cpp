@@ -305,10 +305,7 @@ TEST_F(Checker, HeaderNamesAreTheMarksOwn)
 // without its blanks when that fits and picks the same forms.
 TEST_F(Checker, LongPluralRuleIsGivenWithoutItsBlanks)
 {
-    const std::string breton =
-        "nplurals=5; plural=(n%10==1 && n%100!=11 && n%100!=71 && n%100!=91 ? 0 : n%10==2 && n%100!=12 && n%100!=72 && "
-        "n%100!=92 ? 1 : (n%10==3 || n%10==4 || n%10==9) && !(n%100>=10 && n%100<=19) && !(n%100>=70 && n%100<=79) && "
-        "!(n%100>=90 && n%100<=99) ? 2 : n!=0 && n%1000000==0 ? 3 : 4);";
+    const std::string breton = breton_rule;
     ASSERT_EQ(breton.size(), 281u);
     write_file("T.BR", "255,255:" + breton + "\n");
     Outcome r = run_program({checker_path(), "T.BR"});

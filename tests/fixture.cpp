@@ -131,6 +131,11 @@ std::vector<std::pair<unsigned, std::string>> tool_messages(const std::string &g
     };
 }
 
+const std::string breton_rule =
+    "nplurals=5; plural=(n%10==1 && n%100!=11 && n%100!=71 && n%100!=91 ? 0 : n%10==2 && n%100!=12 && n%100!=72 && "
+    "n%100!=92 ? 1 : (n%10==3 || n%10==4 || n%10==9) && !(n%100>=10 && n%100<=19) && !(n%100>=70 && n%100<=79) && "
+    "!(n%100>=90 && n%100<=99) ? 2 : n!=0 && n%1000000==0 ? 3 : 4);";
+
 Bytes tool_catalogue_behind_host()
 {
     Bytes host(0x7380, 'H');

@@ -44,6 +44,10 @@ struct Language {
 // stored position shifted by -shift (so the reader's delta comes out as shift).
 Bytes container_file(const Bytes &host, const std::vector<Language> &languages, int32_t shift = 0);
 
+// The Breton plural rule: 281 bytes, more than a message holds, 234 without
+// its blanks.
+extern const std::string breton_rule;
+
 // The tool's own messages, in the order its catalogue holds them.
 std::vector<std::pair<unsigned, std::string>> tool_messages(const std::string &greeting, bool final_newline = true);
 // The tool's own three-language catalogue (DE EN ES) moved behind a host of

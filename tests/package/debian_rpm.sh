@@ -64,7 +64,7 @@ RULES
   build_package() { (cd "$project" && dpkg-buildpackage -us -uc -b) >"$scratch/build.log" 2>&1; }
   unpack() { dpkg-deb -x "$scratch"/app_1.0-1_*.deb "$1"; }
 else
-  cat > "$scratch/app.spec" <<'SPEC'
+  cat > "$scratch/app.recipe" <<'RECIPE'
 %global debug_package %{nil}
 %global buffer 1000
 %global __os_install_post %{__os_install_post} \
@@ -87,9 +87,9 @@ make -C %{src} install DESTDIR=%{buildroot}
 
 %files
 /usr/bin/app
-SPEC
+RECIPE
   build_package() {
-    rpmbuild -bb --define "_topdir $scratch/rpm" --define "src $project" "$scratch/app.spec" >"$scratch/build.log" 2>&1
+    rpmbuild -bb --define "_topdir $scratch/rpm" --define "src $project" "$scratch/app.recipe" >"$scratch/build.log" 2>&1
   }
   unpack() { (mkdir -p "$1" && cd "$1" && rpm2cpio "$scratch"/rpm/RPMS/*/app-1.0-1.*.rpm | cpio -idm --quiet); }
 fi
