@@ -118,16 +118,24 @@ template <typename Lookup> double ns_per(const std::vector<unsigned> &order, Loo
 // Microseconds per load of the program's block into a buffer of size bytes.
 double load_us(const Catalogue &c, std::vector<unsigned char> &buffer, int times)
 {
-    double best = 1e30;
-    for (int pass = 0; pass < 5; pass++) {
-        auto t0 = std::chrono::steady_clock::now();
-        for (int k = 0; k < times; k++)
-            if (nls_load_file(c.program.c_str(), buffer.data(), (unsigned)buffer.size()).result != NLS_LOADED)
-                exit(1);
-        auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::micro>(t1 - t0).count() / times);
+    auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < times; k++)
+        if (nls_load_file(c.program.c_str(), buffer.data(), (unsigned)buffer.size()).result != NLS_LOADED)
+            exit(1);
+    auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::micro>(t1 - t0).count() / times;
+}
+
+// The loads with and without the index, taken in turn, so that a busy moment
+// of the machine falls on both; the best of eleven passes of each.
+void load_figures(const Catalogue &c, std::vector<unsigned char> &indexed, std::vector<unsigned char> &bare, int times,
+                  double *with_index, double *without)
+{
+    *with_index = *without = 1e30;
+    for (int pass = 0; pass < 11; pass++) {
+        *with_index = std::min(*with_index, load_us(c, indexed, times));
+        *without = std::min(*without, load_us(c, bare, times));
     }
-    return best;
 }
 
 }  // namespace
@@ -162,8 +170,8 @@ int main(int argc, char **argv)
         }
         std::vector<unsigned char> indexed(nls_buffer_needed((const unsigned char *)c.block.data(), (uint32_t)c.block.size())),
             bare(c.block.size());
-        double with_index = load_us(c, indexed, count > 2000 ? 20 : 200);
-        double without = load_us(c, bare, count > 2000 ? 20 : 200);
+        double with_index, without;
+        load_figures(c, indexed, bare, count > 2000 ? 20 : 200, &with_index, &without);
         load_us(c, indexed, 1);
         if (!nls_loaded_index || nls_format(0, c.english[0].c_str()) == c.english[0].c_str() ||
             gettext(c.english[0].c_str()) == c.english[0].c_str()) {

@@ -97,17 +97,11 @@ unsigned long nls_rule_parse_count(void);
 //
 // Built by nls_load_file in the part of the buffer its block leaves free:
 // for each set the block uses, a page of cells, one for each number from the
-// lowest the set uses to its highest, that gives where the text of each id's first record
-// lies and where its text lies and the verdict of its
-// conversion check (against the first default it was asked with); and the
-// compiled plural rule. Built once, before the program's threads start;
-// lookups then write only the verdicts, atomically.
-
-struct nls_cell {
-    uint32_t offset;       // of the text in the block; 0: no such id; 0xFFFFFFFF: no NUL in its record, the default stands
-    uint32_t verdict;      // the conversion check's result against checked
-    const char *checked;   // the default that verdict is for, or NULL
-};
+// lowest the set uses to its highest; for each cell, where the text of the
+// id's first record lies, and the verdict of its conversion check against
+// the first default it was asked with; and the compiled plural rule. Built
+// once, before the program's threads start; lookups then write only the
+// verdicts, atomically.
 struct nls_index {
     const unsigned char *block;  // the block it serves
     uint32_t length;
@@ -115,7 +109,9 @@ struct nls_index {
     uint16_t first[256];         // where each set's page begins among the cells
     uint16_t numbers[256];       // how many cells the page has: 0 for a set not used
     uint8_t lowest[256];         // the number of its first cell
-    nls_cell *cells;
+    uint32_t *offsets;           // of each cell's text in the block; 0: no such id; 0xFFFFFFFF: no NUL in its record, the default stands
+    const char **checked;        // the default each cell's verdict is for, or NULL
+    uint8_t *verdicts;           // each cell's conversion check against checked
     nls_rule rule;
 };
 enum { NLS_INDEX_ALIGN = 16 };
@@ -128,9 +124,9 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
 // The bytes a buffer needs to hold the block and its index: the one formula
 // for the reader and for the header's BUFFER_MAX.
 uint32_t nls_buffer_needed(const unsigned char *block, uint32_t length);
-// The cell of id's first record, or NULL; probes (when not NULL) counts the
+// The cell of id's first record, or -1; probes (when not NULL) counts the
 // index cells read.
-nls_cell *nls_index_find(const nls_index *index, unsigned id, unsigned *probes);
+long nls_index_find(const nls_index *index, unsigned id, unsigned *probes);
 // The walk in memory: the text of the first record with id, or text; probes
 // counts the records read.
 const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigned id, const char *text, unsigned *probes);

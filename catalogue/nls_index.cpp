@@ -14,12 +14,15 @@ namespace {
 const uint32_t NO_TEXT = 0xFFFFFFFFu;
 
 // The verdict on a translation's conversions, against one default.
-enum : uint32_t { VERDICT_MATCH = 1, VERDICT_NUMBERED = 2 };
+enum : uint8_t { VERDICT_MATCH = 1, VERDICT_NUMBERED = 2 };
 
 // A default's address in the making: its verdict is being written.
 const char claiming = 0;
 
-uintptr_t align_up(uintptr_t value) { return (value + NLS_INDEX_ALIGN - 1) & ~(uintptr_t)(NLS_INDEX_ALIGN - 1); }
+uintptr_t align_up(uintptr_t value, uintptr_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
+
+// The little-endian number of two bytes at p.
+inline unsigned le16(const unsigned char *p) { return (unsigned)p[0] | (unsigned)p[1] << 8; }
 
 // The walk over a block, in memory, as the lookup has always stepped: by
 // each record's length, ended by a zero record or by a record too short for
@@ -28,8 +31,7 @@ uintptr_t align_up(uintptr_t value) { return (value + NLS_INDEX_ALIGN - 1) & ~(u
 template <typename Visit> void walk_records(const unsigned char *block, uint32_t length, Visit visit)
 {
     for (uint32_t at = 0; length - at >= sizeof(nls_record);) {
-        unsigned size = (unsigned)block[at] | (unsigned)block[at + 1] << 8;
-        unsigned id = (unsigned)block[at + 2] | (unsigned)block[at + 3] << 8;
+        unsigned size = le16(block + at), id = le16(block + at + 2);
         if (size <= sizeof(nls_record) || size - sizeof(nls_record) > length - at - sizeof(nls_record))
             return;
         if (!visit(at, id, size))
@@ -47,61 +49,147 @@ uint32_t text_offset(const unsigned char *block, uint32_t at, unsigned size)
     return text[body - 1] == 0 || memchr(text, 0, body - 1) ? at + (uint32_t)sizeof(nls_record) : NO_TEXT;
 }
 
-// What a block's index takes, by count: its cells (for each set it uses,
-// one for each number from its lowest to its highest), its records (those
-// the walk reaches, repeats included) and the length of its plural rule.
-// For each set, numbers gets its cells (0 for a set not used) and lowest
-// its lowest number; where offsets is not NULL, the place of each record,
-// while there is room for it (downward from offsets, capacity of them).
-struct index_shape {
-    unsigned cells, records, rule_length;
+// Where the parts of an index of cells cells lie behind its header: each
+// cell's text offset, the default its verdict was found against, the
+// verdict, and the plural rule's code (room for rule_length + 1 operations).
+struct index_parts {
+    uint32_t *offsets;
+    const char **checked;
+    uint8_t *verdicts;
+    nls_rule_op *code;
+    uintptr_t end;
 };
 
-index_shape shape_of(const unsigned char *block, uint32_t length, uint16_t numbers[256], uint8_t lowest[256],
-                     uint32_t *offsets, unsigned capacity)
+index_parts parts_of(nls_index *index, unsigned cells, unsigned rule_length)
 {
-    index_shape shape = {0, 0, 0};
+    index_parts parts;
+    parts.offsets = (uint32_t *)(index + 1);
+    parts.checked = (const char **)align_up((uintptr_t)(parts.offsets + cells), alignof(const char *));
+    parts.verdicts = (uint8_t *)(parts.checked + cells);
+    parts.code = (nls_rule_op *)align_up((uintptr_t)(parts.verdicts + cells), alignof(nls_rule_op));
+    parts.end = (uintptr_t)(parts.code + rule_length + 1);
+    return parts;
+}
+
+// The cells a block's index takes: for each set it uses, one for each number
+// from its lowest to its highest. For each set, numbers gets its cells (0
+// for a set not used) and lowest its lowest number.
+unsigned shape_of(const unsigned char *block, uint32_t length, uint16_t numbers[256], uint8_t lowest[256])
+{
+    unsigned cells = 0;
     memset(numbers, 0, 256 * sizeof numbers[0]);
-    bool rule_seen = false;
-    walk_records(block, length, [&](uint32_t at, unsigned id, unsigned size) {
-        if (shape.records < capacity)
-            *(offsets - shape.records) = at;
-        shape.records++;
+    walk_records(block, length, [&](uint32_t, unsigned id, unsigned) {
         unsigned set = NLS_SET(id), number = NLS_NUMBER(id);
-        if (!numbers[set]) {
-            lowest[set] = (uint8_t)number;
-            numbers[set] = 1;
-            shape.cells++;
-        } else if (number < lowest[set]) {
-            shape.cells += lowest[set] - number;
-            numbers[set] = (uint16_t)(numbers[set] + lowest[set] - number);
-            lowest[set] = (uint8_t)number;
-        } else if (number >= lowest[set] + numbers[set]) {
-            shape.cells += number + 1u - lowest[set] - numbers[set];
-            numbers[set] = (uint16_t)(number + 1u - lowest[set]);
+        unsigned low = numbers[set] ? lowest[set] : number, high = numbers[set] ? low + numbers[set] : number + 1;
+        low = number < low ? number : low;
+        high = number >= high ? number + 1 : high;
+        cells += high - low - numbers[set];
+        numbers[set] = (uint16_t)(high - low);
+        lowest[set] = (uint8_t)low;
+        return true;
+    });
+    return cells;
+}
+
+// The text of the plural rule, whose cell is found in index, or NULL.
+const char *rule_of(const nls_index *index)
+{
+    long cell = nls_index_find(index, NLS_PLURAL_RULE, nullptr);
+    uint32_t offset = cell < 0 ? NO_TEXT : index->offsets[cell];
+    return offset == NO_TEXT ? nullptr : (const char *)index->block + offset;
+}
+
+// The pages in one walk, for a block whose sets come one after another,
+// each from its lowest number (as sources are written; numbers may repeat
+// or come in any order after the first): each set's page grows at the end
+// of the offsets as its records come. The cells used, or -1 when a record
+// comes out of that order or the room of capacity cells runs out.
+long pages_in_order(nls_index *index, uint32_t *offsets, unsigned capacity)
+{
+    const unsigned char *const block = index->block, *r = block, *const end = block + index->length;
+    uint32_t *next = offsets, *const room_end = offsets + capacity, *page = offsets;
+    // The last set's page holds its numbers from low; expect is the id that
+    // adds the next cell to it (none before the first set).
+    unsigned last = 256, low = 0, expect = 0x10000, gaps = 0, filled = 0;
+    while (end - r >= (long)sizeof(nls_record)) {
+        unsigned size = le16(r), id = le16(r + 2);
+        if (size <= sizeof(nls_record) || size > (unsigned long)(end - r))
+            break;
+        uint32_t text = (uint32_t)(r - block) + (uint32_t)sizeof(nls_record);
+        if (r[size - 1] && !memchr(r + sizeof(nls_record), 0, size - sizeof(nls_record) - 1))
+            text = NO_TEXT;  // no NUL inside the record
+        r += size;
+        // Most records are the next number of the set before them. (Past a
+        // page's number 255, expect names the next set's number 0.)
+        if (id == expect && NLS_NUMBER(id) && next != room_end) {
+            *next++ = text;
+            expect++;
+            continue;
         }
-        if (id == NLS_PLURAL_RULE && !rule_seen) {
-            rule_seen = true;
-            uint32_t text = text_offset(block, at, size);
-            if (text != NO_TEXT)
-                shape.rule_length = (unsigned)strlen((const char *)block + text);
+        unsigned set = NLS_SET(id), number = NLS_NUMBER(id);
+        if (set != last) {
+            if (last < 256)
+                index->numbers[last] = (uint16_t)(expect - (last << 8) - low);
+            if (index->numbers[set])
+                return -1;  // a set met again
+            index->first[set] = (uint16_t)(next - offsets);
+            index->lowest[set] = (uint8_t)number;
+            page = next;
+            low = number;
+            expect = id;
+            last = set;
+        }
+        unsigned high = expect - (set << 8);  // the page holds low to high - 1
+        if (number >= high) {
+            if (number - high >= (unsigned long)(room_end - next))
+                return -1;
+            if (number != high) {  // numbers without a record
+                memset(next, 0, (number - high) * sizeof *next);
+                next += number - high;
+                gaps += number - high;
+            }
+            *next++ = text;
+            expect = id + 1;
+        } else if (number < low) {
+            return -1;
+        } else if (!page[number - low]) {  // the first record of an id is the one found
+            page[number - low] = text;
+            filled++;
+        }
+    }
+    if (last < 256)
+        index->numbers[last] = (uint16_t)(expect - (last << 8) - low);
+    index->records = (unsigned)(next - offsets) - gaps + filled;
+    return next - offsets;
+}
+
+// The pages of any block: its shape first, each set's page placed where the
+// records first meet the set, then each record to its cell. The cells used,
+// or -1 when the room of capacity cells is too small.
+long pages_in_any_order(nls_index *index, uint32_t *offsets, unsigned capacity)
+{
+    unsigned cells = shape_of(index->block, index->length, index->numbers, index->lowest);
+    if (cells > capacity)
+        return -1;
+    memset(offsets, 0, cells * sizeof offsets[0]);
+    // No page begins at 0xFFFF: the sets before it would need 65,535 cells.
+    memset(index->first, 0xFF, sizeof index->first);
+    unsigned next = 0, records = 0;
+    walk_records(index->block, index->length, [&](uint32_t at, unsigned id, unsigned size) {
+        unsigned set = NLS_SET(id);
+        if (index->first[set] == 0xFFFF) {  // the set's page is placed where the records first meet it
+            index->first[set] = (uint16_t)next;
+            next += index->numbers[set];
+        }
+        uint32_t *cell = &offsets[index->first[set] + NLS_NUMBER(id) - index->lowest[set]];
+        if (!*cell) {  // the first record of an id is the one found
+            *cell = text_offset(index->block, at, size);
+            records++;
         }
         return true;
     });
-    return shape;
-}
-
-// The bytes of the index of that shape, behind the block.
-uintptr_t index_size(index_shape shape)
-{
-    return sizeof(nls_index) + shape.cells * sizeof(nls_cell) + (shape.rule_length + 1) * sizeof(nls_rule_op);
-}
-
-// The bytes a buffer needs behind its block: alignment slack, the index, and
-// room for the place of each record (which saves the build a second walk).
-uint32_t index_bytes(index_shape shape)
-{
-    return (uint32_t)(NLS_INDEX_ALIGN - 1 + index_size(shape) + sizeof(uint32_t) - 1 + shape.records * sizeof(uint32_t));
+    index->records = records;
+    return cells;
 }
 
 // The index that serves the block loaded now: built for it, and it is still
@@ -120,82 +208,68 @@ uint32_t nls_buffer_needed(const unsigned char *block, uint32_t length)
 {
     uint16_t numbers[256];
     uint8_t lowest[256];
-    return length + index_bytes(shape_of(block, length, numbers, lowest, nullptr, 0));
+    unsigned cells = shape_of(block, length, numbers, lowest);
+    // The rule's length, read as the index reads it.
+    unsigned rule_length = 0;
+    walk_records(block, length, [&](uint32_t at, unsigned id, unsigned size) {
+        if (id != NLS_PLURAL_RULE)
+            return true;
+        uint32_t text = text_offset(block, at, size);
+        rule_length = text == NO_TEXT ? 0 : (unsigned)strlen((const char *)block + text);
+        return false;
+    });
+    // The index at the least favourable alignment of the buffer and of its parts.
+    uintptr_t bytes = NLS_INDEX_ALIGN - 1 + sizeof(nls_index) + cells * sizeof(uint32_t) + alignof(const char *) - 1 +
+                      cells * (sizeof(const char *) + 1) + alignof(nls_rule_op) - 1 + (rule_length + 1) * sizeof(nls_rule_op);
+    return length + (uint32_t)bytes;
 }
 
 const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t length)
 {
     nls_loaded_index = nullptr;
-    const unsigned char *block = buffer;
-    uintptr_t start = align_up((uintptr_t)(buffer + length)), limit = (uintptr_t)(buffer + size);
+    uintptr_t start = align_up((uintptr_t)(buffer + length), NLS_INDEX_ALIGN), limit = (uintptr_t)(buffer + size);
     if (length > size || start + sizeof(nls_index) > limit || start + sizeof(nls_index) < start)
         return nullptr;  // no room: lookups walk the block
-    // The shape is read into the index's own tables, which are then kept,
-    // and the place of each record into the top of the room, as far as it goes.
     nls_index *index = (nls_index *)start;
-    uint32_t *top = (uint32_t *)(limit & ~(uintptr_t)(sizeof(uint32_t) - 1)) - 1;
-    unsigned capacity = (unsigned)(((uintptr_t)(top + 1) - (start + sizeof(nls_index))) / sizeof(uint32_t));
-    index_shape shape = shape_of(block, length, index->numbers, index->lowest, top, capacity);
-    uintptr_t end = start + index_size(shape);
-    if (end > limit || end < start)
-        return nullptr;
-    index->block = block;
+    memset(index, 0, sizeof *index);
+    index->block = buffer;
     index->length = length;
-    index->rule.code = nullptr;
-    index->rule.count = index->rule.plural = 0;
-    nls_cell *cells = (nls_cell *)(index + 1);
-    nls_rule_op *code = (nls_rule_op *)(cells + shape.cells);
-    index->cells = cells;
-    memset(cells, 0, shape.cells * sizeof(nls_cell));
-    // Each set's page is placed where the records first meet the set.
-    uint32_t placed[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    unsigned next = 0, records = 0;
-    auto take = [&](uint32_t at, unsigned id, unsigned size) {
-        unsigned set = NLS_SET(id);
-        if (!(placed[set >> 5] & 1u << (set & 31))) {
-            placed[set >> 5] |= 1u << (set & 31);
-            index->first[set] = (uint16_t)next;
-            next += index->numbers[set];
-        }
-        nls_cell *cell = &cells[index->first[set] + NLS_NUMBER(id) - index->lowest[set]];
-        if (!cell->offset) {  // the first record of an id is the one found
-            cell->offset = text_offset(block, at, size);
-            records++;
-        }
-        return true;
-    };
-    if (shape.records <= capacity && (uintptr_t)(top + 1 - shape.records) >= end) {
-        // The places kept, read in their order: loads that wait on no other.
-        for (unsigned k = 0; k < shape.records; k++) {
-            uint32_t at = *(top - k);
-            const unsigned char *r = block + at;
-            take(at, (unsigned)r[2] | (unsigned)r[3] << 8, (unsigned)r[0] | (unsigned)r[1] << 8);
-        }
-    } else {
-        walk_records(block, length, take);  // no room for them: the block walked again
-    }
-    index->records = records;
+    uint32_t *offsets = (uint32_t *)(index + 1);
+    unsigned capacity = (unsigned)((limit - (uintptr_t)offsets) / sizeof(uint32_t));
+    long cells = pages_in_order(index, offsets, capacity);
+    if (cells < 0)
+        cells = pages_in_any_order(index, offsets, capacity);
+    if (cells < 0)
+        return nullptr;
+    index->offsets = offsets;
+    const char *rule = rule_of(index);
+    unsigned rule_length = rule ? (unsigned)strlen(rule) : 0;
+    index_parts parts = parts_of(index, (unsigned)cells, rule_length);
+    if (parts.end > limit || parts.end < start)
+        return nullptr;
+    index->checked = parts.checked;
+    index->verdicts = parts.verdicts;
+    memset(parts.checked, 0, (size_t)cells * (sizeof(const char *) + 1));
     // The plural rule, parsed once.
-    const nls_cell *rule = nls_index_find(index, NLS_PLURAL_RULE, nullptr);
-    if (rule && rule->offset != NO_TEXT)
-        nls_rule_compile((const char *)block + rule->offset, code, shape.rule_length + 1, &index->rule);
+    if (rule)
+        nls_rule_compile(rule, parts.code, rule_length + 1, &index->rule);
     nls_loaded_index = index;
     return index;
 }
 
-nls_cell *nls_index_find(const nls_index *index, unsigned id, unsigned *probes)
+long nls_index_find(const nls_index *index, unsigned id, unsigned *probes)
 {
     if (id > 0xFFFF)
-        return nullptr;  // no record has such an id
+        return -1;  // no record has such an id
     if (probes)
         ++*probes;
     unsigned set = NLS_SET(id), number = NLS_NUMBER(id) - index->lowest[set];
     if (number >= index->numbers[set])
-        return nullptr;  // below the lowest wraps round too
+        return -1;  // below the lowest wraps round too
     if (probes)
         ++*probes;
-    nls_cell *cell = &index->cells[index->first[set] + number];
-    return cell->offset ? cell : nullptr;
+    long cell = (long)index->first[set] + (long)number;
+    return index->offsets[cell] ? cell : -1;
 }
 
 const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigned id, const char *text, unsigned *probes)
@@ -214,15 +288,15 @@ const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigne
 }
 
 // What the check of a translation against a default finds, as verdict bits.
-static uint32_t check_translation(const char *translation, const char *text)
+static uint8_t check_translation(const char *translation, const char *text)
 {
     bool numbered;
     bool match = nls_conversions_match(translation, text, &numbered);
-    return (match ? (uint32_t)VERDICT_MATCH : 0u) | (numbered ? (uint32_t)VERDICT_NUMBERED : 0u);
+    return (uint8_t)((match ? VERDICT_MATCH : 0) | (numbered ? VERDICT_NUMBERED : 0));
 }
 
 // The translation, when the verdict lets it be used, else text.
-static const char *by_verdict(uint32_t verdict, const char *translation, const char *text, bool numbered_allowed,
+static const char *by_verdict(uint8_t verdict, const char *translation, const char *text, bool numbered_allowed,
                               int *numbered)
 {
     bool usable = (verdict & VERDICT_MATCH) && (numbered_allowed || !(verdict & VERDICT_NUMBERED));
@@ -231,22 +305,22 @@ static const char *by_verdict(uint32_t verdict, const char *translation, const c
     return usable ? translation : text;
 }
 
-// The verdict on the translation of c against text, remembered for the first
-// default it is asked with: the verdict is written first, the default's
-// address last (release), and read first (acquire), so that no thread sees
-// one default's address with another's verdict. A call with another default
-// is checked on that call.
-static uint32_t verdict_of(nls_cell *c, const char *translation, const char *text)
+// The verdict on the translation of cell against text, remembered for the
+// first default it is asked with: the verdict is written first, the
+// default's address last (release), and read first (acquire), so that no
+// thread sees one default's address with another's verdict. A call with
+// another default is checked on that call.
+static uint8_t verdict_of(const nls_index *index, long cell, const char *translation, const char *text)
 {
-    const char *checked = __atomic_load_n(&c->checked, __ATOMIC_ACQUIRE);
+    const char **slot = &index->checked[cell];
+    const char *checked = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
     if (checked == text)
-        return __atomic_load_n(&c->verdict, __ATOMIC_RELAXED);
-    uint32_t verdict = check_translation(translation, text);
+        return __atomic_load_n(&index->verdicts[cell], __ATOMIC_RELAXED);
+    uint8_t verdict = check_translation(translation, text);
     const char *expected = nullptr;
-    if (!checked && __atomic_compare_exchange_n(&c->checked, &expected, &claiming, false, __ATOMIC_ACQUIRE,
-                                                __ATOMIC_RELAXED)) {
-        __atomic_store_n(&c->verdict, verdict, __ATOMIC_RELAXED);
-        __atomic_store_n(&c->checked, text, __ATOMIC_RELEASE);
+    if (!checked && __atomic_compare_exchange_n(slot, &expected, &claiming, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) {
+        __atomic_store_n(&index->verdicts[cell], verdict, __ATOMIC_RELAXED);
+        __atomic_store_n(slot, text, __ATOMIC_RELEASE);
     }
     return verdict;
 }
@@ -258,8 +332,9 @@ const char *nls_text(unsigned id, const char *text)
     const nls_index *index = current_index();
     if (!index)
         return nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr);
-    const nls_cell *cell = nls_index_find(index, id, nullptr);
-    return cell && cell->offset != NO_TEXT ? (const char *)index->block + cell->offset : text;
+    long cell = nls_index_find(index, id, nullptr);
+    uint32_t offset = cell < 0 ? NO_TEXT : index->offsets[cell];
+    return offset != NO_TEXT ? (const char *)index->block + offset : text;
 }
 
 const char *nls_checked_lookup(unsigned id, const char *text, const char *check_against, bool numbered_allowed,
@@ -276,11 +351,11 @@ const char *nls_checked_lookup(unsigned id, const char *text, const char *check_
             return text;
         return by_verdict(check_translation(translation, check_against), translation, text, numbered_allowed, numbered);
     }
-    nls_cell *cell = nls_index_find(index, id, nullptr);
-    if (!cell || cell->offset == NO_TEXT)
+    long cell = nls_index_find(index, id, nullptr);
+    if (cell < 0 || index->offsets[cell] == NO_TEXT)
         return text;
-    const char *translation = (const char *)index->block + cell->offset;
-    return by_verdict(verdict_of(cell, translation, check_against), translation, text, numbered_allowed, numbered);
+    const char *translation = (const char *)index->block + index->offsets[cell];
+    return by_verdict(verdict_of(index, cell, translation, check_against), translation, text, numbered_allowed, numbered);
 }
 
 int nls_loaded_plural_form(unsigned long n)

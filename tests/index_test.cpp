@@ -14,14 +14,17 @@
 namespace {
 
 // A block of count messages of 30 to 100 bytes with one %d each, at ids
-// spread over the sets, and a plural rule when one is given.
-Bytes many_messages(unsigned count, unsigned seed, const std::string &rule = "")
+// spread over the sets (in rising order, as sources are written, or not),
+// and a plural rule when one is given.
+Bytes many_messages(unsigned count, unsigned seed, const std::string &rule = "", bool rising = false)
 {
     std::mt19937 random(seed);
     std::vector<unsigned> ids(0x10000);
     for (unsigned i = 0; i < ids.size(); i++)
         ids[i] = i;
     std::shuffle(ids.begin(), ids.end() - 1, random);  // 0xFFFF stays for the rule
+    if (rising)
+        std::sort(ids.begin(), ids.begin() + count);
     std::vector<std::pair<unsigned, std::string>> messages;
     for (unsigned i = 0; i < count; i++)
         messages.push_back({ids[i], "message " + std::to_string(i) + " of %d " + std::string(20 + random() % 70, 'x')});
@@ -65,66 +68,118 @@ protected:
 // block, checked on every 16th id: a walk of it takes long).
 TEST_F(Index, EveryIdAsTheWalkFindsItInAtMostTwoProbes)
 {
-    for (unsigned count : {2000u, 60000u}) {
-        SCOPED_TRACE(count);
-        Bytes b = many_messages(count, count);
-        uint32_t needed = nls_buffer_needed((const unsigned char *)b.data(), (uint32_t)b.size());
-        Loaded l = load(b, needed - (uint32_t)b.size());
-        ASSERT_NE(l.index, nullptr);
-        unsigned long probes_present = 0, probes_all = 0, walked = 0;
-        unsigned present = 0, compared = 0;
-        for (unsigned id = 0; id <= 0xFFFF; id++) {
-            unsigned probes = 0, walk = 0;
-            nls_cell *c = nls_index_find(l.index, id, &probes);
-            ASSERT_LE(probes, 2u);
-            probes_all += probes;
-            if (c) {
-                present++;
-                probes_present += probes;
+    for (unsigned count : {2000u, 60000u})
+        for (bool rising : {false, true}) {
+            SCOPED_TRACE(std::to_string(count) + (rising ? " rising" : " shuffled"));
+            Bytes b = many_messages(count, count, "", rising);
+            uint32_t needed = nls_buffer_needed((const unsigned char *)b.data(), (uint32_t)b.size());
+            Loaded l = load(b, needed - (uint32_t)b.size());
+            ASSERT_NE(l.index, nullptr);
+            unsigned long probes_present = 0, probes_all = 0, walked = 0;
+            unsigned present = 0, compared = 0;
+            for (unsigned id = 0; id <= 0xFFFF; id++) {
+                unsigned probes = 0, walk = 0;
+                long c = nls_index_find(l.index, id, &probes);
+                ASSERT_LE(probes, 2u);
+                probes_all += probes;
+                if (c >= 0) {
+                    present++;
+                    probes_present += probes;
+                }
+                if (count > 2000 && id % 16)
+                    continue;
+                const char *indexed = c >= 0 ? (const char *)l.index->block + l.index->offsets[c] : nullptr;
+                const char *walked_to = nls_walk_lookup(nls_messages, nls_messages_length, id, nullptr, &walk);
+                ASSERT_EQ(indexed, walked_to) << id;
+                ASSERT_EQ(nls_text(id, nullptr), walked_to) << id;
+                if (c >= 0) {
+                    walked += walk;
+                    compared++;
+                }
             }
-            if (count > 2000 && id % 16)
-                continue;
-            const char *indexed = c ? (const char *)l.index->block + c->offset : nullptr;
-            const char *walked_to = nls_walk_lookup(nls_messages, nls_messages_length, id, nullptr, &walk);
-            ASSERT_EQ(indexed, walked_to) << id;
-            ASSERT_EQ(nls_text(id, nullptr), walked_to) << id;
-            if (c) {
-                walked += walk;
-                compared++;
-            }
+            EXPECT_EQ(present, count);
+            EXPECT_LE(probes_present, 2ul * count);
+            EXPECT_LE(probes_all, 2ul * 0x10000);
+            // The walk, for comparison: half the block on average.
+            EXPECT_GT(walked / compared, count / 4);
+            printf("%u messages%s: %.2f probes per lookup of a present id, %.2f of any id (a walk reads %.0f records)\n",
+                   count, rising ? " in rising order" : "", (double)probes_present / count,
+                   (double)probes_all / 0x10000, (double)walked / compared);
         }
-        EXPECT_EQ(present, count);
-        EXPECT_LE(probes_present, 2ul * count);
-        EXPECT_LE(probes_all, 2ul * 0x10000);
-        // The walk, for comparison: half the block on average.
-        EXPECT_GT(walked / compared, count / 4);
-        printf("%u messages: %.2f probes per lookup of a present id, %.2f of any id (a walk reads %.0f records)\n",
-               count, (double)probes_present / count, (double)probes_all / 0x10000, (double)walked / compared);
-    }
 }
 
 // The index is built where the buffer holds it, exactly as much as the header
-// asks for; one byte less and the lookups walk, with the same answers.
+// asks for; with room for only part of it (its cells, but not what follows
+// them; a few cells, running out early in the block) or for none, the
+// lookups walk, with the same answers.
 TEST_F(Index, BuiltWhereItFitsWalkedWhereItDoesNot)
 {
-    Bytes b = many_messages(300, 7, "nplurals=2; plural=(n != 1);");
-    write_file("PROG", container_file("host", {{"DE", b}}));
-    uint32_t needed = nls_buffer_needed((const unsigned char *)b.data(), (uint32_t)b.size());
     setenv("LC_ALL", "de", 1);
-    for (uint32_t size : {needed, (uint32_t)b.size() + 64})
-        for (unsigned offset : {0u, 1u, 8u, 15u}) {
-            SCOPED_TRACE(std::to_string(size) + " bytes at offset " + std::to_string(offset));
-            // A buffer at each alignment: the index's slack covers every one.
-            std::vector<unsigned char> memory(size + 32);
-            unsigned char *buffer = memory.data() + offset;
-            nls_status status = nls_load_file("PROG", buffer, size);
-            ASSERT_EQ(status.result, NLS_LOADED);
-            EXPECT_EQ(nls_loaded_index != nullptr, size == needed);
-            for (unsigned id = 0; id <= 0xFFFF; id++)
-                ASSERT_EQ(nls_text(id, nullptr), nls_walk_lookup(nls_messages, nls_messages_length, id, nullptr, nullptr));
-            EXPECT_STREQ(nls_plural(NLS_ID(0, 0), "one", "many", 1), nls_checked_lookup(0, "one", "one", true));
-        }
+    for (bool rising : {false, true}) {
+        Bytes b = many_messages(300, 7, "nplurals=2; plural=(n != 1);", rising);
+        write_file("PROG", container_file("host", {{"DE", b}}));
+        uint32_t length = (uint32_t)b.size(), needed = nls_buffer_needed((const unsigned char *)b.data(), length);
+        for (uint32_t size : {needed, length + (needed - length) / 2, length + (uint32_t)sizeof(nls_index) + 256,
+                              length + 64})
+            for (unsigned offset : {0u, 1u, 8u, 15u}) {
+                SCOPED_TRACE(std::to_string(size) + " bytes at offset " + std::to_string(offset) +
+                             (rising ? ", rising" : ", shuffled"));
+                // A buffer at each alignment: the index's slack covers every one.
+                std::vector<unsigned char> memory(size + 32);
+                unsigned char *buffer = memory.data() + offset;
+                nls_status status = nls_load_file("PROG", buffer, size);
+                ASSERT_EQ(status.result, NLS_LOADED);
+                EXPECT_EQ(nls_loaded_index != nullptr, size == needed);
+                for (unsigned id = 0; id <= 0xFFFF; id++)
+                    ASSERT_EQ(nls_text(id, nullptr),
+                              nls_walk_lookup(nls_messages, nls_messages_length, id, nullptr, nullptr));
+                EXPECT_STREQ(nls_plural(NLS_ID(0, 0), "one", "many", 1), nls_checked_lookup(0, "one", "one", true));
+            }
+    }
     unsetenv("LC_ALL");
+}
+
+// Blocks in the orders sources come in and out of them: the index, built in
+// exactly the room the header asks for, answers every id as the walk does
+// and counts each id once.
+TEST_F(Index, EveryOrderOfRecords)
+{
+    const std::vector<std::pair<const char *, std::vector<unsigned>>> orders = {
+        {"rising, one set after another", {0x0001, 0x0002, 0x0003, 0x0100, 0x0101, 0x0200}},
+        {"gaps, then a gap filled", {0x0101, 0x0105, 0x0109, 0x0103, 0x0200}},
+        {"a repeated id: the first wins", {0x0001, 0x0002, 0x0001, 0x0002, 0x0003}},
+        {"a page up to 255, then the next set from 0", {0x01FE, 0x01FF, 0x0200, 0x0201}},
+        {"a page up to 255, then that set from 0 again", {0x01FE, 0x01FF, 0x0100, 0x0101}},
+        {"a number below the set's first", {0x0105, 0x0106, 0x0102}},
+        {"a set met again", {0x0001, 0x0100, 0x0002, 0x0101}},
+        {"falling", {0x0305, 0x0304, 0x0203, 0x0102, 0x0001}},
+        {"every number of two sets", {}},
+        {"the rule first, then the sets", {NLS_PLURAL_RULE, 0x0000, 0x0001}},
+    };
+    for (const auto &order : orders) {
+        SCOPED_TRACE(order.first);
+        std::vector<unsigned> ids = order.second;
+        if (ids.empty())
+            for (unsigned id = 0x0500; id <= 0x06FF; id++)
+                ids.push_back(id);
+        std::vector<std::pair<unsigned, std::string>> messages;
+        for (size_t i = 0; i < ids.size(); i++)
+            messages.push_back(
+                {ids[i], ids[i] == NLS_PLURAL_RULE ? "nplurals=2; plural=n != 1;" : "%lu text " + std::to_string(i)});
+        Bytes b = block(messages);
+        uint32_t needed = nls_buffer_needed((const unsigned char *)b.data(), (uint32_t)b.size());
+        Loaded l = load(b, needed - (uint32_t)b.size());
+        ASSERT_NE(l.index, nullptr);
+        std::vector<unsigned> distinct = ids;
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        EXPECT_EQ(l.index->records, distinct.size());
+        for (unsigned id = 0; id <= 0xFFFF; id++)
+            ASSERT_EQ(nls_text(id, nullptr), nls_walk_lookup(nls_messages, nls_messages_length, id, nullptr, nullptr))
+                << std::hex << id;
+        EXPECT_EQ(nls_plural(0x0000, "%lu file", "%lu files", 2) != std::string("%lu files"), ids[0] == NLS_PLURAL_RULE)
+            << "the rule is found wherever it stands";
+    }
 }
 
 // The cases where the index must step aside or follow: repeated ids (the
