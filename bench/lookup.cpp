@@ -48,7 +48,8 @@ const unsigned PLURAL_ID = 0xFA00;  // set 250, beyond the messages
 struct Catalogue {
     unsigned count;
     std::vector<std::string> english, german;
-    std::string program;  // a file with the German block attached
+    std::string program;   // a file with the German block attached
+    std::string shuffled;  // the same records in another order
     std::string block;
 };
 
@@ -61,6 +62,7 @@ Catalogue make(const std::string &dir, unsigned count, unsigned seed)
                      std::string(polish_rule) + "\\n\"\n\n";
     std::string msg = "$quote \"\n";
     std::string block;
+    std::vector<std::string> records;
     for (unsigned i = 0; i < count; i++) {
         unsigned length = 30 + random() % 71;
         std::string en = "message " + std::to_string(i) + " counts %d ", de = "Meldung " + std::to_string(i) + " zählt %d ";
@@ -70,7 +72,8 @@ Catalogue make(const std::string &dir, unsigned count, unsigned seed)
             de += (char)('a' + random() % 26);
         c.english.push_back(en);
         c.german.push_back(de);
-        block += record(i, de);
+        records.push_back(record(i, de));
+        block += records.back();
         po += "msgid " + po_quoted(en) + "\nmsgstr " + po_quoted(de) + "\n\n";
         if (i % 256 == 0)
             msg += "$set " + std::to_string(i / 256 + 1) + "\n";
@@ -88,11 +91,23 @@ Catalogue make(const std::string &dir, unsigned count, unsigned seed)
     write(dir + "/bench" + tag + ".msg", msg);
     run("LC_ALL=C.UTF-8 gencat " + dir + "/bench" + tag + ".cat " + dir + "/bench" + tag + ".msg");
     // The block behind a small host, as ATTACH lays it out.
-    std::string host(1000, 'h');
-    uint32_t start = (uint32_t)host.size(), end = start + (uint32_t)block.size();
-    std::string directory = "DE" + std::string(2, '\0') + le(start, 4) + le(end, 4) + le(0, 4);
+    auto attached = [](const std::string &b) {
+        std::string host(1000, 'h');
+        uint32_t start = (uint32_t)host.size(), end = start + (uint32_t)b.size();
+        std::string directory = "DE" + std::string(2, '\0') + le(start, 4) + le(end, 4) + le(0, 4);
+        return host + b + directory + le(end, 4) + le(1, 4) + le(end + 16 + 20, 4) + std::string("MORVELC", 8);
+    };
     c.program = dir + "/prog" + tag;
-    write(c.program, host + block + directory + le(end, 4) + le(1, 4) + le(end + 16 + 20, 4) + std::string("MORVELC", 8));
+    write(c.program, attached(block));
+    // The messages' records shuffled (the rule and plural forms behind them):
+    // the index then takes two walks.
+    std::shuffle(records.begin(), records.end(), random);
+    std::string shuffled;
+    for (const auto &r : records)
+        shuffled += r;
+    shuffled += block.substr(shuffled.size());
+    c.shuffled = dir + "/shuffled" + tag;
+    write(c.shuffled, attached(shuffled));
     c.block = block;
     return c;
 }
@@ -115,26 +130,28 @@ template <typename Lookup> double ns_per(const std::vector<unsigned> &order, Loo
     return best;
 }
 
-// Microseconds per load of the program's block into a buffer of size bytes.
-double load_us(const Catalogue &c, std::vector<unsigned char> &buffer, int times)
+// Microseconds per load of a program's block into a buffer of size bytes.
+double load_us(const std::string &program, std::vector<unsigned char> &buffer, int times)
 {
     auto t0 = std::chrono::steady_clock::now();
     for (int k = 0; k < times; k++)
-        if (nls_load_file(c.program.c_str(), buffer.data(), (unsigned)buffer.size()).result != NLS_LOADED)
+        if (nls_load_file(program.c_str(), buffer.data(), (unsigned)buffer.size()).result != NLS_LOADED)
             exit(1);
     auto t1 = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::micro>(t1 - t0).count() / times;
 }
 
-// The loads with and without the index, taken in turn, so that a busy moment
-// of the machine falls on both; the best of eleven passes of each.
+// The loads with and without the index, and with it of the shuffled
+// records, taken in turn, so that a busy moment of the machine falls on
+// each; the best of eleven passes of each.
 void load_figures(const Catalogue &c, std::vector<unsigned char> &indexed, std::vector<unsigned char> &bare, int times,
-                  double *with_index, double *without)
+                  double *with_index, double *without, double *shuffled)
 {
-    *with_index = *without = 1e30;
+    *with_index = *without = *shuffled = 1e30;
     for (int pass = 0; pass < 11; pass++) {
-        *with_index = std::min(*with_index, load_us(c, indexed, times));
-        *without = std::min(*without, load_us(c, bare, times));
+        *with_index = std::min(*with_index, load_us(c.program, indexed, times));
+        *without = std::min(*without, load_us(c.program, bare, times));
+        *shuffled = std::min(*shuffled, load_us(c.shuffled, indexed, times));
     }
 }
 
@@ -154,11 +171,12 @@ int main(int argc, char **argv)
     bindtextdomain("bench60000", dir.c_str());
     setenv("LC_ALL", "de", 1);  // for the reader, which reads the variables itself
     printf("%-34s %12s %12s\n", "ns per lookup", "2,000", "60,000");
-    std::vector<std::vector<double>> rows(12);
+    std::vector<std::vector<double>> rows(13);
     const char *const names[] = {"nls_text, random", "nls_format, random", "nls_plural, random", "gettext(), random",
                                  "ngettext(), random", "catgets(), random", "nls_text, one message",
                                  "nls_format, one message", "gettext(), one message", "catgets(), one message",
-                                 "load with the index (us)", "load without the index (us)"};
+                                 "load with the index (us)", "load without the index (us)",
+                                 "load, records shuffled, index (us)"};
     for (unsigned count : {2000u, 60000u}) {
         Catalogue c = make(dir, count, count);
         std::string domain = "bench" + std::to_string(count);
@@ -170,9 +188,9 @@ int main(int argc, char **argv)
         }
         std::vector<unsigned char> indexed(nls_buffer_needed((const unsigned char *)c.block.data(), (uint32_t)c.block.size())),
             bare(c.block.size());
-        double with_index, without;
-        load_figures(c, indexed, bare, count > 2000 ? 20 : 200, &with_index, &without);
-        load_us(c, indexed, 1);
+        double with_index, without, shuffled;
+        load_figures(c, indexed, bare, count > 2000 ? 20 : 200, &with_index, &without, &shuffled);
+        load_us(c.program, indexed, 1);
         if (!nls_loaded_index || nls_format(0, c.english[0].c_str()) == c.english[0].c_str() ||
             gettext(c.english[0].c_str()) == c.english[0].c_str()) {
             fprintf(stderr, "bench_lookup: a catalogue did not load\n");
@@ -184,7 +202,7 @@ int main(int argc, char **argv)
             i = random() % count;
         for (auto &n : counts)
             n = random() % 1000;
-        double figures[12] = {
+        double figures[13] = {
             ns_per(order, [&](unsigned i) { return nls_text(i, c.english[i].c_str()); }),
             ns_per(order, [&](unsigned i) { return nls_format(i, c.english[i].c_str()); }),
             ns_per(counts, [&](unsigned n) { return nls_plural(PLURAL_ID, "%lu file", "%lu files", n); }),
@@ -197,18 +215,21 @@ int main(int argc, char **argv)
             ns_per(hot, [&](unsigned i) { return catgets(cat, (int)(i / 256 + 1), (int)(i % 256 + 1), c.english[i].c_str()); }),
             with_index,
             without,
+            shuffled,
         };
-        for (int k = 0; k < 12; k++)
+        for (int k = 0; k < 13; k++)
             rows[k].push_back(figures[k]);
         catclose(cat);
     }
-    for (int k = 0; k < 12; k++)
+    for (int k = 0; k < 13; k++)
         printf("%-34s %12.3f %12.3f\n", names[k], rows[k][0], rows[k][1]);
     printf("nls_text / catgets(): %.2f and %.2f; nls_format / gettext(): %.2f and %.2f; "
            "nls_plural / ngettext(): %.2f and %.2f\n",
            rows[0][0] / rows[5][0], rows[0][1] / rows[5][1], rows[1][0] / rows[3][0], rows[1][1] / rows[3][1],
            rows[2][0] / rows[4][0], rows[2][1] / rows[4][1]);
-    printf("60,000 / 2,000: nls_text %.2f, nls_format %.2f; load with / without the index: %.2f and %.2f\n",
-           rows[0][1] / rows[0][0], rows[1][1] / rows[1][0], rows[10][0] / rows[11][0], rows[10][1] / rows[11][1]);
+    printf("60,000 / 2,000: nls_text %.2f, nls_format %.2f; load with / without the index: %.2f and %.2f "
+           "(records shuffled: %.2f and %.2f)\n",
+           rows[0][1] / rows[0][0], rows[1][1] / rows[1][0], rows[10][0] / rows[11][0], rows[10][1] / rows[11][1],
+           rows[12][0] / rows[11][0], rows[12][1] / rows[11][1]);
     return 0;
 }
