@@ -7,6 +7,7 @@
 #include "fixture.h"
 
 #include <cstring>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -46,8 +47,11 @@ pid_t start_swap(const std::string &directory, const std::string &target)
         _exit(3);
     if (write(ready[1], "r", 1) != 1)
         _exit(4);
+    // A tool that never opens the name (it failed to start) ends the wait
+    // after a minute, and the test fails instead of waiting for ever.
+    struct pollfd opened = {watch, POLLIN, 0};
     char events[4096];
-    if (read(watch, events, sizeof events) <= 0)
+    if (poll(&opened, 1, 60000) != 1 || read(watch, events, sizeof events) <= 0)
         _exit(5);
     usleep(30000);  // the tool is past its first look at the name by now
     if (rename(prog.c_str(), old.c_str()) != 0 || symlink(target.c_str(), prog.c_str()) != 0)
@@ -109,7 +113,7 @@ TEST_F(Attack, ANameSwappedUnderRootChangesNothingOutsideTheDirectory)
                 Outcome r = run_program(argv, {"ASAN_OPTIONS=detect_leaks=0"});
                 int status;
                 waitpid(swapper, &status, 0);
-                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the swap did not happen";
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the swap did not happen; the tool ended with " << r.status << ": " << r.out;
                 struct stat st;
                 ASSERT_EQ(stat(target.c_str(), &st), 0);
                 if (read_file(target) != secret || st.st_uid != 0 || (st.st_mode & 07777) != 0600)
