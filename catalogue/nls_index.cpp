@@ -100,7 +100,7 @@ const char *rule_of(const nls_index *index)
 }
 
 // The pages in one walk, for a block whose sets come one after another,
-// each from its lowest number (as sources are written; numbers may repeat
+// each from its lowest number (as sources usually are written; numbers may repeat
 // or come in any order after the first): each set's page grows at the end
 // of the offsets as its records come. The cells used, or -1 when a record
 // comes out of that order or the room of capacity cells runs out.

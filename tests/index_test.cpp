@@ -14,7 +14,7 @@
 namespace {
 
 // A block of count messages of 30 to 100 bytes with one %d each, at ids
-// spread over the sets (in rising order, as sources are written, or not),
+// spread over the sets (in rising order, as sources usually are written, or not),
 // and a plural rule when one is given.
 Bytes many_messages(unsigned count, unsigned seed, const std::string &rule = "", bool rising = false)
 {
