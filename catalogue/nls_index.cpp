@@ -49,25 +49,21 @@ uint32_t text_offset(const unsigned char *block, uint32_t at, unsigned size)
     return text[body - 1] == 0 || memchr(text, 0, body - 1) ? at + (uint32_t)sizeof(nls_record) : NO_TEXT;
 }
 
-// Where the parts of an index of cells cells lie behind its header: each
-// cell's text offset, the default its verdict was found against, the
-// verdict, and the plural rule's code (room for rule_length + 1 operations).
+// Where the parts of an index of cells cells lie, for its header at start
+// (aligned to NLS_INDEX_ALIGN): behind the header each cell's text offset,
+// then the default its verdict was found against, the verdict, and the
+// plural rule's code (room for rule_length + 1 operations), up to end.
 struct index_parts {
-    uint32_t *offsets;
-    const char **checked;
-    uint8_t *verdicts;
-    nls_rule_op *code;
-    uintptr_t end;
+    uintptr_t checked, verdicts, code, end;
 };
 
-index_parts parts_of(nls_index *index, unsigned cells, unsigned rule_length)
+index_parts parts_of(uintptr_t start, unsigned cells, unsigned rule_length)
 {
     index_parts parts;
-    parts.offsets = (uint32_t *)(index + 1);
-    parts.checked = (const char **)align_up((uintptr_t)(parts.offsets + cells), alignof(const char *));
-    parts.verdicts = (uint8_t *)(parts.checked + cells);
-    parts.code = (nls_rule_op *)align_up((uintptr_t)(parts.verdicts + cells), alignof(nls_rule_op));
-    parts.end = (uintptr_t)(parts.code + rule_length + 1);
+    parts.checked = align_up(start + sizeof(nls_index) + cells * sizeof(uint32_t), alignof(const char *));
+    parts.verdicts = parts.checked + cells * sizeof(const char *);
+    parts.code = align_up(parts.verdicts + cells, alignof(nls_rule_op));
+    parts.end = parts.code + (rule_length + 1) * sizeof(nls_rule_op);
     return parts;
 }
 
@@ -209,16 +205,9 @@ uint32_t nls_buffer_needed(const unsigned char *block, uint32_t length)
     uint16_t numbers[256];
     uint8_t lowest[256];
     unsigned cells = shape_of(block, length, numbers, lowest);
-    // The rule's length, read as the index reads it.
-    unsigned rule_length = 0;
-    walk_records(block, length, [&](uint32_t at, unsigned id, unsigned size) {
-        if (id != NLS_PLURAL_RULE)
-            return true;
-        uint32_t text = text_offset(block, at, size);
-        rule_length = text == NO_TEXT ? 0 : (unsigned)strlen((const char *)block + text);
-        return false;
-    });
-    // The index at the least favourable alignment of the buffer and of its parts.
+    const char *rule = nls_walk_lookup(block, length, NLS_PLURAL_RULE, nullptr, nullptr);
+    unsigned rule_length = rule ? (unsigned)strlen(rule) : 0;
+    // The parts_of layout with the least favourable alignment of the buffer and of each part.
     uintptr_t bytes = NLS_INDEX_ALIGN - 1 + sizeof(nls_index) + cells * sizeof(uint32_t) + alignof(const char *) - 1 +
                       cells * (sizeof(const char *) + 1) + alignof(nls_rule_op) - 1 + (rule_length + 1) * sizeof(nls_rule_op);
     return length + (uint32_t)bytes;
@@ -244,15 +233,15 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
     index->offsets = offsets;
     const char *rule = rule_of(index);
     unsigned rule_length = rule ? (unsigned)strlen(rule) : 0;
-    index_parts parts = parts_of(index, (unsigned)cells, rule_length);
+    index_parts parts = parts_of(start, (unsigned)cells, rule_length);
     if (parts.end > limit || parts.end < start)
         return nullptr;
-    index->checked = parts.checked;
-    index->verdicts = parts.verdicts;
-    memset(parts.checked, 0, (size_t)cells * (sizeof(const char *) + 1));
+    index->checked = (const char **)parts.checked;
+    index->verdicts = (uint8_t *)parts.verdicts;
+    memset(index->checked, 0, parts.verdicts + (unsigned)cells - parts.checked);
     // The plural rule, parsed once.
     if (rule)
-        nls_rule_compile(rule, parts.code, rule_length + 1, &index->rule);
+        nls_rule_compile(rule, (nls_rule_op *)parts.code, rule_length + 1, &index->rule);
     nls_loaded_index = index;
     return index;
 }
