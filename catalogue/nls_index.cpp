@@ -99,7 +99,9 @@ const char *rule_of(const nls_index *index)
 // each from its lowest number (as sources usually are written; numbers may repeat
 // or come in any order after the first): each set's page grows at the end
 // of the offsets as its records come. The cells used, or -1 when a record
-// comes out of that order or the room of capacity cells runs out.
+// comes out of that order or the room of capacity cells runs out. It steps
+// the records in a loop of its own, by pointer: through walk_records and
+// text_offset the load took a fifth to a quarter longer.
 long pages_in_order(nls_index *index, uint32_t *offsets, unsigned capacity)
 {
     const unsigned char *const block = index->block, *r = block, *const end = block + index->length;
