@@ -99,7 +99,7 @@ unsigned long nls_rule_parse_count(void);
 // for each set the block uses, a page of cells, one for each number from the
 // lowest the set uses to its highest; for each cell, where the text of the
 // id's first record lies, and the verdict of its conversion check against
-// the first default it was asked with; and the compiled plural rule. Built
+// the first default text it was asked with (kept by the text's fingerprint); and the compiled plural rule. Built
 // once, before the program's threads start; lookups then write only the
 // verdicts, atomically.
 struct nls_index {
@@ -110,8 +110,8 @@ struct nls_index {
     uint16_t numbers[256];       // how many cells the page has: 0 for a set not used
     uint8_t lowest[256];         // the number of its first cell
     uint32_t *offsets;           // of each cell's text in the block; 0: no such id; 0xFFFFFFFF: no NUL in its record, the default stands
-    const char **checked;        // the default each cell's verdict is for, or NULL
-    uint8_t *verdicts;           // each cell's conversion check against checked
+    uintptr_t *checked;          // the fingerprint of the default text each cell's verdict is for, or 0
+    uint8_t *verdicts;           // each cell's conversion check against that text
     nls_rule rule;
 };
 enum { NLS_INDEX_ALIGN = 16 };

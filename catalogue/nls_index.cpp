@@ -16,8 +16,23 @@ const uint32_t NO_TEXT = 0xFFFFFFFFu;
 // The verdict on a translation's conversions, against one default.
 enum : uint8_t { VERDICT_MATCH = 1, VERDICT_NUMBERED = 2 };
 
-// A default's address in the making: its verdict is being written.
-const char claiming = 0;
+// A cell's fingerprint while its verdict is being written, and before any.
+const uintptr_t NO_FINGERPRINT = 0, CLAIMING = 1;
+
+// The fingerprint of a default's text (a hash of its bytes, never 0 or 1):
+// a verdict is remembered for a text, not for the address it stands at, so
+// that a buffer the program reuses for another default is checked again.
+uintptr_t fingerprint_of(const char *text)
+{
+    uintptr_t hash = 5381;
+    for (const unsigned char *p = (const unsigned char *)text; *p; p++)
+        hash = (hash * 33) ^ *p;
+    return hash | 2;
+}
+
+// The operations a rule's code takes room for: one more than its bytes,
+// never more than the walk's evaluator compiles.
+unsigned rule_room(unsigned rule_length) { return rule_length + 1 < (unsigned)NLS_RULE_OPS_MAX ? rule_length + 1 : (unsigned)NLS_RULE_OPS_MAX; }
 
 uintptr_t align_up(uintptr_t value, uintptr_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
@@ -51,8 +66,8 @@ uint32_t text_offset(const unsigned char *block, uint32_t at, unsigned size)
 
 // Where the parts of an index of cells cells lie, for its header at start
 // (aligned to NLS_INDEX_ALIGN): behind the header each cell's text offset,
-// then the default its verdict was found against, the verdict, and the
-// plural rule's code (room for rule_length + 1 operations), up to end.
+// then the fingerprint of the default its verdict was found against, the
+// verdict, and the plural rule's code (room for rule_room operations), up to end.
 struct index_parts {
     uintptr_t checked, verdicts, code, end;
 };
@@ -60,10 +75,10 @@ struct index_parts {
 index_parts parts_of(uintptr_t start, unsigned cells, unsigned rule_length)
 {
     index_parts parts;
-    parts.checked = align_up(start + sizeof(nls_index) + cells * sizeof(uint32_t), alignof(const char *));
-    parts.verdicts = parts.checked + cells * sizeof(const char *);
+    parts.checked = align_up(start + sizeof(nls_index) + cells * sizeof(uint32_t), alignof(uintptr_t));
+    parts.verdicts = parts.checked + cells * sizeof(uintptr_t);
     parts.code = align_up(parts.verdicts + cells, alignof(nls_rule_op));
-    parts.end = parts.code + (rule_length + 1) * sizeof(nls_rule_op);
+    parts.end = parts.code + rule_room(rule_length) * sizeof(nls_rule_op);
     return parts;
 }
 
@@ -210,8 +225,8 @@ uint32_t nls_buffer_needed(const unsigned char *block, uint32_t length)
     const char *rule = nls_walk_lookup(block, length, NLS_PLURAL_RULE, nullptr, nullptr);
     unsigned rule_length = rule ? (unsigned)strlen(rule) : 0;
     // The parts_of layout with the least favourable alignment of the buffer and of each part.
-    uintptr_t bytes = NLS_INDEX_ALIGN - 1 + sizeof(nls_index) + cells * sizeof(uint32_t) + alignof(const char *) - 1 +
-                      cells * (sizeof(const char *) + 1) + alignof(nls_rule_op) - 1 + (rule_length + 1) * sizeof(nls_rule_op);
+    uintptr_t bytes = NLS_INDEX_ALIGN - 1 + sizeof(nls_index) + cells * sizeof(uint32_t) + alignof(uintptr_t) - 1 +
+                      cells * (sizeof(uintptr_t) + 1) + alignof(nls_rule_op) - 1 + rule_room(rule_length) * sizeof(nls_rule_op);
     return length + (uint32_t)bytes;
 }
 
@@ -238,12 +253,12 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
     index_parts parts = parts_of(start, (unsigned)cells, rule_length);
     if (parts.end > limit || parts.end < start)
         return nullptr;
-    index->checked = (const char **)parts.checked;
+    index->checked = (uintptr_t *)parts.checked;
     index->verdicts = (uint8_t *)parts.verdicts;
     memset(index->checked, 0, parts.verdicts + (unsigned)cells - parts.checked);
     // The plural rule, parsed once.
     if (rule)
-        nls_rule_compile(rule, (nls_rule_op *)parts.code, rule_length + 1, &index->rule);
+        nls_rule_compile(rule, (nls_rule_op *)parts.code, rule_room(rule_length), &index->rule);
     nls_loaded_index = index;
     return index;
 }
@@ -297,21 +312,23 @@ static const char *by_verdict(uint8_t verdict, const char *translation, const ch
 }
 
 // The verdict on the translation of cell against text, remembered for the
-// first default it is asked with: the verdict is written first, the
-// default's address last (release), and read first (acquire), so that no
-// thread sees one default's address with another's verdict. A call with
-// another default is checked on that call.
+// first default text it is asked with: the verdict is written first, the
+// text's fingerprint last (release), and read first (acquire), so that no
+// thread sees one default's fingerprint with another's verdict. A call with
+// another text (at any address) is checked on that call.
 static uint8_t verdict_of(const nls_index *index, long cell, const char *translation, const char *text)
 {
-    const char **slot = &index->checked[cell];
-    const char *checked = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
-    if (checked == text)
+    uintptr_t *slot = &index->checked[cell];
+    uintptr_t fingerprint = fingerprint_of(text);
+    uintptr_t checked = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
+    if (checked == fingerprint)
         return __atomic_load_n(&index->verdicts[cell], __ATOMIC_RELAXED);
     uint8_t verdict = check_translation(translation, text);
-    const char *expected = nullptr;
-    if (!checked && __atomic_compare_exchange_n(slot, &expected, &claiming, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) {
+    uintptr_t expected = NO_FINGERPRINT;
+    if (checked == NO_FINGERPRINT &&
+        __atomic_compare_exchange_n(slot, &expected, CLAIMING, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) {
         __atomic_store_n(&index->verdicts[cell], verdict, __ATOMIC_RELAXED);
-        __atomic_store_n(slot, text, __ATOMIC_RELEASE);
+        __atomic_store_n(slot, fingerprint, __ATOMIC_RELEASE);
     }
     return verdict;
 }

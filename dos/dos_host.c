@@ -3,67 +3,22 @@
 #include "dos_host.h"
 
 #asm
-! unsigned dos_environment(char *buffer, unsigned size)
-! The environment's segment is the word at offset 2Ch of the PSP, which
-! is CS in a .COM program; copied byte by byte, at most size bytes, up to
-! and including the program's path behind the strings.
-export _dos_environment
-_dos_environment:
+! int dos_environment_byte(unsigned at): the byte at offset at of the
+! environment block, whose segment is the word at offset 2Ch of the PSP
+! (CS in a .COM program). Read in place: the block may be 32 KB.
+export _dos_environment_byte
+_dos_environment_byte:
     push bp
     mov bp,sp
     push si
-    push di
     push ds
-    push es
-    mov di,4[bp]            ! the buffer, in DS = ES
-    mov cx,6[bp]            ! its size
-    push ds
-    pop es
     seg cs
     mov ax,[$2C]
     mov ds,ax
-    xor si,si
-    xor dx,dx               ! bytes copied
-    xor bx,bx               ! 1 after a NUL: two in a row end the strings
-env_strings:
-    cmp dx,cx
-    jae env_done
+    mov si,4[bp]
+    xor ax,ax
     lodsb
-    stosb
-    inc dx
-    or al,al
-    jnz env_char
-    or bx,bx
-    jnz env_tail
-    mov bx,#1
-    jmp env_strings
-env_char:
-    xor bx,bx
-    jmp env_strings
-env_tail:
-    ! the word count, then the path up to its NUL
-    mov bx,#2
-env_count:
-    cmp dx,cx
-    jae env_done
-    lodsb
-    stosb
-    inc dx
-    dec bx
-    jnz env_count
-env_path:
-    cmp dx,cx
-    jae env_done
-    lodsb
-    stosb
-    inc dx
-    or al,al
-    jnz env_path
-env_done:
-    mov ax,dx
-    pop es
     pop ds
-    pop di
     pop si
     pop bp
     ret

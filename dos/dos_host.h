@@ -4,10 +4,10 @@
 #ifndef MORVELC_DOS_HOST_H
 #define MORVELC_DOS_HOST_H
 
-/* Copies the environment block (its "NAME=value" strings, the empty string
-   that ends them, a word count and the program's full path) into buffer,
-   at most size bytes. Returns the bytes copied. */
-unsigned dos_environment(char *buffer, unsigned size);
+/* The byte at offset at of the environment block: its "NAME=value"
+   strings, the empty string that ends them, a word count and the program's
+   full path. DOS allows the block 32 KB; it is read where it stands. */
+int dos_environment_byte(unsigned at);
 
 /* Opens a file for reading: a handle, or -1 (*error, the DOS error code). */
 int dos_open(const char *path, int *error);

@@ -15,8 +15,11 @@ unsigned nls_messages_length = 0;
 #define ENTRY_SIZE 16
 #define TRAILER_SIZE 20
 
-static char environment[1024];
-static unsigned environment_length;
+/* DOS allows the environment 32 KB; a name's value and the program's path
+   are copied out of it, each at most what DOS gives such a string. */
+#define ENVIRONMENT_MAX 32768u
+static char value[256];
+static char path[128];
 static unsigned char directory[MAX_LANGUAGES * ENTRY_SIZE];
 
 static unsigned long le32(const unsigned char *p)
@@ -24,27 +27,35 @@ static unsigned long le32(const unsigned char *p)
     return (unsigned long)p[0] | (unsigned long)p[1] << 8 | (unsigned long)p[2] << 16 | (unsigned long)p[3] << 24;
 }
 
-static void read_environment(void)
-{
-    if (!environment_length)
-        environment_length = dos_environment(environment, sizeof environment - 1);
-    environment[environment_length] = 0;
-}
-
 static int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+/* Copies the string at offset at of the environment into out (size bytes,
+   cut there): the offset behind its NUL. */
+static unsigned copy_string(unsigned at, char *out, unsigned size)
+{
+    unsigned i = 0;
+    int c;
+    while (at < ENVIRONMENT_MAX && (c = dos_environment_byte(at)) != 0) {
+        if (i + 1 < size)
+            out[i++] = (char)c;
+        at++;
+    }
+    out[i] = 0;
+    return at + 1;
+}
 
 const char *nls_env(const char *name)
 {
     unsigned at = 0;
-    read_environment();
-    while (at < environment_length && environment[at]) {
-        const char *entry = environment + at;
+    while (at < ENVIRONMENT_MAX && dos_environment_byte(at)) {
         unsigned i = 0;
-        while (name[i] && upper((unsigned char)entry[i]) == upper((unsigned char)name[i]))
+        while (name[i] && upper(dos_environment_byte(at + i)) == upper((unsigned char)name[i]))
             i++;
-        if (!name[i] && entry[i] == '=')
-            return entry + i + 1;
-        while (at < environment_length && environment[at])
+        if (!name[i] && dos_environment_byte(at + i) == '=') {
+            copy_string(at + i + 1, value, sizeof value);
+            return value;
+        }
+        while (at < ENVIRONMENT_MAX && dos_environment_byte(at))
             at++;
         at++;
     }
@@ -56,14 +67,16 @@ const char *nls_env(const char *name)
 static const char *program_path(void)
 {
     unsigned at = 0;
-    read_environment();
-    while (at < environment_length && environment[at]) {
-        while (at < environment_length && environment[at])
+    while (at < ENVIRONMENT_MAX && dos_environment_byte(at)) {
+        while (at < ENVIRONMENT_MAX && dos_environment_byte(at))
             at++;
         at++;
     }
-    at += 1 + 2;  /* the empty string's NUL, the count */
-    return at < environment_length ? environment + at : 0;
+    at += 1 + 2; /* the empty string's NUL, the count */
+    if (at >= ENVIRONMENT_MAX || !dos_environment_byte(at))
+        return 0;
+    copy_string(at, path, sizeof path);
+    return path;
 }
 
 static const char *error_text(int error)

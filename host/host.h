@@ -20,6 +20,8 @@
 
 #include "host_read.h"
 
+#include <stdio.h>
+
 // --- limits ----------------------------------------------------------------------
 
 enum { HOST_NAME_MAX = 256 };         // one component of a path, its NUL included
@@ -83,6 +85,9 @@ int host_remove(const char *name);  // exactly the name given, as host_create
 [[nodiscard]] int host_mode_of(int fd, uint32_t *mode);
 // Whether name, as the system resolves it now, is the file open as fd.
 [[nodiscard]] bool host_names_file(const char *name, int fd);
+// Whether an output's name (taken as written, links followed) names the file
+// that input names as host_open finds it: a run that would overwrite what it reads.
+[[nodiscard]] bool host_output_is_input(const char *output, const char *input);
 
 // Directory search. The pattern is a DOS name whose last component may hold
 // '*' and '?'; its directory part is resolved as host_resolve does it.
@@ -152,6 +157,11 @@ void host_put_run(host_output *out, const void *data, unsigned size);
 [[nodiscard]] int host_flush(host_output *out);  // 0, or -1 with out->error set
 // Forgets what is buffered and not yet written.
 void host_discard(host_output *out);
+
+// A stdio stream that writes to fd (which it closes when closed), keeping
+// the errno of its first failed write in *error (0 while none failed; the
+// caller's int outlives the stream). NULL with errno.
+[[nodiscard]] FILE *host_output_stream(int fd, int *error);
 
 // Copies the first size bytes of the file open as from to the position of to.
 // 0, or -1 with errno.
@@ -224,13 +234,23 @@ void host_prepare_process(void);
 // the file itself under another name, HOST_IS_KEPT. HOST_NOT_FILE when the
 // name holds a directory, a device or a pipe; HOST_IN_PLACE when it is a file
 // with other hard links (the caller writes it where it is). With
-// writable_only, an existing file this process may not write is not
-// replaced either: -1 with EACCES (DUMP leaves a read-only source alone, as
-// it always has).
+// HOST_WRITABLE_ONLY, an existing file this process may not write (or that
+// has no write bit, root's run too) is not replaced either: -1 with EACCES
+// (DUMP leaves a read-only source alone, as it always has).
+//
+// With HOST_FOLLOW (the outputs of the checker, the converter and
+// morvelc-attach), the name is resolved once and what it holds decides: a
+// link is followed and the file it leads to replaced (the link stays a
+// link); a regular file is replaced keeping its mode, owner and group; a
+// file with other hard links gives HOST_LINKED (never cut in place); a
+// directory -1 with EISDIR; a character device or a pipe HOST_NOT_FILE with
+// the name held, for host_replace_direct to open and host_replace_abandon to
+// let go of; any other kind HOST_WRONG_KIND.
 enum {
     HOST_REPLACE = 0, HOST_IN_PLACE = 1, HOST_RUNNING = -3, HOST_SWAPPED = -4, HOST_CANT_KEEP = -5,
-    HOST_NOT_FILE = -6, HOST_IS_KEPT = -7
+    HOST_NOT_FILE = -6, HOST_IS_KEPT = -7, HOST_LINKED = -8, HOST_WRONG_KIND = -9
 };
+enum : unsigned { HOST_WRITABLE_ONLY = 1, HOST_FOLLOW = 2 };
 struct host_replacement {
     int fd;                          // the temporary file, open for writing
     int original;                    // the file it replaces, open; -1 for an output
@@ -242,6 +262,9 @@ struct host_replacement {
     bool keep_owner;                 // an old file whose owner and group the new one takes
 };
 [[nodiscard]] int host_replace_begin(int fd, const char *name, host_replacement *r);
-[[nodiscard]] int host_replace_output(const char *name, int keep, host_replacement *r, bool writable_only = false);
+[[nodiscard]] int host_replace_output(const char *name, int keep, host_replacement *r, unsigned flags = 0);
+// The device or pipe that host_replace_output (HOST_FOLLOW) found, opened for
+// writing, as it is: the handle, or -1 with errno. A pipe waits for its reader.
+[[nodiscard]] int host_replace_direct(const host_replacement *r);
 [[nodiscard]] int host_replace_commit(host_replacement *r);
 void host_replace_abandon(host_replacement *r);

@@ -382,6 +382,20 @@ bool host_names_file(const char *name, int fd)
     return host_native_path(name, path, sizeof path) == 0 && host_names_file_native(path, fd);
 }
 
+bool host_output_is_input(const char *output, const char *input)
+{
+    char path[HOST_PATH_MAX];
+    host_file_id written, read;
+    if (host_native_path(output, path, sizeof path) != 0 || !host_identity(path, &written))
+        return false;
+    // The input as host_open finds it: as written, else by its search.
+    if (host_native_path(input, path, sizeof path) != 0)
+        return false;
+    if (!host_identity(path, &read) && (host_resolve(input, path, sizeof path) != 0 || !host_identity(path, &read)))
+        return false;
+    return written.device == read.device && written.inode == read.inode;
+}
+
 // --- the sorted search ------------------------------------------------------------
 
 void host_find_end(host_find *find)

@@ -181,6 +181,57 @@ long host_write(int fd, const void *data, unsigned long size)
     return (long)done;
 }
 
+#if defined(__GLIBC__)
+struct output_cookie {
+    int fd;
+    int *error;
+};
+
+static ssize_t cookie_write(void *cookie, const char *data, size_t size)
+{
+    output_cookie *c = (output_cookie *)cookie;
+    long done = host_write(c->fd, data, size);
+    if (done < 0) {
+        if (!*c->error)
+            *c->error = errno ? errno : EIO;
+        return -1;
+    }
+    return (ssize_t)done;
+}
+
+static int cookie_close(void *cookie)
+{
+    output_cookie *c = (output_cookie *)cookie;
+    int closed = close(c->fd);
+    if (closed != 0 && !*c->error)
+        *c->error = errno;
+    free(c);
+    return closed;
+}
+
+FILE *host_output_stream(int fd, int *error)
+{
+    *error = 0;
+    output_cookie *c = (output_cookie *)malloc(sizeof *c);
+    if (!c)
+        return NULL;
+    c->fd = fd;
+    c->error = error;
+    cookie_io_functions_t functions = {NULL, cookie_write, NULL, cookie_close};
+    FILE *stream = fopencookie(c, "w", functions);
+    if (!stream)
+        free(c);
+    return stream;
+}
+#else
+// Without a stream of its own, the errno a failed write left.
+FILE *host_output_stream(int fd, int *error)
+{
+    *error = 0;
+    return fdopen(fd, "w");
+}
+#endif
+
 int host_set_length(int fd, int64_t length) { return ftruncate(fd, (off_t)length); }
 
 int host_close(int fd) { return close(fd); }
@@ -245,8 +296,37 @@ bool host_user_language(char *, size_t) { return false; }
 static char pending_temporary[HOST_PATH_MAX];
 static volatile sig_atomic_t pending_directory = -1;
 static volatile sig_atomic_t pending_armed = 0;
-static const int caught_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-static struct sigaction previous_actions[4];
+// Every signal whose default ends the process and that can be caught: these
+// and the real-time ones.
+static const int fixed_signals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,
+    SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+#if defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#if defined(SIGPWR)
+    SIGPWR,
+#endif
+};
+enum { CAUGHT_MAX = 128 };
+static int caught_signals[CAUGHT_MAX];
+static unsigned caught_count;
+static struct sigaction previous_actions[CAUGHT_MAX];
+
+static void list_signals(void)
+{
+    if (caught_count)
+        return;
+    for (int s : fixed_signals)
+        caught_signals[caught_count++] = s;
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int s = SIGRTMIN; s <= SIGRTMAX && caught_count < CAUGHT_MAX; s++)
+        caught_signals[caught_count++] = s;
+#endif
+}
 
 static void remove_pending_and_die(int signal_number)
 {
@@ -261,15 +341,16 @@ static void block_signals(sigset_t *old)
 {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : caught_signals)
-        sigaddset(&set, s);
+    list_signals();
+    for (unsigned i = 0; i < caught_count; i++)
+        sigaddset(&set, caught_signals[i]);
     sigprocmask(SIG_BLOCK, &set, old);
 }
 
 static void disarm(void)
 {
     pending_armed = 0;
-    for (size_t i = 0; i < sizeof caught_signals / sizeof caught_signals[0]; i++)
+    for (unsigned i = 0; i < caught_count; i++)
         sigaction(caught_signals[i], &previous_actions[i], NULL);
 }
 
@@ -327,7 +408,7 @@ int host_create_armed(host_replacement *r, uint32_t mode)
     memset(&action, 0, sizeof action);
     action.sa_handler = remove_pending_and_die;
     sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < sizeof caught_signals / sizeof caught_signals[0]; i++) {
+    for (unsigned i = 0; i < caught_count; i++) {
         sigaction(caught_signals[i], NULL, &previous_actions[i]);
         // A signal the caller's parent ignores stays ignored (as nohup wants).
         if (previous_actions[i].sa_handler != SIG_IGN)
@@ -370,13 +451,25 @@ int host_hold_directory(int fd, const char *name, host_replacement *r)
     return host_keeps_its_names(r->directory) ? HOST_IN_PLACE : HOST_REPLACE;
 }
 
-int host_name_facts_of(const char *name, int keep, host_replacement *r, host_name_facts *facts)
+int host_name_facts_of(const char *name, int keep, bool follow, host_replacement *r, host_name_facts *facts)
 {
-    char written[HOST_PATH_MAX];
+    char written[HOST_PATH_MAX], real[HOST_PATH_MAX];
     struct stat st, target, kept;
     memset(facts, 0, sizeof *facts);
     if (host_native_path(name, written, sizeof written) != 0)
         return -1;
+    // A link is followed once, here, to the file it leads to: from now on
+    // that file's directory is held by its handle.
+    // A link to a device or a pipe (/dev/stdout) is opened through the link.
+    struct stat named, through;
+    bool through_link = false;
+    if (follow && lstat(written, &named) == 0 && S_ISLNK(named.st_mode)) {
+        through_link = stat(written, &through) == 0 && (S_ISCHR(through.st_mode) || S_ISFIFO(through.st_mode));
+        if (!through_link && !realpath(written, real))
+            return -1;
+        if (!through_link)
+            memcpy(written, real, sizeof written);
+    }
     r->directory = open_parent(written, r->path, sizeof r->path);
     if (r->directory < 0)
         return -1;
@@ -384,19 +477,29 @@ int host_name_facts_of(const char *name, int keep, host_replacement *r, host_nam
     umask(mask);
     r->mode = 0666 & ~(uint32_t)mask;
     facts->keeps_names = host_keeps_its_names(r->directory);
-    if (fstatat(r->directory, r->path, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(r->directory, r->path, &st, through_link ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? 0 : -1;
     facts->exists = true;
     facts->link = S_ISLNK(st.st_mode);
     facts->regular = S_ISREG(st.st_mode);
+    facts->directory = S_ISDIR(st.st_mode);
+    facts->device = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
     facts->links = (uint32_t)st.st_nlink;
     facts->mode = (uint32_t)st.st_mode & 0777;
+    facts->read_only = facts->regular && !(st.st_mode & 0222);
+    facts->owner = (uint32_t)st.st_uid;
+    facts->group = (uint32_t)st.st_gid;
     // A link to nothing is replaced like any other.
     const struct stat *file = !facts->link ? &st : fstatat(r->directory, r->path, &target, 0) == 0 ? &target : NULL;
     facts->kept = file && S_ISREG(file->st_mode) && keep >= 0 && fstat(keep, &kept) == 0 && same_identity(file, &kept);
     if (faccessat(r->directory, r->path, W_OK, AT_EACCESS) != 0)
         facts->write_error = errno;
     return 0;
+}
+
+int host_replace_direct(const host_replacement *r)
+{
+    return openat(r->directory, r->path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
 void host_release_directory(host_replacement *r)

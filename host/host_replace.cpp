@@ -81,25 +81,39 @@ int host_replace_begin(int fd, const char *name, host_replacement *r)
     return how;
 }
 
-int host_replace_output(const char *name, int keep, host_replacement *r, bool writable_only)
+int host_replace_output(const char *name, int keep, host_replacement *r, unsigned flags)
 {
     host_name_facts facts;
     start(r, -1, false);
-    if (host_name_facts_of(name, keep, r, &facts) != 0)
+    bool follow = (flags & HOST_FOLLOW) != 0;
+    if (host_name_facts_of(name, keep, follow, r, &facts) != 0)
         return give_up(r, -1);
     int how = HOST_REPLACE;
     if (facts.kept)
         how = HOST_IS_KEPT;
     else if (!facts.exists || facts.link)
         ;  // made anew; a link itself is replaced, never written through
+    else if (follow && facts.directory)
+        how = -1, errno = EISDIR;
+    else if (follow && facts.device)
+        return HOST_NOT_FILE;  // written straight into; the directory stays held for host_replace_direct
+    else if (follow && !facts.regular)
+        how = HOST_WRONG_KIND;
     else if (!facts.regular)
         how = HOST_NOT_FILE;
-    else if (writable_only && facts.write_error)
-        how = -1, errno = facts.write_error;
+    else if (follow && facts.links > 1)
+        how = HOST_LINKED;
+    else if ((flags & HOST_WRITABLE_ONLY) && (facts.write_error || (follow && facts.read_only)))
+        how = -1, errno = facts.write_error ? facts.write_error : EACCES;
     else if (facts.links > 1)
         how = HOST_IN_PLACE;
     else
         r->mode = facts.mode;
+    if (how == HOST_REPLACE && follow && facts.exists) {
+        r->owner = facts.owner;
+        r->group = facts.group;
+        r->keep_owner = true;
+    }
     if (how == HOST_REPLACE && facts.keeps_names)
         how = HOST_IN_PLACE;
     if (how == HOST_REPLACE && make_temporary(r, r->mode) != 0)

@@ -56,12 +56,18 @@ struct host_file_facts {
 [[nodiscard]] int host_hold_directory(int fd, const char *name, host_replacement *r);
 // An output's name, and what it holds now: r->directory and r->path as
 // above, r->mode what a new file gets.
+// With follow, a symbolic link at the name is followed to the file it leads
+// to (the facts and r->path are then the target's); a link to nothing gives
+// -1 with ENOENT.
 struct host_name_facts {
     bool exists, link, regular, kept, keeps_names;  // kept: it is (or leads to) the file open as keep
+    bool directory, device;                         // device: a character device or a pipe
+    bool read_only;                                 // no write bit set for anyone (root too leaves it)
     int write_error;                                // why this process may not write it (0: it may)
-    uint32_t links, mode;
+    uint32_t links, mode, owner, group;
 };
-[[nodiscard]] int host_name_facts_of(const char *name, int keep, host_replacement *r, host_name_facts *facts);
+[[nodiscard]] int host_name_facts_of(const char *name, int keep, bool follow, host_replacement *r,
+                                     host_name_facts *facts);
 // Lets go of r->directory.
 void host_release_directory(host_replacement *r);
 // Whether a write in place would drop what the file has (its capabilities):

@@ -489,7 +489,7 @@ int host_hold_directory(int fd, const char *, host_replacement *r)
     return HOST_REPLACE;
 }
 
-int host_name_facts_of(const char *name, int keep, host_replacement *r, host_name_facts *facts)
+int host_name_facts_of(const char *name, int keep, bool, host_replacement *r, host_name_facts *facts)
 {
     memset(facts, 0, sizeof *facts);
     r->mode = FILE_ATTRIBUTE_ARCHIVE;
@@ -501,15 +501,20 @@ int host_name_facts_of(const char *name, int keep, host_replacement *r, host_nam
     facts->exists = true;
     facts->kept = keep >= 0 && host_names_file_native(r->path, keep);
     facts->regular = !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    facts->directory = !facts->regular;
     facts->write_error = (attributes & FILE_ATTRIBUTE_READONLY) ? EACCES : 0;
+    facts->read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     facts->mode = attributes;
     facts->links = 1;
     HANDLE h = CreateFileA(r->path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0,
                            NULL);
     if (h != INVALID_HANDLE_VALUE) {
         BY_HANDLE_FILE_INFORMATION info;
-        if (GetFileType(h) != FILE_TYPE_DISK)
+        DWORD type = GetFileType(h);
+        if (type != FILE_TYPE_DISK && !facts->directory) {
             facts->regular = false;
+            facts->device = type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+        }
         if (identity(h, &info))
             facts->links = info.nNumberOfLinks;
         CloseHandle(h);
@@ -517,7 +522,16 @@ int host_name_facts_of(const char *name, int keep, host_replacement *r, host_nam
     return 0;
 }
 
+// The C library's stream; a failed write leaves its errno.
+FILE *host_output_stream(int fd, int *error)
+{
+    *error = 0;
+    return _fdopen(fd, "w");
+}
+
 void host_release_directory(host_replacement *) {}
+
+int host_replace_direct(const host_replacement *r) { return _open(r->path, _O_WRONLY | _O_BINARY); }
 
 // A write in place keeps what a Windows file has.
 bool host_write_drops(int, char *, size_t) { return false; }

@@ -82,34 +82,44 @@ TEST_F(AttachCommand, TakesAStrippedProgram)
 }
 
 // Every refusal: its status, its words on standard error, nothing on
-// standard output, and what is left of the output. Wrong usage (2) changes
-// nothing; an error (1) leaves no output, an old one removed.
-TEST_F(AttachCommand, EveryRefusalLeavesNoOutput)
+// standard output, and what is left of the output. Neither wrong usage (2)
+// nor an error (1) changes the old output, nor makes one.
+TEST_F(AttachCommand, EveryRefusalLeavesTheOldOutput)
 {
     const struct {
         const char *what;
         std::vector<std::string> args;
         int status;
         const char *says;
-        bool old_output_stays;
     } cases[] = {
-        {"a pattern", {"-o", "out", "prog", "T.*"}, 2, "'T.*' is a pattern: name each source", true},
-        {"a source named twice", {"-o", "out", "prog", "T.DE", "T.DE"}, 2, "T.DE is named twice", true},
-        {"-o naming the input", {"-o", "prog", "prog", "T.DE"}, 2, "-o names the INPUT", true},
-        {"no source", {"-o", "out", "prog"}, 2, "no source given", true},
-        {"an unknown option", {"--frobnicate", "-o", "out", "prog", "T.DE"}, 2, "unrecognized option '--frobnicate'", true},
-        {"a header without a prefix", {"--header", "h.h", "-o", "out", "prog", "T.DE"}, 2, "--header needs --prefix", true},
-        {"a source that is no file", {"-o", "out", "prog", "T.XX"}, 1, "T.XX: error: can't open because<No such file", false},
-        {"a name without a language code", {"-o", "out", "prog", "BAD"}, 1, "BAD: error: not a message source name", false},
+        {"a pattern", {"-o", "out", "prog", "T.*"}, 2, "'T.*' is a pattern: name each source"},
+        {"a source named twice", {"-o", "out", "prog", "T.DE", "T.DE"}, 2, "T.DE is named twice"},
+        {"-o naming the input", {"-o", "prog", "prog", "T.DE"}, 2, "-o names the INPUT"},
+        {"no source", {"-o", "out", "prog"}, 2, "no source given"},
+        {"an unknown option", {"--frobnicate", "-o", "out", "prog", "T.DE"}, 2, "unrecognized option '--frobnicate'"},
+        {"a header without a prefix", {"--header", "h.h", "-o", "out", "prog", "T.DE"}, 2, "--header needs --prefix"},
+        {"-o naming a source", {"--reference", "REF.EN", "-o", "T.DE", "bare", "T.DE"}, 2, "-o names a file the run reads"},
+        {"-o naming the reference", {"--reference", "REF.EN", "-o", "REF.EN", "prog", "T.DE"}, 2,
+         "-o names a file the run reads"},
+        {"--header naming the reference", {"--reference", "REF.EN", "--header", "REF.EN", "--prefix", "P", "-o", "out",
+                                           "prog", "T.DE"}, 2, "--header names a file the run reads"},
+        {"--header naming a source", {"--reference", "REF.EN", "--header", "T.DE", "--prefix", "P", "-o", "out",
+                                      "prog", "T.DE"}, 2, "--header names a file the run reads"},
+        {"--header naming the input", {"--reference", "REF.EN", "--header", "prog", "--prefix", "P", "-o", "out",
+                                       "prog", "T.DE"}, 2, "--header names a file the run reads"},
+        {"--header naming the output", {"--reference", "REF.EN", "--header", "out", "--prefix", "P", "-o", "out",
+                                        "prog", "T.DE"}, 2, "--header names the OUTPUT"},
+        {"a source that is no file", {"-o", "out", "prog", "T.XX"}, 1, "T.XX: error: can't open because<No such file"},
+        {"a name without a language code", {"-o", "out", "prog", "BAD"}, 1, "BAD: error: not a message source name"},
         {"two sources for one language", {"-o", "out", "prog", "T.DE", "sub/T.DE"}, 1,
-         "sub/T.DE: error: a second source for language DE (the first: T.DE)", false},
-        {"a bad line", {"-o", "out", "prog", "L.DE"}, 1, "L.DE:2: error: not a message line", false},
+         "sub/T.DE: error: a second source for language DE (the first: T.DE)"},
+        {"a bad line", {"-o", "out", "prog", "L.DE"}, 1, "L.DE:2: error: not a message line"},
         {"swapped conversions", {"--reference", "REF.EN", "-o", "out", "prog", "S.DE"}, 1,
-         "S.DE:1: error: message 1,1: takes (int, char *), the reference (REF.EN:1) (char *, int)", false},
+         "S.DE:1: error: message 1,1: takes (int, char *), the reference (REF.EN:1) (char *, int)"},
         {"a block larger than the buffer", {"--buffer", "20", "-o", "out", "prog", "T.DE"}, 1,
-         "T.DE: error: the DE block is 40 bytes, more than the program's buffer of 20 bytes", false},
+         "T.DE: error: the DE block is 40 bytes, more than the program's buffer of 20 bytes"},
         {"a damaged catalogue in the input", {"-o", "out", "damaged", "T.DE"}, 1,
-         "damaged: error: its catalogue is damaged", false},
+         "damaged: error: its catalogue is damaged"},
     };
     write_sources();
     mkdir("sub", 0755);
@@ -120,6 +130,8 @@ TEST_F(AttachCommand, EveryRefusalLeavesNoOutput)
     write_file("prog", "host");
     // A catalogue whose directory points outside the file.
     write_file("damaged", "host" + le32(999) + le32(1) + le32(24) + std::string("MORVELC", 8));
+    write_file("bare", "host");
+    const Bytes reference = read_file("REF.EN"), source = read_file("T.DE");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         write_file("out", "an old output");
@@ -127,15 +139,17 @@ TEST_F(AttachCommand, EveryRefusalLeavesNoOutput)
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_EQ(file_exists("out"), c.old_output_stays);
+        EXPECT_EQ(read_file("out"), "an old output");
         EXPECT_EQ(read_file("prog"), "host");
+        EXPECT_EQ(read_file("REF.EN"), reference);
+        EXPECT_EQ(read_file("T.DE"), source);
     }
     EXPECT_TRUE(temporary_files(dir).empty());
 }
 
-// A write that fails half-way (a file size limit, as a full disk): no
-// output, no temporary file, the input as it was; the same in place.
-TEST_F(AttachCommand, AFailureMidWayLeavesNoOutput)
+// A write that fails half-way (a file size limit, as a full disk): the old
+// output as it was, no temporary file, the input as it was; the same in place.
+TEST_F(AttachCommand, AFailureMidWayLeavesTheOldOutput)
 {
     write_file("T.DE", "1,1:" + std::string(200, 'x') + "\n");
     Bytes host(3000, 'h');
@@ -151,7 +165,7 @@ TEST_F(AttachCommand, AFailureMidWayLeavesNoOutput)
     Streams r = limited({"-o", "out", "big", "T.DE"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("error: can't write because<File too large>"), std::string::npos) << r.err;
-    EXPECT_FALSE(file_exists("out"));
+    EXPECT_EQ(read_file("out"), "an old output");
     r = limited({"big", "T.DE"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(read_file("big"), Bytes(6 * 512 - 100, 'h'));

@@ -273,7 +273,8 @@ TEST_F(Checker, AttachedNamesAsAttachTakesThem)
 }
 
 // The header's names are the marks' own: a name given twice, or one that is
-// a macro the header defines itself, fails the check and writes no header.
+// a macro the header defines itself, fails the check and leaves the old
+// header as it was.
 TEST_F(Checker, HeaderNamesAreTheMarksOwn)
 {
     const struct {
@@ -293,7 +294,7 @@ TEST_F(Checker, HeaderNamesAreTheMarksOwn)
         Outcome r = run_program({checker_path(), "--header", "app.h", "--prefix", "APP", "APP.EN"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, c.out);
-        EXPECT_FALSE(file_exists("app.h"));
+        EXPECT_EQ(read_file("app.h"), "old");
     }
     write_file("APP.EN", "# @name GREETING\n0,1:hello\n# @name FAREWELL\n0,2:bye\n");
     Outcome r = run_program({checker_path(), "--header", "app.h", "--prefix", "APP", "APP.EN"});

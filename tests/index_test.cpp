@@ -230,6 +230,14 @@ TEST_F(Index, OneIdWithTwoDefaults)
         EXPECT_STREQ(nls_format(5, text), text) << "the first default seen is the one remembered";
         EXPECT_STREQ(nls_format(5, number), "%d Äpfel");
     }
+    // One buffer reused for two formats: the verdict is for the text, not its address.
+    char reused[32];
+    strcpy(reused, "%d files");
+    EXPECT_STREQ(nls_format(5, reused), "%d Äpfel");
+    strcpy(reused, "%s files");
+    EXPECT_STREQ(nls_format(5, reused), reused) << "a %d translation given for a %s default";
+    strcpy(reused, "%d files");
+    EXPECT_STREQ(nls_format(5, reused), "%d Äpfel");
 }
 
 // After the load no rule is parsed again; where there is no index, each call
@@ -252,6 +260,28 @@ TEST_F(Index, PluralRuleParsedOnceAtLoad)
     before = nls_rule_parse_count();
     EXPECT_STREQ(nls_plural(8, "%lu file", "%lu files", 5), "%lu plików");
     EXPECT_EQ(nls_rule_parse_count(), before + 1);
+}
+
+// A hand-made block's rule longer than any source holds, of more operations
+// than the walk's evaluator compiles: the index answers as the walk does.
+TEST_F(Index, ARuleOfTooManyOperationsIsRefusedByBoth)
+{
+    std::string rule = "nplurals=2; plural=";
+    for (int k = 0; k < 100; k++)
+        rule += "n==" + std::to_string(k + 2) + "||";
+    rule += "n==1 ? 0 : 1;";
+    Bytes b = block({{NLS_PLURAL_RULE, rule}, {8, "%lu Datei"}, {9, "%lu Dateien"}});
+    Loaded walk = load(b, 0);
+    ASSERT_EQ(walk.index, nullptr);
+    std::vector<std::string> walked;
+    for (unsigned long n : {0ul, 1ul, 2ul, 7ul, 200ul})
+        walked.push_back(nls_plural(8, "%lu file", "%lu files", n));
+    Loaded indexed = load(b, 65536);
+    ASSERT_NE(indexed.index, nullptr);
+    size_t i = 0;
+    for (unsigned long n : {0ul, 1ul, 2ul, 7ul, 200ul})
+        EXPECT_EQ(nls_plural(8, "%lu file", "%lu files", n), walked[i++]) << n;
+    EXPECT_EQ(walked[1], "%lu file") << "the walk does not take the rule: the English defaults";
 }
 
 // The compiled rule picks what the rule's reading picks, for every rule of

@@ -25,24 +25,32 @@ bool have_strace() { return access("/usr/bin/strace", X_OK) == 0; }
 // A run of the tool in directory under strace: the faults given by inject
 // (strace's -e inject= value), traced calls in trace, limited to the path
 // when it is not empty. The trace is left in directory/trace.
+// With program given, that program runs instead of the tool; with a
+// standard output file, the program's standard output goes to it.
 Outcome run_traced(const std::string &directory, const std::string &trace, const std::string &inject,
-                   const std::vector<std::string> &args, const std::string &path = "")
+                   const std::vector<std::string> &args, const std::string &path = "", const std::string &program = "",
+                   const std::string &standard_output = "")
 {
-    std::vector<std::string> argv = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", directory, "/usr/bin/strace", "-o",
+    std::string script = standard_output.empty() ? "cd \"$0\" && exec \"$@\""
+                                                 : "cd \"$0\" && exec \"$@\" >" + standard_output;
+    std::vector<std::string> argv = {"/bin/sh", "-c", script, directory, "/usr/bin/strace", "-o",
                                      "trace", "-y", "-e", "trace=" + trace, "-e", "inject=" + inject};
     if (!path.empty()) {
         argv.push_back("-P");
         argv.push_back(path);
     }
-    argv.push_back(tool_path());
+    argv.push_back(program.empty() ? tool_path() : program);
     argv.insert(argv.end(), args.begin(), args.end());
     // LeakSanitizer, in a sanitizer build, cannot work under ptrace.
     return run_program(argv, {"ASAN_OPTIONS=detect_leaks=0"});
 }
 
-Outcome run_in(const std::string &directory, const std::vector<std::string> &args)
+Outcome run_in(const std::string &directory, const std::vector<std::string> &args, const std::string &program = "",
+               const std::string &standard_output = "")
 {
-    std::vector<std::string> argv = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", directory, tool_path()};
+    std::string script = standard_output.empty() ? "cd \"$0\" && exec \"$@\""
+                                                 : "cd \"$0\" && exec \"$@\" >" + standard_output;
+    std::vector<std::string> argv = {"/bin/sh", "-c", script, directory, program.empty() ? tool_path() : program};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_program(argv);
 }
@@ -76,6 +84,8 @@ struct Scenario {
     const char *what;
     std::function<void(const std::string &)> setup;  // fills a fresh directory
     std::vector<std::string> args;
+    std::string program;          // the tool when empty
+    std::string standard_output;  // a file of the directory that takes the standard output, or none
 };
 
 struct Injection {
@@ -104,6 +114,123 @@ Bytes old_catalogue(size_t messages)
     for (unsigned i = 0; i < messages; i++)
         texts.push_back({0x100 + i % 256, std::string(200, (char)('k' + i % 5))});
     return container_file(Bytes(3000, 'h'), {{"DE", block(texts)}, {"FR", block({{1, "fr"}, {2, "deux"}})}});
+}
+
+// Every fault of faults (a call and its error) at every place each
+// scenario's run reaches, in parallel: the files end as they were or as a
+// clean run leaves them, no temporary file stays, and a failure the program
+// was told of ends the run with status 1 and the system's words.
+void inject_everywhere(const std::string &dir, const std::vector<Scenario> &scenarios,
+                       const std::vector<std::pair<std::string, std::string>> &injections)
+{
+    const std::string tool = tool_path();
+    int total = 0;
+    std::mutex lock;
+    std::vector<std::string> faults;  // what went wrong, for the report
+    int slot = 0;
+
+    for (const auto &scenario : scenarios) {
+        // What the files are before, and after a run without faults.
+        std::string clean = dir + "/clean" + std::to_string(slot++);
+        mkdir(clean.c_str(), 0777);
+        scenario.setup(clean);
+        const Files before = files_in(clean);
+        Outcome ok = run_in(clean, scenario.args, scenario.program, scenario.standard_output);
+        ASSERT_EQ(ok.status, 0) << scenario.what << ": " << ok.out;
+        const Files after = files_in(clean);
+        ASSERT_NE(before, after) << scenario.what;
+
+        // Every call, every error, at every place the run reaches, in parallel.
+        std::vector<Injection> work;
+        for (const auto &[call, error] : injections)
+            work.push_back({call, error, 1});
+        std::mutex work_lock;
+        std::atomic<int> runs{0}, failures_seen{0};
+        auto worker = [&](int id) {
+            for (;;) {
+                Injection next;
+                {
+                    std::lock_guard<std::mutex> guard(work_lock);
+                    if (work.empty())
+                        return;
+                    next = work.back();
+                    work.pop_back();
+                }
+                std::string d = dir + "/run" + std::to_string(id) + "-" + std::to_string(slot) + "-" + next.call +
+                                next.error + std::to_string(next.when);
+                mkdir(d.c_str(), 0777);
+                scenario.setup(d);
+                Outcome r = run_traced(d, next.call,
+                                       next.call + ":error=" + next.error + ":when=" + std::to_string(next.when),
+                                       scenario.args, "", scenario.program, scenario.standard_output);
+                std::string hit = injected_call(d + "/trace");
+                if (hit.empty()) {
+                    std::filesystem::remove_all(d);
+                    continue;  // the run makes fewer such calls: this call is done
+                }
+                runs++;
+                {
+                    std::lock_guard<std::mutex> guard(work_lock);
+                    work.push_back({next.call, next.error, next.when + 1});
+                }
+                Files now = files_in(d);
+                std::string problem;
+                // The loader's reads and the tool's own catalogue are not the run's
+                // files; a close of a file that was only read loses nothing.
+                bool loader = hit.find("</usr/lib") != std::string::npos || hit.find("</lib") != std::string::npos ||
+                              hit.find("</etc/") != std::string::npos || hit.find("</proc/") != std::string::npos;
+                bool own = hit.find("<" + tool + ">") != std::string::npos ||
+                           (!scenario.program.empty() && hit.find("<" + scenario.program + ">") != std::string::npos);
+                // A report that could not be written to the test's pipe says nothing;
+                // an interrupted write is written again.
+                bool report = !scenario.program.empty() && hit.find("<pipe:") != std::string::npos;
+                bool told = !loader && !own && !report && next.call != "close" && next.error != "EINTR";
+                for (const auto &[name, bytes] : now) {
+                    if (name.find(".morvelc-") != std::string::npos)
+                        problem += "temporary file " + name + " left; ";
+                    else if (name == scenario.standard_output && r.status != 0)
+                        ;  // what a failed standard output took: the status says it is not whole
+                    else if (before.count(name) && bytes == before.at(name))
+                        ;
+                    else if (after.count(name) && bytes == after.at(name))
+                        ;
+                    else
+                        problem += name + " is neither as it was nor as a clean run leaves it; ";
+                }
+                for (const auto &[name, bytes] : before)
+                    if (!now.count(name) && !after.count(name))
+                        problem += name + " is gone; ";
+                if (r.status == 0 && now != after)
+                    problem += "status 0, but the files are not as a clean run leaves them; ";
+                if (told && r.status != 1)
+                    problem += "status " + std::to_string(r.status) + " after a failure the tool saw; ";
+                if (told && r.out.find(next.error == "EIO" ? "Input/output error" : "No space left on device") ==
+                                std::string::npos)
+                    problem += "the system's words are not in the output; ";
+                if (r.status == 1)
+                    failures_seen++;
+                if (!problem.empty()) {
+                    std::lock_guard<std::mutex> guard(lock);
+                    faults.push_back(std::string(scenario.what) + ", " + next.call + " " + next.error +
+                                     " when=" + std::to_string(next.when) + " [" + hit + "]: " + problem + "\n" + r.out);
+                } else {
+                    std::filesystem::remove_all(d);
+                }
+            }
+        };
+        std::vector<std::thread> threads;
+        unsigned count = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < count; i++)
+            threads.emplace_back(worker, (int)i);
+        for (auto &t : threads)
+            t.join();
+        printf("%s: %d faults injected, %d runs ended with status 1\n", scenario.what, runs.load(), failures_seen.load());
+        EXPECT_GT(failures_seen.load(), 0) << scenario.what << ": no fault reached the program";
+        total += runs.load();
+    }
+    printf("fault injection: %d runs in all\n", total);
+    for (const auto &f : faults)
+        ADD_FAILURE() << f;
 }
 
 }  // namespace
@@ -154,110 +281,65 @@ TEST_F(Injected, EveryFailedCallLeavesTheOldFileOrTheNew)
          },
          {"prog", "dump"}},
     };
-    const std::string tool = tool_path();
-    int total = 0;
-    std::mutex lock;
-    std::vector<std::string> faults;  // what went wrong, for the report
-    int slot = 0;
+    std::vector<std::pair<std::string, std::string>> faults;
+    for (const char *call : calls)
+        for (const char *error : {"EIO", "ENOSPC"})
+            if (std::string(error) == "EIO" || is_write(call))
+                faults.push_back({call, error});
+    inject_everywhere(dir, scenarios, faults);
+}
 
-    for (const auto &scenario : scenarios) {
-        // What the files are before, and after a run without faults.
-        std::string clean = dir + "/clean" + std::to_string(slot++);
-        mkdir(clean.c_str(), 0777);
-        scenario.setup(clean);
-        const Files before = files_in(clean);
-        Outcome ok = run_in(clean, scenario.args);
-        ASSERT_EQ(ok.status, 0) << scenario.what << ": " << ok.out;
-        const Files after = files_in(clean);
-        ASSERT_NE(before, after) << scenario.what;
-
-        // Every call, every error, at every place the run reaches, in parallel.
-        std::vector<Injection> work;
-        for (const char *call : calls)
-            for (const char *error : {"EIO", "ENOSPC"})
-                if (std::string(error) == "EIO" || is_write(call))
-                    work.push_back({call, error, 1});
-        std::mutex work_lock;
-        std::atomic<int> runs{0}, failures_seen{0};
-        auto worker = [&](int id) {
-            for (;;) {
-                Injection next;
-                {
-                    std::lock_guard<std::mutex> guard(work_lock);
-                    if (work.empty())
-                        return;
-                    next = work.back();
-                    work.pop_back();
-                }
-                std::string d = dir + "/run" + std::to_string(id) + "-" + std::to_string(slot) + "-" + next.call +
-                                next.error + std::to_string(next.when);
-                mkdir(d.c_str(), 0777);
-                scenario.setup(d);
-                Outcome r = run_traced(d, next.call,
-                                       next.call + ":error=" + next.error + ":when=" + std::to_string(next.when),
-                                       scenario.args);
-                std::string hit = injected_call(d + "/trace");
-                if (hit.empty()) {
-                    std::filesystem::remove_all(d);
-                    continue;  // the run makes fewer such calls: this call is done
-                }
-                runs++;
-                {
-                    std::lock_guard<std::mutex> guard(work_lock);
-                    work.push_back({next.call, next.error, next.when + 1});
-                }
-                Files now = files_in(d);
-                std::string problem;
-                // The loader's reads and the tool's own catalogue are not the run's
-                // files; a close of a file that was only read loses nothing.
-                bool loader = hit.find("</usr/lib") != std::string::npos || hit.find("</lib") != std::string::npos ||
-                              hit.find("</etc/") != std::string::npos || hit.find("</proc/") != std::string::npos;
-                bool own = hit.find("<" + tool + ">") != std::string::npos;
-                bool told = !loader && !own && next.call != "close";
-                for (const auto &[name, bytes] : now) {
-                    if (name.find(".morvelc-") != std::string::npos)
-                        problem += "temporary file " + name + " left; ";
-                    else if (before.count(name) && bytes == before.at(name))
-                        ;
-                    else if (after.count(name) && bytes == after.at(name))
-                        ;
-                    else
-                        problem += name + " is neither as it was nor as a clean run leaves it; ";
-                }
-                for (const auto &[name, bytes] : before)
-                    if (!now.count(name) && !after.count(name))
-                        problem += name + " is gone; ";
-                if (r.status == 0 && now != after)
-                    problem += "status 0, but the files are not as a clean run leaves them; ";
-                if (told && r.status != 1)
-                    problem += "status " + std::to_string(r.status) + " after a failure the tool saw; ";
-                if (told && r.out.find(next.error == "EIO" ? "Input/output error" : "No space left on device") ==
-                                std::string::npos)
-                    problem += "the system's words are not in the output; ";
-                if (r.status == 1)
-                    failures_seen++;
-                if (!problem.empty()) {
-                    std::lock_guard<std::mutex> guard(lock);
-                    faults.push_back(std::string(scenario.what) + ", " + next.call + " " + next.error +
-                                     " when=" + std::to_string(next.when) + " [" + hit + "]: " + problem + "\n" + r.out);
-                } else {
-                    std::filesystem::remove_all(d);
-                }
-            }
-        };
-        std::vector<std::thread> threads;
-        unsigned count = std::max(2u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < count; i++)
-            threads.emplace_back(worker, (int)i);
-        for (auto &t : threads)
-            t.join();
-        printf("%s: %d faults injected, %d runs ended with status 1\n", scenario.what, runs.load(), failures_seen.load());
-        EXPECT_GT(failures_seen.load(), 0) << scenario.what << ": no fault reached the tool";
-        total += runs.load();
+// A reference of 200 messages and its translation, about 20 KB each; a PO
+// file of the same translation.
+void reference_and_translation(const std::string &d)
+{
+    std::string reference, translation, po = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+    for (int i = 0; i < 200; i++) {
+        std::string n = std::to_string(i), tail = std::string(80, (char)('a' + i % 20));
+        reference += "1," + n + ":%d files " + tail + "\n";
+        translation += "1," + n + ":%d Dateien " + tail + "\n";
+        po += "\nmsgctxt \"1," + n + "\"\nmsgid \"%d files " + tail + "\"\nmsgstr \"%d Dateien " + tail + "\"\n";
     }
-    printf("fault injection: %d runs in all\n", total);
-    for (const auto &f : faults)
-        ADD_FAILURE() << f;
+    write_file(d + "/REF.EN", reference);
+    write_file(d + "/T.DE", translation);
+    write_file(d + "/de.po", po);
+}
+
+// The same for every file the checker, the converter and morvelc-attach
+// write over an old one (and for the converter's standard output): a failed
+// write, flush to disk, close or rename leaves the old file byte for byte
+// with status 1, or the whole new file with status 0.
+TEST_F(Injected, EveryWriterLeavesTheOldFileOrTheNew)
+{
+    if (!have_strace())
+        GTEST_SKIP() << "strace is not installed";
+    auto with = [](const char *name, const char *old) {
+        return [=](const std::string &d) {
+            reference_and_translation(d);
+            write_file(d + "/" + name, old);
+        };
+    };
+    const std::vector<Scenario> scenarios = {
+        {"morvelc-check --mark", reference_and_translation, {"--mark", "REF.EN", "T.DE"}, checker_path()},
+        {"morvelc-check --header", with("app.h", "an old header"), {"--header", "app.h", "--prefix", "APP", "REF.EN"},
+         checker_path()},
+        {"morvelc-po import -o", with("NEW.DE", "1,1:an old source\n"), {"import", "-o", "NEW.DE", "de.po"}, po_path()},
+        {"morvelc-po export -o", with("out.po", "an old PO file"), {"export", "-o", "out.po", "REF.EN", "T.DE"},
+         po_path()},
+        {"morvelc-po export to standard output", reference_and_translation, {"export", "REF.EN", "T.DE"}, po_path(),
+         "out.po"},
+        {"morvelc-po template -o", with("app.pot", "an old template"), {"template", "-o", "app.pot", "REF.EN"},
+         po_path()},
+        {"morvelc-attach -o", [](const std::string &d) {
+             reference_and_translation(d);
+             write_file(d + "/prog", Bytes(5000, 'h'));
+             write_file(d + "/out", "an old program");
+         },
+         {"--reference", "REF.EN", "-o", "out", "prog", "T.DE"}, MORVELC_ATTACH_PATH},
+    };
+    inject_everywhere(dir, scenarios,
+                      {{"write", "EIO"}, {"write", "ENOSPC"}, {"write", "EINTR"}, {"fsync", "EIO"}, {"close", "EIO"},
+                       {"rename", "EIO"}, {"renameat", "EIO"}});
 }
 
 // The reads that were taken for the end of a file: each an error with the

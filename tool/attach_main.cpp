@@ -2,8 +2,8 @@
 // morvelc-check does, attaches exactly the sources named (without the
 // translations whose reference text changed since they were made), verifies the
 // result byte for byte against the blocks it attached, and only then puts
-// the output in place: a failure leaves no OUTPUT (an old one removed), so
-// that make builds it again, and never a half-attached file. Findings only,
+// the output in place: a failure leaves OUTPUT as it was, never a
+// half-attached file. Findings only,
 // GCC-style, on standard error; no banner.
 //   morvelc-attach [--reference REF] [--keep-stale] [--buffer N]
 //                  [--header FILE --prefix P] [-o OUTPUT] INPUT SOURCE...
@@ -178,14 +178,32 @@ static int cannot_replace(const char *name, int how, const host_replacement *r)
         report(stderr, "%s: error: was replaced while it was being changed; nothing changed\n", name);
     else if (how == HOST_CANT_KEEP)
         report(stderr, "%s: error: can't keep %s; nothing changed\n", name, r->attribute);
-    else if (how == HOST_NOT_FILE)
-        report(stderr, "%s: error: not a regular file\n", name);
     else if (how == HOST_IN_PLACE)
         report(stderr, "%s: error: can't be replaced whole (it has other hard links, or its directory may not be "
                "written): give -o OUTPUT\n", name);
     else
-        report(stderr, "%s: error: can't write because<%s>\n", name, host_error_text(errno));
+        output_refused(name, how, stderr);
     return 1;
+}
+
+// The verified copy, from the scratch file it was made in, into a device or
+// a pipe named as OUTPUT (-o /dev/null checks without writing): 0, or 1 (said).
+static int write_straight(const char *name, int scratch, host_replacement *r)
+{
+    int64_t size = host_length(scratch);
+    int to = size >= 0 ? host_replace_direct(r) : -1;
+    int copied = to >= 0 ? host_copy(scratch, size, to) : -1;
+    int error = errno;
+    if (to >= 0 && host_close(to) != 0 && copied == 0) {
+        copied = -1;
+        error = errno;
+    }
+    host_replace_abandon(r);  // lets go of the name; nothing was made
+    if (copied != 0) {
+        report(stderr, "%s: error: can't write because<%s>\n", name, host_error_text(error));
+        return 1;
+    }
+    return 0;
 }
 
 // The attached copy: made beside OUTPUT (or INPUT), checked, renamed into place.
@@ -215,9 +233,7 @@ static int attach(const attach_run *a)
     host_replacement r;
     int how;
     if (a->output) {
-        how = host_replace_output(a->output, fd, &r);
-        if (how == HOST_IN_PLACE && host_remove(a->output) == 0)
-            how = host_replace_output(a->output, fd, &r);  // a name with other links: the link goes, the others stay
+        how = host_replace_output(a->output, fd, &r, HOST_FOLLOW | HOST_WRITABLE_ONLY);
         if (how == HOST_IS_KEPT) {
             host_close(fd);
             return usage_error(&attacher, "-o names the INPUT: attach in place without -o");  // 2: nothing removed
@@ -228,18 +244,45 @@ static int attach(const attach_run *a)
     } else {
         how = host_replace_begin(fd, a->input, &r);
     }
-    if (how != HOST_REPLACE) {
+    // A device or a pipe takes the copy once it is made and verified in a
+    // scratch file.
+    bool straight = a->output && how == HOST_NOT_FILE;
+    if (straight && (r.fd = host_scratch_file()) < 0) {
+        report(stderr, "%s: error: can't write because<%s>\n", name, host_error_text(errno));
+        host_replace_abandon(&r);
+        host_close(fd);
+        return 1;
+    }
+    if (how != HOST_REPLACE && !straight) {
         host_close(fd);
         return cannot_replace(name, how, &r);
     }
-    if (write_container(a, name, fd, cut >= 0 ? cut : length, r.fd) != 0 ||
+    int64_t base = cut >= 0 ? cut : length;
+    if (base > POSITION_LIMIT) {
+        report(stderr, "%s: error: the catalogue would end beyond 2 GiB, where its positions cannot reach\n", name);
+        if (straight)
+            host_close(r.fd), r.fd = -1;
+        host_replace_abandon(&r);
+        host_close(fd);
+        return 1;
+    }
+    if (write_container(a, name, fd, base, r.fd) != 0 ||
         verify_catalogue(r.fd, name, a->sources, a->count, stderr, true, a->skip) != 0) {
+        if (straight)
+            host_close(r.fd), r.fd = -1;
         host_replace_abandon(&r);
         host_close(fd);
         return 1;
     }
     if (a->output)
         host_close(fd);
+    if (straight) {
+        int scratch = r.fd;
+        r.fd = -1;
+        int written = write_straight(name, scratch, &r);
+        host_close(scratch);
+        return written;
+    }
     int committed = host_replace_commit(&r);  // closes the input too when it replaces it
     return committed == 0 ? 0 : cannot_replace(name, committed, &r);
 }
@@ -289,10 +332,8 @@ int main(int argc, char **argv)
         } else if (k == 2) {
             a.reference = value;
         } else if (k == 3) {
-            char *end;
-            a.buffer = strtol(value, &end, 10);
-            if (*end || a.buffer < 0 || end == value)
-                return usage_error(&attacher, "--buffer takes a number of bytes");
+            if (!buffer_value(value, &a.buffer))
+                return usage_error(&attacher, "--buffer takes a number of bytes, at most 2147483647");
         } else if (k == 4) {
             a.header = value;
         } else {
@@ -306,22 +347,32 @@ int main(int argc, char **argv)
     a.input = operands[0];
     a.sources = operands + 1;
     a.count = count - 1;
-    // -o naming the INPUT (or a link to it) is refused before anything is done.
+    // -o naming the INPUT (or a link to it) is refused before anything is done,
+    // and so is an output that names any file the run reads, or the other output.
     int input = a.output ? host_open(a.input, host_access::read) : -1;
     bool same = input >= 0 && host_names_file(a.output, input);
     if (input >= 0)
         host_close(input);
     if (same)
         return usage_error(&attacher, "-o names the INPUT: attach in place without -o");
+    const char *outputs[] = {a.output, a.header};
+    for (const char *output : outputs) {
+        bool reads = output && ((output == a.header && host_output_is_input(output, a.input)) ||
+                                (a.reference && host_output_is_input(output, a.reference)));
+        for (int i = 0; output && i < a.count; i++)
+            reads = reads || host_output_is_input(output, a.sources[i]);
+        if (reads)
+            return usage_error(&attacher, output == a.output ? "-o names a file the run reads"
+                                                             : "--header names a file the run reads");
+    }
+    if (a.output && a.header && (!strcmp(a.header, a.output) || host_output_is_input(a.header, a.output)))
+        return usage_error(&attacher, "--header names the OUTPUT");
     int named = check_names(c, &a);
     if (named)
         return named;
     if (!c->errors)
         check_sources(c, &a);
-    int failed = c->errors ? 1 : attach(&a);
-    if (failed == 1 && a.output)
-        host_remove(a.output);  // no old OUTPUT that make would take for up to date
-    if (failed == 1 && a.header)
-        host_remove(a.header);
-    return failed;
+    // A failure leaves OUTPUT and the header as they were: the sources are
+    // newer, so the build runs again.
+    return c->errors ? 1 : attach(&a);
 }

@@ -135,6 +135,11 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
             continue;
         }
         if (kind == SOURCE_COMMENT) {
+            // The compiler reads a line in pieces of 511 characters: the rest
+            // of a longer comment is a line of its own.
+            if (c->source.cut)
+                report(c->reports, "%s:%u: warning: a comment line longer than %d characters: its tail is read as a "
+                       "message\n", path, c->source.line_number, SOURCE_LINE_SIZE - 1);
             const char *from_text;
             if (from_mark_of(c->source.line, &from_value, &from_text)) {
                 from_mark = true;

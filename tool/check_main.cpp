@@ -1,6 +1,7 @@
 // morvelc-check's driver: its options, and the steps in their order.
 #include "check.h"
 #include "options.h"
+#include "output.h"
 #include "shown.h"
 
 #include <stdio.h>
@@ -65,10 +66,8 @@ int main(int argc, char **argv)
             return missing_value(&checker, option);
         const char *value = argv[first++];
         if (!strcmp(option, "--buffer")) {
-            char *end;
-            buffer = strtol(value, &end, 10);
-            if (*end || buffer < 0 || end == value)
-                return usage_error(&checker, "--buffer takes a number of bytes");
+            if (!buffer_value(value, &buffer))
+                return usage_error(&checker, "--buffer takes a number of bytes, at most 2147483647");
         } else if (!strcmp(option, "--header")) {
             header = value;
         } else if (!strcmp(option, "--prefix")) {
@@ -80,13 +79,19 @@ int main(int argc, char **argv)
     if (program) {
         if (first >= argc)
             return usage_error(&checker, "--program needs the sources the program's catalogue was attached from");
-        return verify_program(program, argv + first, argc - first, stdout);
+        int verified = verify_program(program, argv + first, argc - first, stdout);
+        return output_standard_done("morvelc-check") != 0 ? 1 : verified;
     }
     if (first >= argc)
         return usage_error(&checker, "no reference source given");
     if (header && !prefix)
         return usage_error(&checker, "--header needs --prefix");
     const char *reference = argv[first];
+    // The header must be none of the files the check reads.
+    for (int i = first; header && i < argc; i++)
+        if (host_output_is_input(header, argv[i]))
+            return usage_error(&checker, "--header names a file the check reads");
+    host_prepare_process();
     // With --attached, the sources are the files ATTACH is given (the lone
     // file, when there is no other): their names are checked as ATTACH takes them.
     if (c->attached) {
@@ -115,11 +120,12 @@ int main(int argc, char **argv)
     long room;
     long largest = argc - first == 1 ? check_buffer(c, argv + first, 1, buffer, &room)
                                      : check_buffer(c, argv + first + 1, argc - first - 1, buffer, &room);
-    // A header is written only from sources without errors, and an old one
-    // goes, so that a build cannot take it for up to date.
-    if (header && (c->errors || write_header(header, prefix, reference, largest, room, stdout) != 0)) {
-        remove(header);
+    // A header is written only from sources without errors; an old one stays
+    // as it was when there are any (the build runs the check again, as the
+    // sources are newer).
+    if (header && (c->errors || write_header(header, prefix, reference, largest, room, stdout) != 0))
         c->errors++;
-    }
+    if (output_standard_done("morvelc-check") != 0)
+        return 1;
     return c->errors ? 1 : 0;
 }

@@ -152,6 +152,7 @@ int source_next(source_file *source)
             break;  // what a failed read left of a line is no line
         source->line_number++;
         size_t length = strlen(line);
+        source->cut = length == SOURCE_LINE_SIZE - 1 && line[length - 1] != '\n';
         while (length && (line[length - 1] == ' ' || line[length - 1] == '\t' || line[length - 1] == '\r' ||
                           line[length - 1] == '\n'))
             length--;

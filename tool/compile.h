@@ -21,6 +21,7 @@ struct source_file {
     size_t decoded_length;        // its length before the cut to 250
     char cut_byte;                // with SOURCE_LONG_TEXT: the byte the cut's NUL took (the rest stands behind it)
     bool report_comments;         // source_next also returns comments and ignored lines
+    bool cut;                     // the line just read is the first 511 characters of a longer one
 };
 // 0, or -1 when the file cannot be opened (nothing printed).
 int source_open(source_file *source, const char *path);

@@ -124,7 +124,7 @@ int dump_catalogue(int fd, const char *name, const char *label, const nls_contai
         const char *output_label = shown(output, &shown_output);
         // Exactly the name formed, and never the executable under another name.
         host_replacement r;
-        int how = host_replace_output(output, fd, &r, true);
+        int how = host_replace_output(output, fd, &r, HOST_WRITABLE_ONLY);
         if (how == HOST_IS_KEPT) {
             printf("language %u: %s is the executable itself, skipped\n", (unsigned)i + 1, output_label);
             continue;

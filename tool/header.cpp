@@ -90,9 +90,8 @@ int write_header(const char *header, const char *prefix, const char *reference, 
     }
     ref.report_comments = true;
     output_file file;
-    FILE *out = output_open(&file, header);
+    FILE *out = output_open(&file, header, reports);
     if (!out) {
-        report(reports, "%s: error: can't write because<%s>\n", header, host_error_text(errno));
         source_close(&ref);
         return 1;
     }
@@ -170,11 +169,6 @@ int write_header(const char *header, const char *prefix, const char *reference, 
     fprintf(out, "\n/* A buffer of this size holds each block and its lookup index: each lookup\n"
                  "   then reads two table cells instead of walking the block. */\n");
     fprintf(out, "#define %s_BUFFER_MAX %ld\n\n#endif\n", prefix, room > largest ? room : largest > 0 ? largest : 1);
-    if (output_close(&file, failed) != 0) {
-        if (!failed)
-            report(reports, "%s: error: can't write because<%s>\n", header, host_error_text(errno));
-        return 1;
-    }
-    return 0;
+    return output_close(&file, failed);
 }
 

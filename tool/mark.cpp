@@ -1,7 +1,8 @@
 // morvelc-check --mark: each message of a translation marked with the
 // reference text it now translates ("# @from ..." directly above it), the
 // way a translator takes away a fuzzy flag. The file is written whole
-// beside itself and renamed over it; every other byte stays as it was.
+// beside itself and renamed over it (output.h): marked whole or left whole;
+// every other byte stays as it was.
 #include "check.h"
 #include "marks.h"
 #include "output.h"
@@ -89,10 +90,14 @@ int mark_source(check_state *c, const char *path)
         free(what);
         return 1;
     }
+    if (!bytes) {
+        report(c->reports, "%s: error: can't read because<%s>\n", path, host_error_text(errno));
+        free(what);
+        return 1;
+    }
     output_file file;
-    FILE *out = bytes ? output_open(&file, path) : NULL;
+    FILE *out = output_open(&file, path, c->reports);
     if (!out) {
-        report(c->reports, "%s: error: can't write because<%s>\n", path, host_error_text(errno));
         free(bytes);
         free(what);
         return 1;
@@ -116,9 +121,5 @@ int mark_source(check_state *c, const char *path)
     }
     free(bytes);
     free(what);
-    if (output_close(&file, false) != 0) {
-        report(c->reports, "%s: error: can't write because<%s>\n", path, host_error_text(errno));
-        return 1;
-    }
-    return 0;
+    return output_close(&file, false);
 }

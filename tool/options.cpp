@@ -1,5 +1,8 @@
 #include "options.h"
 
+#include <errno.h>
+#include <stdlib.h>
+
 #include "shown.h"
 
 #include <string.h>
@@ -35,4 +38,15 @@ int missing_value(const program_info *program, const char *option)
     char what[300];
     snprintf(what, sizeof what, "option '%.200s' requires an argument", option);
     return usage_error(program, what);
+}
+
+bool buffer_value(const char *value, long *bytes)
+{
+    char *end;
+    errno = 0;
+    long n = strtol(value, &end, 10);
+    if (end == value || *end || errno == ERANGE || n < 0 || n > 0x7FFFFFFFL)
+        return false;
+    *bytes = n;
+    return true;
 }

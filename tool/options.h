@@ -17,3 +17,7 @@ int standard_option(const program_info *program, const char *option);
 // An option the program does not know, or one given without its value: 2.
 int unknown_option(const program_info *program, const char *option);
 int missing_value(const program_info *program, const char *option);
+
+// A --buffer value: a number of bytes, 0 to 2147483647 (a block's positions
+// are 32-bit signed). false for anything else.
+bool buffer_value(const char *value, long *bytes);

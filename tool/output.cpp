@@ -1,42 +1,119 @@
 #include "output.h"
+#include "shown.h"
 
 #include <errno.h>
 #include <unistd.h>
 
-FILE *output_open(output_file *o, const char *target)
+int output_refused(const char *name, int how, FILE *reports)
 {
-    o->how = host_replace_output(target, -1, &o->replacement);
-    if (o->how == HOST_REPLACE) {
-        // The stream has a handle of its own, so that closing it leaves the
-        // replacement's open for the commit.
-        int fd = dup(o->replacement.fd);
-        o->stream = fd >= 0 ? fdopen(fd, "w") : NULL;
+    if (how == HOST_LINKED)
+        report(reports, "%s: error: has other hard links: it is not written in place (name a copy)\n", name);
+    else if (how == HOST_IN_PLACE)
+        report(reports, "%s: error: can't be replaced whole: its directory keeps its names\n", name);
+    else if (how == HOST_WRONG_KIND)
+        report(reports, "%s: error: not a regular file, a character device or a pipe\n", name);
+    else if (how == HOST_IS_KEPT)
+        report(reports, "%s: error: names a file this run reads\n", name);
+    else if (errno == EISDIR)
+        report(reports, "%s: error: is a directory: name a file\n", name);
+    else if (errno == EACCES || errno == EPERM || errno == EROFS)
+        report(reports, "%s: error: is read-only: left as it is\n", name);
+    else
+        report(reports, "%s: error: can't write because<%s>\n", name, host_error_text(errno));
+    return 1;
+}
+
+static int refused(const output_file *o, int how) { return output_refused(o->name, how, o->reports); }
+
+FILE *output_open(output_file *o, const char *name, FILE *reports)
+{
+    o->name = name;
+    o->reports = reports;
+    o->stream = NULL;
+    o->how = !name ? -1 : host_replace_output(name, -1, &o->replacement, HOST_FOLLOW | HOST_WRITABLE_ONLY);
+    int fd = -1;
+    if (o->how == -1) {
+        // A stream of its own on standard output, so that a failed write is known.
+        fflush(stdout);
+        fd = dup(1);
+        o->stream = fd >= 0 ? host_output_stream(fd, &o->error) : NULL;
         if (!o->stream) {
-            int error = errno;
+            report(reports, "standard output: error: can't write because<%s>\n", host_error_text(errno));
             if (fd >= 0)
                 close(fd);
-            host_replace_abandon(&o->replacement);
-            errno = error;
         }
         return o->stream;
     }
-    if (o->how != HOST_IN_PLACE && o->how != HOST_NOT_FILE)
+    if (o->how == HOST_REPLACE) {
+        // The stream has a handle of its own, so that closing it leaves the
+        // replacement's open for the commit.
+        fd = dup(o->replacement.fd);
+    } else if (o->how == HOST_NOT_FILE) {
+        fd = host_replace_direct(&o->replacement);
+    } else {
+        refused(o, o->how);
         return NULL;
-    o->how = 1;
-    o->stream = fopen(target, "w");
+    }
+    o->stream = fd >= 0 ? host_output_stream(fd, &o->error) : NULL;
+    if (!o->stream) {
+        int error = errno;
+        if (fd >= 0)
+            close(fd);
+        host_replace_abandon(&o->replacement);
+        errno = error;
+        refused(o, -1);
+        return NULL;
+    }
     return o->stream;
+}
+
+// Flushes a stream and tells whether every byte written to it went out: 0,
+// or the errno of the first failed write (known is the stream's own record
+// of it, 0 where it has none: then the errno that the failure left).
+static int flushed(FILE *stream, int known)
+{
+    if (fflush(stream) != 0 || ferror(stream))
+        return known ? known : errno ? errno : EIO;
+    return 0;
 }
 
 int output_close(output_file *o, bool failed)
 {
-    bool closed = fclose(o->stream) == 0;
-    int error = errno;
-    if (o->how != HOST_REPLACE)
-        return closed ? 0 : -1;
-    if (failed || !closed) {
+    int error = failed ? 0 : flushed(o->stream, o->error);
+    if (fclose(o->stream) != 0 && !failed && !error)
+        error = o->error ? o->error : errno ? errno : EIO;
+    o->stream = NULL;
+    if (o->how == -1) {
+        ;  // nothing to put in place
+    } else if (o->how == HOST_NOT_FILE) {
+        host_replace_abandon(&o->replacement);  // only lets go of the name: nothing was made
+    } else if (failed || error) {
         host_replace_abandon(&o->replacement);
-        errno = error;
-        return -1;
+    } else {
+        int committed = host_replace_commit(&o->replacement);
+        if (committed == HOST_SWAPPED || committed == HOST_CANT_KEEP) {
+            report(o->reports, "%s: error: %s; nothing changed\n", o->name,
+                   committed == HOST_SWAPPED ? "was replaced while it was being written" : "can't keep what it was");
+            return 1;
+        }
+        if (committed != 0)
+            error = errno ? errno : EIO;
     }
-    return host_replace_commit(&o->replacement) == 0 ? 0 : -1;
+    if (failed)
+        return 1;
+    if (error) {
+        report(o->reports, "%s: error: can't write because<%s>\n", o->name ? o->name : "standard output",
+               host_error_text(error));
+        return 1;
+    }
+    return 0;
+}
+
+int output_standard_done(const char *program)
+{
+    int error = flushed(stdout, 0);
+    if (!error)
+        return 0;
+    report(stderr, "%s: error: can't write the standard output because<%s>\n", program, host_error_text(error));
+    return 1;
 }

@@ -1,8 +1,19 @@
-// An output file that the checker and the converter write anew: the new
-// contents go to a temporary file made exclusively beside it and renamed over
-// it once they are complete, so that a failure leaves what stood there. A
-// name that holds no regular file (/dev/null, a pipe) is written directly,
-// and so is a file with other hard links, in place.
+// The one writer of every text the checker, the converter and morvelc-attach
+// write for a translator or a build: marked sources, headers, PO files and
+// sources, and standard output. Whatever fails, the old file stays byte for
+// byte and the run says why; only a file the run made itself is removed.
+//
+// The name is resolved once, when the output is opened, and what it holds
+// decides how it is written:
+// - nothing, or a regular file: the new text goes to a temporary file beside
+//   it, every write and the final flush checked, flushed to disk, given the
+//   old file's mode, owner and group, and renamed over it;
+// - a symbolic link: followed, and the file it leads to replaced so (the link
+//   stays a link);
+// - a character device or a pipe (/dev/null, a FIFO): written straight into,
+//   never removed;
+// - a file with other hard links, a read-only file, a directory, anything
+//   else: refused with the reason, nothing written.
 #pragma once
 
 #include "../host/host.h"
@@ -11,12 +22,23 @@
 
 struct output_file {
     FILE *stream;
-    int how;  // HOST_REPLACE, or 1 when written directly
+    const char *name;  // NULL: standard output
+    FILE *reports;     // where a failure is said
+    int how;           // HOST_REPLACE, HOST_NOT_FILE (straight into it), or -1 for standard output
+    int error;         // the errno of the stream's first failed write
     host_replacement replacement;
 };
 
-// The stream to write, or NULL with errno.
-FILE *output_open(output_file *o, const char *target);
-// Closes the stream; unless failed, puts the new file in place. 0, or -1
-// with errno (the target then as it was, where it was replaced).
+// The stream to write name's new text to (NULL: standard output), or NULL
+// once the reason is said on reports.
+FILE *output_open(output_file *o, const char *name, FILE *reports);
+// Ends the output. With failed (the caller has said why), the old file
+// stays and nothing is said. Else the text is flushed and put in place:
+// 0, or 1 once the system's words are said (the old file then as it was).
 int output_close(output_file *o, bool failed);
+// Says why host_replace_output (HOST_FOLLOW) gave how for name, or, for -1,
+// what errno says: 1.
+int output_refused(const char *name, int how, FILE *reports);
+// Whether standard output took every byte written to it: 0, or 1 once said
+// on standard error (as program: error: ...).
+int output_standard_done(const char *program);

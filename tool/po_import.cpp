@@ -219,6 +219,25 @@ static void check_conversions(const char *po, unsigned line, unsigned id, const 
            "shows its default\n", po, line, NLS_SET(id), NLS_NUMBER(id));
 }
 
+// A msgctxt as export writes it: "set,number", digits only, each 0 to 255.
+static bool parse_id(const char *context, unsigned *set, unsigned *number)
+{
+    unsigned *parts[] = {set, number};
+    const char *p = context;
+    for (int i = 0; i < 2; i++) {
+        if (i == 1 && *p++ != ',')
+            return false;
+        if (*p < '0' || *p > '9')
+            return false;
+        unsigned value = 0;
+        for (; *p >= '0' && *p <= '9'; p++)
+            if ((value = value * 10 + (unsigned)(*p - '0')) > 255)
+                return false;
+        *parts[i] = value;
+    }
+    return *p == 0;
+}
+
 // One entry as source lines, or its reason for being left out.
 static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *out, import_counts *counts)
 {
@@ -229,8 +248,7 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         return;
     }
     unsigned set, number;
-    char tail;
-    if (!e->has_context || sscanf(e->context, "%u,%u%c", &set, &number, &tail) != 2 || set > 255 || number > 255) {
+    if (!e->has_context || !parse_id(e->context, &set, &number)) {
         report(stderr, "%s:%u: error: the msgctxt must be the message's \"set,number\"\n", po, e->line);
         run->errors++;
         return;
@@ -293,6 +311,10 @@ int read_po(po_run *run, const char *po, FILE *out)
     size_t *length = NULL;
     bool in_entry = false, has_msgstr = false;
     static char line[FIELD_SIZE * 2];
+    // The largest form number met before any Plural-Forms header, and its line:
+    // checked against the header's nplurals once the file is read.
+    unsigned long early_form = 0;
+    unsigned early_line = 0;
     fprintf(out, "# From %s by morvelc-po: fuzzy and untranslated entries are left out\n", po);
     for (unsigned number = 1;; number++) {
         bool end = !fgets(line, sizeof line, in);
@@ -366,6 +388,8 @@ int read_po(po_run *run, const char *po, FILE *out)
                        run->header_forms ? run->header_forms : NLS_PLURAL_FORMS_MAX);
                 run->errors++;
             } else {
+                if (!run->header_forms && k >= early_form)
+                    early_form = k, early_line = number;
                 bit = 16u << k;
                 field = e.forms[k], length = &e.form_length[k];
                 if ((int)k + 1 > e.form_count)
@@ -398,6 +422,11 @@ int read_po(po_run *run, const char *po, FILE *out)
         }
     }
     fclose(in);
+    if (early_line && run->header_forms && early_form >= (unsigned long)run->header_forms) {
+        report(stderr, "%s:%u: error: msgstr[%lu]: more plural forms than %d\n", po, early_line, early_form,
+               run->header_forms);
+        run->errors++;
+    }
     report(stderr, "%s: %u messages; left out: %u fuzzy, %u untranslated\n", po, counts.messages, counts.fuzzy,
             counts.untranslated);
     // Errors that leave a message out still let the rest be written (2).

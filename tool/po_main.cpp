@@ -87,29 +87,22 @@ int main(int argc, char **argv)
     if (!host_knows_charset(run->charset))
         return usage_error(&converter, "the C library knows no such character set");
 
+    // A file to write must be none of the files the run reads.
+    for (int i = 1; output && i < count; i++)
+        if (host_output_is_input(output, operands[i]))
+            return usage_error(&converter, "-o names a file the command reads");
+    host_prepare_process();
     // Written beside the output and renamed over it only when all went well.
     output_file file;
-    FILE *out = stdout;
-    if (output) {
-        out = output_open(&file, output);
-        if (!out) {
-            report(stderr, "%s: error: can't write because<%s>\n", output, host_error_text(errno));
-            return 1;
-        }
-    }
+    FILE *out = output_open(&file, output, stderr);
+    if (!out)
+        return 1;
     int failed;
     if (!strcmp(command, "import"))
         failed = read_po(run, operands[1], out);
     else
         failed = write_po(run, out, operands[1], !strcmp(command, "export") ? operands[2] : NULL);
-    if (output) {
-        if (output_close(&file, failed == 1) != 0) {
-            if (failed != 1)
-                report(stderr, "%s: error: can't write because<%s>\n", output, host_error_text(errno));
-            return 1;
-        }
-    } else if (fflush(stdout) != 0) {
+    if (output_close(&file, failed == 1) != 0)
         return 1;
-    }
     return failed ? 1 : 0;
 }

@@ -42,10 +42,16 @@ int read_source(const char *path, source_messages *m)
     char comments[COMMENTS_SIZE];
     size_t comments_length = 0;
     int failed = 0;
+    // Whatever ends a message without keeping it ends its comments and marks too.
+    auto forget = [&]() {
+        comments_length = 0;
+        plural_mark = from_mark = false;
+        free(from_text);
+        from_text = NULL;
+    };
     for (int kind; (kind = source_next(&source)) != SOURCE_END;) {
         if (kind == SOURCE_BLANK) {
-            comments_length = 0;
-            plural_mark = from_mark = false;
+            forget();
             continue;
         }
         if (kind == SOURCE_COMMENT) {
@@ -78,14 +84,14 @@ int read_source(const char *path, source_messages *m)
         if (kind == SOURCE_BAD_LINE) {
             report(stderr, "%s:%u: error: not a message line (missing 'num, num :')\n", path, source.line_number);
             failed = 1;
-            comments_length = 0;
+            forget();
             continue;
         }
         if (m->line[source.id]) {
             report(stderr, "%s:%u: warning: message %u,%u given again (first at line %u): left out\n", path,
                     source.line_number, NLS_SET(source.id), NLS_NUMBER(source.id), m->line[source.id]);
             m->repeats++;
-            comments_length = 0;
+            forget();
             continue;
         }
         m->ids[m->count++] = source.id;

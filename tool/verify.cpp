@@ -84,7 +84,10 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
             compile_opened(&out, &source, false, skip ? skip[i] : nullptr);
         uint32_t size = entry->end - entry->start;
         int64_t at = (int64_t)(int32_t)(entry->start + (uint32_t)container.delta);
-        if (host_flush(&out) != 0 || host_tell(&out) != (int64_t)size || at < 0 || !same_bytes(fd, at, scratch, 0, size)) {
+        if (host_flush(&out) != 0) {
+            report(reports, "%s: error: can't write a scratch file because<%s>\n", program, host_error_text(out.error));
+            failed = 1;
+        } else if (host_tell(&out) != (int64_t)size || at < 0 || !same_bytes(fd, at, scratch, 0, size)) {
             report(reports, "%s: error: language %s differs from what %s compiles to: attach it again\n", program, code,
                    sources[i]);
             failed = 1;
@@ -96,29 +99,44 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
     return failed;
 }
 
-// The size of the block that ATTACH compiles from path, or -1; *needed, the
-// bytes of a buffer that holds it with its lookup index.
+// The size of the block that ATTACH compiles from path; *needed, the bytes
+// of a buffer that holds it with its lookup index. -1 when the source does
+// not open (the check of the source says so), -2 with errno when the block
+// could not be measured (a scratch file that fails).
 static long block_size(const char *path, long *needed)
 {
     source_file one;
-    host_output out;
+    static host_output out;
     if (source_open(&one, path) != 0)
         return -1;
     int scratch = host_scratch_file();
     if (scratch < 0) {
+        int error = errno;
         source_close(&one);
-        return -1;
+        errno = error;
+        return -2;
     }
     host_output_init(&out, scratch, host_mode::binary, 0);
     // The check of the source reports its lines; the compile here only measures.
     compile_opened(&out, &one, false);
-    long size = host_flush(&out) == 0 ? (long)host_tell(&out) : -1;
+    if (host_flush(&out) != 0) {
+        host_close(scratch);
+        errno = out.error;
+        return -2;
+    }
+    long size = (long)host_tell(&out);
     *needed = size;
     unsigned char *block = size > 0 ? (unsigned char *)malloc((size_t)size) : NULL;
-    if (block && host_read_at(scratch, 0, block, (unsigned long)size) == size)
+    long got = block ? host_read_at(scratch, 0, block, (unsigned long)size) : size > 0 ? (errno = ENOMEM, -1) : 0;
+    if (got == size && block)
         *needed = (long)nls_buffer_needed(block, (uint32_t)size);
+    int error = got != size ? (got < 0 ? errno : EIO) : 0;
     free(block);
     host_close(scratch);
+    if (error) {
+        errno = error;
+        return -2;
+    }
     return size;
 }
 
@@ -129,8 +147,12 @@ long check_buffer(check_state *c, char **sources, int count, long buffer, long *
     for (int i = 0; i < count; i++) {
         long needed;
         long size = block_size(sources[i], &needed);
+        if (size == -2) {
+            report(c->reports, "%s: error: can't measure its block because<%s>\n", sources[i], host_error_text(errno));
+            c->errors++;
+        }
         if (size < 0)
-            continue;  // reported by the check of the source
+            continue;  // else reported by the check of the source
         if (needed > *room)
             *room = needed;
         const char *dot = strrchr(sources[i], '.');

@@ -24,28 +24,34 @@ done
 make -s -C "$make_project" app
 speaks "$make_project/app" de "1 Paket gefunden"
 speaks "$make_project/app" fr "1 paquet trouvé"
-# A source that make finds but that is no message source: the same.
+cp "$make_project/app" "$scratch/app.built"
+# A source that make finds but that is no message source fails the build and
+# leaves the program as it was.
 mkdir "$make_project/NLS/APP.XX"
 if make -s -C "$make_project" app SOURCES="NLS/APP.DE NLS/APP.XX" >"$scratch/directory.log" 2>&1; then
   fail "a directory named as a source did not fail the build"
 fi
 grep -q "NLS/APP.XX: error: can't open because<Is a directory>" "$scratch/directory.log" ||
   { cat "$scratch/directory.log"; exit 1; }
-[ ! -e "$make_project/app" ] || fail "a failed build left app behind"
+cmp -s "$make_project/app" "$scratch/app.built" || fail "a failed build changed app"
 make -s -C "$make_project" app
 # An edited translation attaches again.
 sleep 1
 printf '1,1:%%d Paket gefunden, neu\\n\n' > "$make_project/NLS/APP.DE"
 make -s -C "$make_project" app
 speaks "$make_project/app" de "1 Paket gefunden, neu"
-# Swapped conversions fail the build.
+# Swapped conversions fail the build, and again the next time (the source
+# stays newer than the program it left as it was).
+cp "$make_project/app" "$scratch/app.built"
 printf '1,1:%%s Paket gefunden\\n\n' > "$make_project/NLS/APP.DE"
-if make -s -C "$make_project" app >"$scratch/swapped.log" 2>&1; then
-  fail "a translation with another conversion did not fail the build"
-fi
-grep -q "NLS/APP.DE:1: error: message 1,1: takes (char \*), the reference (NLS/APP.EN:2) (int)" "$scratch/swapped.log" ||
-  { cat "$scratch/swapped.log"; exit 1; }
-[ ! -e "$make_project/app" ] || fail "a failed check left app behind"
+for run in 1 2; do
+  if make -s -C "$make_project" app >"$scratch/swapped.log" 2>&1; then
+    fail "a translation with another conversion did not fail the build (run $run)"
+  fi
+  grep -q "NLS/APP.DE:1: error: message 1,1: takes (char \*), the reference (NLS/APP.EN:2) (int)" "$scratch/swapped.log" ||
+    { cat "$scratch/swapped.log"; exit 1; }
+  cmp -s "$make_project/app" "$scratch/app.built" || fail "a failed check changed app (run $run)"
+done
 
 meson_project=$scratch/meson
 consumer "$meson_project"
