@@ -230,7 +230,9 @@ TEST_F(Index, OneIdWithTwoDefaults)
         EXPECT_STREQ(nls_format(5, text), text) << "the first default seen is the one remembered";
         EXPECT_STREQ(nls_format(5, number), "%d Äpfel");
     }
-    // One buffer reused for two formats: the verdict is for the text, not its address.
+    // One buffer reused for two formats, the first default the cell is asked
+    // with: the verdict is for the text, not its address.
+    Loaded n = load(block({{5, "%d Äpfel"}}), 65536);
     char reused[32];
     strcpy(reused, "%d files");
     EXPECT_STREQ(nls_format(5, reused), "%d Äpfel");

@@ -30,9 +30,9 @@ FILE *output_open(output_file *o, const char *name, FILE *reports)
     o->name = name;
     o->reports = reports;
     o->stream = NULL;
-    o->how = !name ? -1 : host_replace_output(name, -1, &o->replacement, HOST_FOLLOW | HOST_WRITABLE_ONLY);
+    o->how = !name ? OUTPUT_STANDARD : host_replace_output(name, -1, &o->replacement, HOST_FOLLOW | HOST_WRITABLE_ONLY);
     int fd = -1;
-    if (o->how == -1) {
+    if (o->how == OUTPUT_STANDARD) {
         // A stream of its own on standard output, so that a failed write is known.
         fflush(stdout);
         fd = dup(1);
@@ -83,7 +83,7 @@ int output_close(output_file *o, bool failed)
     if (fclose(o->stream) != 0 && !failed && !error)
         error = o->error ? o->error : errno ? errno : EIO;
     o->stream = NULL;
-    if (o->how == -1) {
+    if (o->how == OUTPUT_STANDARD) {
         ;  // nothing to put in place
     } else if (o->how == HOST_NOT_FILE) {
         host_replace_abandon(&o->replacement);  // only lets go of the name: nothing was made

@@ -20,11 +20,12 @@
 
 #include <stdio.h>
 
+enum { OUTPUT_STANDARD = -100 };
 struct output_file {
     FILE *stream;
     const char *name;  // NULL: standard output
     FILE *reports;     // where a failure is said
-    int how;           // HOST_REPLACE, HOST_NOT_FILE (straight into it), or -1 for standard output
+    int how;           // HOST_REPLACE, HOST_NOT_FILE (straight into it), or OUTPUT_STANDARD
     int error;         // the errno of the stream's first failed write
     host_replacement replacement;
 };
