@@ -219,25 +219,31 @@ TEST_F(Outputs, AMarkEndsWithTheMessageItStandsAbove)
 }
 
 // A signal that ends the process, whichever, leaves no temporary file of
-// ATTACH or morvelc-attach: each run is held where its new file is written
-// whole (its flush to disk) and signalled there.
+// ATTACH, morvelc-attach or --mark: each run is held where its new file is
+// written whole (its flush to disk) and signalled there.
 TEST_F(Outputs, EveryEndingSignalRemovesTheTemporaryFile)
 {
     if (access("/usr/bin/strace", X_OK) != 0)
         GTEST_SKIP() << "strace is not installed";
     write_sources();
     write_file("PROG.EXE", Bytes(3000, 'h'));
-    const Bytes before = read_file("PROG.EXE");
-    for (bool tool : {true, false})
-        for (int signal_number : {SIGQUIT, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM}) {
-            SCOPED_TRACE(std::string(tool ? "ATTACH" : "morvelc-attach") + ", " + strsignal(signal_number));
+    const struct {
+        const char *what;
+        std::vector<std::string> command;
+        const char *file;
+    } runs[] = {
+        {"ATTACH", {tool_path(), "prog", "attach", "T.DE"}, "PROG.EXE"},
+        {"morvelc-attach", {MORVELC_ATTACH_PATH, "PROG.EXE", "T.DE"}, "PROG.EXE"},
+        {"--mark", {checker_path(), "--mark", "REF.EN", "T.DE"}, "T.DE"},
+    };
+    for (const auto &run : runs)
+        for (int signal_number : {SIGTERM, SIGQUIT, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM}) {
+            SCOPED_TRACE(std::string(run.what) + ", " + strsignal(signal_number));
+            const Bytes before = read_file(run.file);
             std::vector<std::string> argv = {"/bin/sh", "-c", "ulimit -c 0; exec \"$@\"", "sh", "/usr/bin/strace",
                                              "-o", "/dev/null", "-e", "trace=fsync", "-e",
                                              "inject=fsync:delay_enter=400000:when=1"};
-            if (tool)
-                argv.insert(argv.end(), {tool_path(), "prog", "attach", "T.DE"});
-            else
-                argv.insert(argv.end(), {MORVELC_ATTACH_PATH, "PROG.EXE", "T.DE"});
+            argv.insert(argv.end(), run.command.begin(), run.command.end());
             int pid = start_program(argv);
             ASSERT_GT(pid, 0);
             // The traced program: strace's child, once its temporary file stands.
@@ -256,7 +262,7 @@ TEST_F(Outputs, EveryEndingSignalRemovesTheTemporaryFile)
             EXPECT_EQ(temporary_files(dir), std::vector<std::string>{});
             for (const auto &left : temporary_files(dir))
                 unlink(left.c_str());
-            EXPECT_EQ(read_file("PROG.EXE"), before);
+            EXPECT_EQ(read_file(run.file), before);
         }
 }
 
