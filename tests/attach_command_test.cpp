@@ -69,11 +69,11 @@ TEST_F(AttachCommand, AttachesExactlyTheSourcesNamedAndSaysNothing)
 // back and speaks the language.
 TEST_F(AttachCommand, TakesAStrippedProgram)
 {
-    if (access("/usr/bin/strip", X_OK) != 0)
+    if (helper("strip").empty())
         GTEST_SKIP() << "no strip";
     write_file("probe", read_file(MORVELC_PROBE_PATH));
     chmod("probe", 0755);
-    ASSERT_EQ(run_program({"/bin/sh", "-c", "strip probe"}).status, 0);
+    ASSERT_EQ(run_program({helper("strip"), "probe"}).status, 0);
     write_file("P.DE", "1,10:%d Dateien\\n\n");
     Streams r = attach({"-o", "speaks", "probe", "P.DE"});
     ASSERT_EQ(r.status, 0) << r.err;

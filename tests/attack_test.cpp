@@ -19,7 +19,7 @@ namespace {
 const std::string banner = "MORVELC 1.0\nhallo world\n";
 const uid_t alice = 4242;  // a second user, who owns the directory of the program
 
-bool runs_as_root_with(const char *tool) { return geteuid() == 0 && access(tool, X_OK) == 0; }
+bool runs_as_root_with(const char *tool) { return geteuid() == 0 && !helper(tool).empty(); }
 
 // As alice: waits for the tool to open dir/prog, gives it a moment to pass
 // its checks, then puts a link to target in its place. Returns the pid;
@@ -76,7 +76,7 @@ using Attack = TempDir;
 // step before it renames. The root-only file is never touched.
 TEST_F(Attack, ANameSwappedUnderRootChangesNothingOutsideTheDirectory)
 {
-    if (!runs_as_root_with("/usr/bin/strace"))
+    if (!runs_as_root_with("strace"))
         GTEST_SKIP() << "needs root and strace";
     chmod(dir.c_str(), 0755);
     const Bytes secret = "root only\n";
@@ -106,7 +106,7 @@ TEST_F(Attack, ANameSwappedUnderRootChangesNothingOutsideTheDirectory)
                 ASSERT_EQ(chown((home + "/prog").c_str(), alice, alice), 0);
                 pid_t swapper = start_swap(home, target);
                 ASSERT_GT(swapper, 0);
-                std::vector<std::string> argv = {"/usr/bin/strace", "-o", "/dev/null", "-e", std::string("trace=") + hold.call, "-e",
+                std::vector<std::string> argv = {helper("strace"), "-o", "/dev/null", "-e", std::string("trace=") + hold.call, "-e",
                                                  std::string("inject=") + hold.inject, tool_path(), home + "/prog", verb};
                 if (!strcmp(verb, "attach"))
                     argv.push_back("a.de");
@@ -137,14 +137,14 @@ TEST_F(Attack, ANameSwappedUnderRootChangesNothingOutsideTheDirectory)
 // and so does a capability in place, which any write would drop.
 TEST_F(Attack, WhatTheFileWasItStays)
 {
-    if (!runs_as_root_with("/usr/sbin/setcap") || access("/usr/bin/setfacl", X_OK) != 0)
+    if (!runs_as_root_with("setcap") || helper("setfacl").empty())
         GTEST_SKIP() << "needs root, setcap and setfacl";
     chmod(dir.c_str(), 0755);
     write_file("a.de", "1,1:a\n");
     chmod("a.de", 0644);
     write_file("PROG", "host");
     chmod("PROG", 0750);
-    ASSERT_EQ(system("setfacl -m u:1234:rwx PROG && setcap cap_net_bind_service+ep PROG"), 0);
+    ASSERT_EQ(system((helper("setfacl") + " -m u:1234:rwx PROG && " + helper("setcap") + " cap_net_bind_service+ep PROG").c_str()), 0);
     ASSERT_EQ(setxattr("PROG", "user.origin", "built here", 10, 0), 0);
     const std::string acl = attribute("PROG", "system.posix_acl_access"),
                       capability = attribute("PROG", "security.capability");
@@ -162,7 +162,7 @@ TEST_F(Attack, WhatTheFileWasItStays)
     // In place (a second hard link), a write would drop the capability.
     write_file("LINKED", "host");
     ASSERT_EQ(link("LINKED", "LINKED2"), 0);
-    ASSERT_EQ(system("setcap cap_net_bind_service+ep LINKED"), 0);
+    ASSERT_EQ(system((helper("setcap") + " cap_net_bind_service+ep LINKED").c_str()), 0);
     r = run_tool({"LINKED", "attach", "a.de"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, banner + "no MORVELC record found\nLINKED: can't keep security.capability; nothing changed\n");
@@ -177,7 +177,7 @@ TEST_F(Attack, WhatTheFileWasItStays)
     write_file("open/prog", "host");
     chmod("open/prog", 0777);
     ASSERT_EQ(chown("open/prog", 65534, 65534), 0);
-    ASSERT_EQ(system("setcap cap_net_bind_service+ep open/prog"), 0);
+    ASSERT_EQ(system((helper("setcap") + " cap_net_bind_service+ep open/prog").c_str()), 0);
     r = run_unprivileged(dir, {"open/prog", "attach", "a.de"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, banner + "no MORVELC record found\na.de\nA.DE:1 messages, 10 byte\n"
@@ -252,7 +252,7 @@ TEST_F(Attack, OutputsAreMadeExclusivelyBesideTheirTarget)
 // the name cannot be opened, and the search must say so as quickly.)
 TEST_F(Attack, LinksThatLeadBackCostALinearSearch)
 {
-    if (access("/usr/bin/strace", X_OK) != 0)
+    if (helper("strace").empty())
         GTEST_SKIP() << "strace is not installed";
     mkdir("x", 0777);
     ASSERT_EQ(symlink(".", "x/d"), 0);
@@ -264,7 +264,7 @@ TEST_F(Attack, LinksThatLeadBackCostALinearSearch)
             name += "d/";
         name += "prog";
         // (LeakSanitizer, in a sanitizer build, cannot work under ptrace.)
-        Outcome r = run_program({"/usr/bin/strace", "-o", "trace", "-e", "trace=openat", tool_path(), name, "info"},
+        Outcome r = run_program({helper("strace"), "-o", "trace", "-e", "trace=openat", tool_path(), name, "info"},
                                 {"ASAN_OPTIONS=detect_leaks=0"});
         std::string upper = name;
         for (char &c : upper)
@@ -311,12 +311,12 @@ TEST_F(Attack, AReloadReadsTheRunningImage)
 // place, since a replacement could be neither renamed nor removed there.
 TEST_F(Attack, AnAppendOnlyDirectoryIsChangedInPlace)
 {
-    if (geteuid() != 0 || access("/usr/bin/chattr", X_OK) != 0)
+    if (geteuid() != 0 || helper("chattr").empty())
         GTEST_SKIP() << "needs root (CAP_LINUX_IMMUTABLE) and chattr";
     mkdir("kept", 0777);
     write_file("kept/prog", "host");
     write_file("a.de", "1,1:a\n");
-    if (system("chattr +a kept 2>/dev/null") != 0)
+    if (system((helper("chattr") + " +a kept 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "this file system has no append-only attribute";
     Outcome r = run_tool({"kept/prog", "attach", "a.de"});
     Bytes after = read_file("kept/prog");
@@ -325,7 +325,7 @@ TEST_F(Attack, AnAppendOnlyDirectoryIsChangedInPlace)
     Outcome dump = run_program({"/bin/sh", "-c", "cd kept && exec \"$0\" prog dump", tool_path()});
     Bytes dumped = read_file("kept/PROG.DE");
     std::vector<std::string> dump_left = temporary_files(dir + "/kept");
-    EXPECT_EQ(system("chattr -a kept"), 0);
+    EXPECT_EQ(system((helper("chattr") + " -a kept").c_str()), 0);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(after, container_file("host", {{"DE", block({{0x101, "a"}})}}));
     EXPECT_EQ(left, std::vector<std::string>{});

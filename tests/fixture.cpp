@@ -193,127 +193,6 @@ static std::vector<char *> string_array(const std::vector<std::string> &strings)
     return array;
 }
 
-// With MORVELC_TRANSCRIPT set, every run is written down in that file: the
-// test, the command and its environment, what it printed, its status, and
-// the files of the test's directory that it made, changed or removed (name,
-// size and a hash of the bytes), with the test's directory and the
-// programs' paths spelled the same each time. The transcript of a tree is
-// the expectation for the next one.
-// The PO files' dates ("2026-12-24 08:24+0000") as "DATE".
-static std::string undated(const std::string &text)
-{
-    static const std::regex date("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}[+-][0-9]{4}");
-    return std::regex_replace(text, date, "DATE");
-}
-
-static std::string spelled(std::string text, const std::string &cwd)
-{
-    // The programs and the source tree first, then the test's own directory.
-    std::vector<std::pair<std::string, std::string>> names = {
-        {MORVELC_PATH, "morvelc"},       {MORVELC_CHECK_PATH, "morvelc-check"}, {MORVELC_PO_PATH, "morvelc-po"},
-        {MORVELC_ATTACH_PATH, "morvelc-attach"},
-        {MORVELC_PROBE_PATH, "probe"},   {MORVELC_HELLO_PATH, "hello"},         {MORVELC_RELOAD_PATH, "reload"},
-        {MORVELC_SOURCE_DIR, "$SOURCE"}};
-    if (cwd.compare(0, 18, "/tmp/morvelc-test-") == 0)
-        names.push_back({cwd, "$DIR"});
-    // And each as a DOS name shows it, in upper case.
-    for (size_t i = 0, count = names.size(); i < count; i++) {
-        std::string from = names[i].first, to = names[i].second;
-        for (char &c : from)
-            c = (char)toupper((unsigned char)c);
-        for (char &c : to)
-            c = (char)toupper((unsigned char)c);
-        names.push_back({from, to});
-    }
-    for (auto &[from, to] : names)
-        for (size_t at; (at = text.find(from)) != std::string::npos;)
-            text.replace(at, from.size(), to);
-    return undated(text);
-}
-
-// The regular files under the test's directory: name -> size and hash (the
-// hash of files over 64 MiB is left out: they are made only to be large).
-static std::map<std::string, std::string> files_here()
-{
-    std::map<std::string, std::string> files;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd) || strncmp(cwd, "/tmp/morvelc-test-", 18) != 0)
-        return files;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(".", error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_symlink(error) || !it->is_regular_file(error))
-            continue;
-        uintmax_t size = it->file_size(error);
-        char line[64];
-        if (it->path().filename() == "trace") {
-            snprintf(line, sizeof line, "strace's record");  // it differs from run to run
-        } else if (size > (64u << 20)) {
-            snprintf(line, sizeof line, "%ju", size);
-        } else {
-            Bytes bytes = read_file(it->path().string());
-            uint64_t elf_end = 0;
-            if (bytes.size() >= 64 && bytes.compare(0, 4, "\x7f" "ELF") == 0) {
-                // A copy of a program built here: what is behind its own end
-                // (the section table ends it), not its code, which every
-                // change of the tree changes.
-                uint64_t table;
-                uint16_t entry, entries;
-                memcpy(&table, &bytes[0x28], 8);
-                memcpy(&entry, &bytes[0x3A], 2);
-                memcpy(&entries, &bytes[0x3C], 2);
-                elf_end = table + (uint64_t)entry * entries;
-            }
-            if (elf_end && elf_end <= bytes.size()) {
-                snprintf(line, sizeof line, "a program and %ju bytes", (uintmax_t)(bytes.size() - elf_end));
-            } else {
-                uint32_t hash = 2166136261u;
-                for (unsigned char c : size < 65536 ? undated(bytes) : bytes)
-                    hash = (hash ^ c) * 16777619u;
-                snprintf(line, sizeof line, "%ju %08x", size, (unsigned)hash);
-            }
-        }
-        files[it->path().string()] = line;
-    }
-    return files;
-}
-
-static void transcribe(const std::vector<std::string> &argv, const std::vector<std::string> &env, int status,
-                       const std::string &out, const std::string &err)
-{
-    const char *path = getenv("MORVELC_TRANSCRIPT");
-    if (!path || !*path)
-        return;
-    static std::string last_test;
-    static std::map<std::string, std::string> before;
-    std::string test;
-    if (auto *info = ::testing::UnitTest::GetInstance()->current_test_info())
-        test = std::string(info->test_suite_name()) + "." + info->name();
-    if (test != last_test)
-        before.clear(), last_test = test;
-    std::string entry = "## " + test + "\n$";
-    for (auto &e : env)
-        entry += " " + e;
-    for (auto &a : argv)
-        entry += " [" + a + "]";
-    entry += "\nstatus " + std::to_string(status) + "\nout:\n" + out + "\nerr:\n" + err + "\nfiles:\n";
-    std::map<std::string, std::string> after = files_here();
-    for (auto &[name, shape] : after)
-        if (before.count(name) == 0 || before[name] != shape)
-            entry += name + " " + shape + "\n";
-    for (auto &[name, shape] : before)
-        if (after.count(name) == 0)
-            entry += name + " gone\n";
-    before = after;
-    char cwd[4096];
-    entry = spelled(entry, getcwd(cwd, sizeof cwd) ? cwd : "/nowhere") + "\n";
-    FILE *f = fopen(path, "ab");
-    if (f) {
-        fwrite(entry.data(), 1, entry.size(), f);
-        fclose(f);
-    }
-}
-
 Outcome run_program(const std::vector<std::string> &argv_strings, const std::vector<std::string> &env)
 {
     std::vector<char *> argv = string_array(argv_strings), envp = string_array(env);
@@ -341,7 +220,6 @@ Outcome run_program(const std::vector<std::string> &argv_strings, const std::vec
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    transcribe(argv_strings, env, run.status, run.out, "");
     return run;
 }
 
@@ -379,11 +257,25 @@ Streams run_apart(const std::vector<std::string> &argv_strings, const std::vecto
     }
     run.err = read_file(error_path);
     unlink(error_path);
-    transcribe(argv_strings, env, run.status, run.out, run.err);
     return run;
 }
 
-bool can_drop_to_nobody() { return geteuid() != 0 || access("/usr/bin/setpriv", X_OK) == 0; }
+const std::string &helper(const std::string &name)
+{
+    static std::map<std::string, std::string> found;
+    auto known = found.find(name);
+    if (known != found.end())
+        return known->second;
+    std::string &path = found[name];
+    for (const char *directory : {"/usr/bin", "/usr/sbin", "/bin", "/sbin"})
+        if (access((std::string(directory) + "/" + name).c_str(), X_OK) == 0) {
+            path = std::string(directory) + "/" + name;
+            break;
+        }
+    return path;
+}
+
+bool can_drop_to_nobody() { return geteuid() != 0 || !helper("setpriv").empty(); }
 
 Outcome run_unprivileged(const std::string &dir, const std::vector<std::string> &args)
 {
@@ -394,7 +286,7 @@ Outcome run_unprivileged(const std::string &dir, const std::vector<std::string> 
         write_file(copy, read_file(tool_path()));
         chmod(copy.c_str(), 0755);
     }
-    std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy};
+    std::vector<std::string> argv = {helper("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups", copy};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_program(argv);
 }

@@ -81,5 +81,10 @@ bool can_drop_to_nobody();
 Outcome run_unprivileged(const std::string &dir, const std::vector<std::string> &args);
 // Starts argv without waiting for it; its output goes to /dev/null. The pid.
 int start_program(const std::vector<std::string> &argv, const std::vector<std::string> &env = {});
+// A helper program the tests drive (strace, setpriv, setcap, setfacl,
+// chattr, strip, timeout, ...), found once by its full path in the system's
+// own directories, whatever PATH holds: "" where the machine lacks it (the
+// test that needs it then skips, saying so).
+const std::string &helper(const std::string &name);
 // The names in dir that a replacement's temporary file would have.
 std::vector<std::string> temporary_files(const std::string &dir);

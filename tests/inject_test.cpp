@@ -20,7 +20,7 @@
 
 namespace {
 
-bool have_strace() { return access("/usr/bin/strace", X_OK) == 0; }
+bool have_strace() { return !helper("strace").empty(); }
 
 // A run of the tool in directory under strace: the faults given by inject
 // (strace's -e inject= value), traced calls in trace, limited to the path
@@ -33,7 +33,7 @@ Outcome run_traced(const std::string &directory, const std::string &trace, const
 {
     std::string script = standard_output.empty() ? "cd \"$0\" && exec \"$@\""
                                                  : "cd \"$0\" && exec \"$@\" >" + standard_output;
-    std::vector<std::string> argv = {"/bin/sh", "-c", script, directory, "/usr/bin/strace", "-o",
+    std::vector<std::string> argv = {"/bin/sh", "-c", script, directory, helper("strace"), "-o",
                                      "trace", "-y", "-e", "trace=" + trace, "-e", "inject=" + inject};
     if (!path.empty()) {
         argv.push_back("-P");
@@ -340,6 +340,35 @@ TEST_F(Injected, EveryWriterLeavesTheOldFileOrTheNew)
     inject_everywhere(dir, scenarios,
                       {{"write", "EIO"}, {"write", "ENOSPC"}, {"write", "EINTR"}, {"fsync", "EIO"}, {"close", "EIO"},
                        {"rename", "EIO"}, {"renameat", "EIO"}});
+}
+
+// morvelc-attach reads back what it wrote before it puts it in place: a read
+// of its new file that fails, at any place of that verification, ends the
+// run with the system's words and status 1, and no output is made.
+TEST_F(Injected, AttachVerifiesWhatItWrote)
+{
+    if (!have_strace())
+        GTEST_SKIP() << "strace is not installed";
+    int reads_of_the_new_file = 0;
+    for (int when = 1; when < 200; when++) {
+        std::string d = dir + "/verify" + std::to_string(when);
+        mkdir(d.c_str(), 0777);
+        reference_and_translation(d);
+        write_file(d + "/prog", Bytes(5000, 'h'));
+        Outcome r = run_traced(d, "pread64", "pread64:error=EIO:when=" + std::to_string(when),
+                               {"--reference", "REF.EN", "-o", "out", "prog", "T.DE"}, "", MORVELC_ATTACH_PATH);
+        std::string hit = injected_call(d + "/trace");
+        if (hit.empty())
+            break;  // past the run's last read
+        if (hit.find(".out.morvelc-") == std::string::npos)
+            continue;
+        reads_of_the_new_file++;
+        EXPECT_EQ(r.status, 1) << hit << "\n" << r.out;
+        EXPECT_NE(r.out.find("out: error: can't read because<Input/output error>"), std::string::npos) << r.out;
+        EXPECT_FALSE(file_exists(d + "/out")) << hit;
+        EXPECT_EQ(temporary_files(d), std::vector<std::string>{});
+    }
+    EXPECT_GT(reads_of_the_new_file, 0) << "the run never read back the file it made";
 }
 
 // The reads that were taken for the end of a file: each an error with the

@@ -223,7 +223,7 @@ TEST_F(Outputs, AMarkEndsWithTheMessageItStandsAbove)
 // written whole (its flush to disk) and signalled there.
 TEST_F(Outputs, EveryEndingSignalRemovesTheTemporaryFile)
 {
-    if (access("/usr/bin/strace", X_OK) != 0)
+    if (helper("strace").empty())
         GTEST_SKIP() << "strace is not installed";
     write_sources();
     write_file("PROG.EXE", Bytes(3000, 'h'));
@@ -240,7 +240,7 @@ TEST_F(Outputs, EveryEndingSignalRemovesTheTemporaryFile)
         for (int signal_number : {SIGTERM, SIGQUIT, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM}) {
             SCOPED_TRACE(std::string(run.what) + ", " + strsignal(signal_number));
             const Bytes before = read_file(run.file);
-            std::vector<std::string> argv = {"/bin/sh", "-c", "ulimit -c 0; exec \"$@\"", "sh", "/usr/bin/strace",
+            std::vector<std::string> argv = {"/bin/sh", "-c", "ulimit -c 0; exec \"$@\"", "sh", helper("strace"),
                                              "-o", "/dev/null", "-e", "trace=fsync", "-e",
                                              "inject=fsync:delay_enter=400000:when=1"};
             argv.insert(argv.end(), run.command.begin(), run.command.end());
@@ -273,7 +273,7 @@ TEST_F(Outputs, EveryEndingSignalRemovesTheTemporaryFile)
 TEST_F(Outputs, NumbersOutsideTheirRangesAreRefused)
 {
     const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
-    for (const char *context : {"4294967297,5", "-4294967295,2", "1,256", "256,1", " 1,2", "1, 2", "1,2x", "+1,2", "1,"}) {
+    for (const char *context : {"4294967297,5", "-4294967295,2", "-4294967295,1", "1,256", "256,1", " 1,2", "1, 2", "1,2x", "+1,2", "1,"}) {
         SCOPED_TRACE(context);
         write_file("de.po", header + "\nmsgctxt \"" + context + "\"\nmsgid \"x\"\nmsgstr \"y\"\n");
         Outcome r = po({"import", "-o", "OUT.DE", "de.po"});

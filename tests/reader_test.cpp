@@ -81,6 +81,8 @@ TEST_F(Reader, LocaleChoosesTheBlock)
         {{{"LANG", "de_DE.UTF-8"}}, "P.EXE", NLS_LOADED, "DE"},
         {{{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "C"}}, "P.EXE", NLS_LOADED, "DE"},
         {{{"LC_MESSAGES", "fr_FR"}, {"LANG", "de"}}, "P.EXE", NLS_LOADED, "FR"},
+        {{{"LC_ALL", "de_DE"}, {"LC_MESSAGES", "fr_FR"}}, "P.EXE", NLS_LOADED, "DE"},
+        {{{"LC_MESSAGES", "fr_FR"}, {"LC_ALL", "de_DE"}, {"LANG", "pt"}}, "P.EXE", NLS_LOADED, "DE"},
         {{{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "fr"}}, "P.EXE", NLS_LOADED, "FR"},
         {{{"LC_ALL", "C"}, {"LANG", "de"}}, "P.EXE", NLS_BUILT_IN, ""},
         {{{"LANG", "POSIX"}, {"LANGUAGE", "fr"}}, "P.EXE", NLS_BUILT_IN, ""},

@@ -296,7 +296,7 @@ TEST_F(Safety, WhatAttachWritesTheOtherVerbsAccept)
     write_file("PROG.FR", "1,1:fr\n");
     ASSERT_EQ(mkfifo("PIPE.DE", 0666), 0);
     ASSERT_EQ(symlink("/dev/zero", "ZERO.DE"), 0);
-    r = run_program({"/usr/bin/timeout", "20", tool_path(), "prog.de", "attach", "PROG.*", "PIPE.DE", "ZERO.DE"});
+    r = run_program({helper("timeout"), "20", tool_path(), "prog.de", "attach", "PROG.*", "PIPE.DE", "ZERO.DE"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, banner + no_record + "PROG.*\nPROG.DE:this is the executable itself, skipped\n" +
                          "PROG.FR:1 messages, 11 byte\nPIPE.DE\nPIPE.DE:can't open PIPE.DE\n0 messages, 0 byte\n" +

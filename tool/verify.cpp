@@ -9,14 +9,17 @@
 #include <stdlib.h>
 #include <string.h>
 
-// 1 when the size bytes at a of fd_a equal those at b of fd_b.
+// 1 when the size bytes at a of fd_a equal those at b of fd_b, 0 when they
+// differ, -1 with errno when either could not be read.
 static int same_bytes(int fd_a, int64_t a, int fd_b, int64_t b, uint32_t size)
 {
-    unsigned char one[HOST_STREAM_BUFFER], other[HOST_STREAM_BUFFER];
+    static unsigned char one[HOST_STREAM_BUFFER], other[HOST_STREAM_BUFFER];
     for (uint32_t done = 0; done < size;) {
         unsigned long chunk = size - done < sizeof one ? size - done : sizeof one;
-        if (host_read_at(fd_a, a + done, one, chunk) != (long)chunk ||
-            host_read_at(fd_b, b + done, other, chunk) != (long)chunk || memcmp(one, other, chunk) != 0)
+        long got_a = host_read_at(fd_a, a + done, one, chunk), got_b = got_a < 0 ? 0 : host_read_at(fd_b, b + done, other, chunk);
+        if (got_a < 0 || got_b < 0)
+            return -1;  // errno says why
+        if (got_a != (long)chunk || got_b != (long)chunk || memcmp(one, other, chunk) != 0)
             return 0;
         done += (uint32_t)chunk;
     }
@@ -43,8 +46,12 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
     nls_container container;
     nls_entry directory[NLS_MAX_LANGUAGES];
     // morvelc-check says first what the reader found instead, as the tool's loader says it.
-    bool found = quiet ? nls_find(fd, &container, directory) == nls_found::container
-                       : nls_locate(fd, program, &container, directory) == 0;
+    nls_found how = quiet ? nls_find(fd, &container, directory) : nls_found::container;
+    if (how == nls_found::read_error) {
+        report(reports, "%s: error: can't read because<%s>\n", program, host_error_text(errno));
+        return 1;
+    }
+    bool found = quiet ? how == nls_found::container : nls_locate(fd, program, &container, directory) == 0;
     if (!found) {
         report(reports, "%s: error: carries no catalogue: strip, objcopy or another rewriter dropped it; attach it again "
                "after the last of them (morvelc %s ATTACH ...)\n",
@@ -87,7 +94,11 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
         if (host_flush(&out) != 0) {
             report(reports, "%s: error: can't write a scratch file because<%s>\n", program, host_error_text(out.error));
             failed = 1;
-        } else if (host_tell(&out) != (int64_t)size || at < 0 || !same_bytes(fd, at, scratch, 0, size)) {
+        } else if (int same = host_tell(&out) != (int64_t)size || at < 0 ? 0 : same_bytes(fd, at, scratch, 0, size);
+                   same < 0) {
+            report(reports, "%s: error: can't read because<%s>\n", program, host_error_text(errno));
+            failed = 1;
+        } else if (!same) {
             report(reports, "%s: error: language %s differs from what %s compiles to: attach it again\n", program, code,
                    sources[i]);
             failed = 1;
