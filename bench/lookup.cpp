@@ -5,7 +5,7 @@
 // pseudo-random order and one hot message; then the load with and without
 // the lookup index. Measures and prints.
 //   bench_lookup SCRATCH_DIRECTORY
-#include "morvelc/nls.h"
+#include "morvelc/nls_container.h"
 #include "records.h"
 #include "../catalogue/nls_core.h"
 

@@ -2,7 +2,7 @@
 // with 100, and looking texts up in a 4,000-byte and a 64 KB block.
 #include <benchmark/benchmark.h>
 
-#include "morvelc/nls.h"
+#include "morvelc/nls_container.h"
 #include "records.h"
 
 #include <cstdio>

@@ -203,8 +203,14 @@ bool nls_conversions_match(const char *translation, const char *text, bool *numb
     if (found.error != nls_format_error::none)
         return false;
     nls_parse_format(text, &wanted);
-    return wanted.error == nls_format_error::none && wanted.count == found.count &&
-           memcmp(wanted.types, found.types, (size_t)found.count) == 0;
+    if (wanted.error != nls_format_error::none || wanted.count != found.count)
+        return false;
+    // A loop of its own, not memcmp: each C library function the reader
+    // imports costs every program its link entries.
+    for (int i = 0; i < found.count; i++)
+        if (wanted.types[i] != found.types[i])
+            return false;
+    return true;
 }
 
 // Whether the C library's printf reads numbered conversions: the build's

@@ -30,9 +30,6 @@ uintptr_t fingerprint_of(const char *text)
     return hash | 2;
 }
 
-// The operations a rule's code takes room for: one more than its bytes,
-// never more than the walk's evaluator compiles.
-unsigned rule_room(unsigned rule_length) { return rule_length + 1 < (unsigned)NLS_RULE_OPS_MAX ? rule_length + 1 : (unsigned)NLS_RULE_OPS_MAX; }
 
 uintptr_t align_up(uintptr_t value, uintptr_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
@@ -55,13 +52,24 @@ template <typename Visit> void walk_records(const unsigned char *block, uint32_t
     }
 }
 
+// Whether a NUL lies among the count bytes at p (a loop of its own, not
+// memchr: each C library function the reader imports costs every program
+// its link entries).
+bool has_nul(const unsigned char *p, unsigned long count)
+{
+    for (unsigned long i = 0; i < count; i++)
+        if (!p[i])
+            return true;
+    return false;
+}
+
 // Where a record's text begins, or NO_TEXT when no NUL lies inside it.
 uint32_t text_offset(const unsigned char *block, uint32_t at, unsigned size)
 {
     const unsigned char *text = block + at + sizeof(nls_record);
     unsigned body = size - (unsigned)sizeof(nls_record);
     // The compiler ends every text with the record's last byte, a NUL.
-    return text[body - 1] == 0 || memchr(text, 0, body - 1) ? at + (uint32_t)sizeof(nls_record) : NO_TEXT;
+    return text[body - 1] == 0 || has_nul(text, body - 1) ? at + (uint32_t)sizeof(nls_record) : NO_TEXT;
 }
 
 // Where the parts of an index of cells cells lie, for its header at start
@@ -78,29 +86,10 @@ index_parts parts_of(uintptr_t start, unsigned cells, unsigned rule_length)
     parts.checked = align_up(start + sizeof(nls_index) + cells * sizeof(uint32_t), alignof(uintptr_t));
     parts.verdicts = parts.checked + cells * sizeof(uintptr_t);
     parts.code = align_up(parts.verdicts + cells, alignof(nls_rule_op));
-    parts.end = parts.code + rule_room(rule_length) * sizeof(nls_rule_op);
+    parts.end = parts.code + nls_rule_room(rule_length) * sizeof(nls_rule_op);
     return parts;
 }
 
-// The cells a block's index takes: for each set it uses, one for each number
-// from its lowest to its highest. For each set, numbers gets its cells (0
-// for a set not used) and lowest its lowest number.
-unsigned shape_of(const unsigned char *block, uint32_t length, uint16_t numbers[256], uint8_t lowest[256])
-{
-    unsigned cells = 0;
-    memset(numbers, 0, 256 * sizeof numbers[0]);
-    walk_records(block, length, [&](uint32_t, unsigned id, unsigned) {
-        unsigned set = NLS_SET(id), number = NLS_NUMBER(id);
-        unsigned low = numbers[set] ? lowest[set] : number, high = numbers[set] ? low + numbers[set] : number + 1;
-        low = number < low ? number : low;
-        high = number >= high ? number + 1 : high;
-        cells += high - low - numbers[set];
-        numbers[set] = (uint16_t)(high - low);
-        lowest[set] = (uint8_t)low;
-        return true;
-    });
-    return cells;
-}
 
 // The text of the plural rule, whose cell is found in index, or NULL.
 const char *rule_of(const nls_index *index)
@@ -129,7 +118,7 @@ long pages_in_order(nls_index *index, uint32_t *offsets, unsigned capacity)
         if (size <= sizeof(nls_record) || size > (unsigned long)(end - r))
             break;
         uint32_t text = (uint32_t)(r - block) + (uint32_t)sizeof(nls_record);
-        if (r[size - 1] && !memchr(r + sizeof(nls_record), 0, size - sizeof(nls_record) - 1))
+        if (r[size - 1] && !has_nul(r + sizeof(nls_record), size - sizeof(nls_record) - 1))
             text = NO_TEXT;  // no NUL inside the record
         r += size;
         // Most records are the next number of the set before them. (Past a
@@ -181,7 +170,7 @@ long pages_in_order(nls_index *index, uint32_t *offsets, unsigned capacity)
 // or -1 when the room of capacity cells is too small.
 long pages_in_any_order(nls_index *index, uint32_t *offsets, unsigned capacity)
 {
-    unsigned cells = shape_of(index->block, index->length, index->numbers, index->lowest);
+    unsigned cells = nls_index_shape(index->block, index->length, index->numbers, index->lowest);
     if (cells > capacity)
         return -1;
     memset(offsets, 0, cells * sizeof offsets[0]);
@@ -215,20 +204,28 @@ const nls_index *current_index(void)
 
 }  // namespace
 
+// The cells a block's index takes: for each set it uses, one for each number
+// from its lowest to its highest. For each set, numbers gets its cells (0
+// for a set not used) and lowest its lowest number.
+unsigned nls_index_shape(const unsigned char *block, uint32_t length, uint16_t numbers[256], uint8_t lowest[256])
+{
+    unsigned cells = 0;
+    memset(numbers, 0, 256 * sizeof numbers[0]);
+    walk_records(block, length, [&](uint32_t, unsigned id, unsigned) {
+        unsigned set = NLS_SET(id), number = NLS_NUMBER(id);
+        unsigned low = numbers[set] ? lowest[set] : number, high = numbers[set] ? low + numbers[set] : number + 1;
+        low = number < low ? number : low;
+        high = number >= high ? number + 1 : high;
+        cells += high - low - numbers[set];
+        numbers[set] = (uint16_t)(high - low);
+        lowest[set] = (uint8_t)low;
+        return true;
+    });
+    return cells;
+}
+
 const nls_index *nls_loaded_index = nullptr;
 
-uint32_t nls_buffer_needed(const unsigned char *block, uint32_t length)
-{
-    uint16_t numbers[256];
-    uint8_t lowest[256];
-    unsigned cells = shape_of(block, length, numbers, lowest);
-    const char *rule = nls_walk_lookup(block, length, NLS_PLURAL_RULE, nullptr, nullptr);
-    unsigned rule_length = rule ? (unsigned)strlen(rule) : 0;
-    // The parts_of layout with the least favourable alignment of the buffer and of each part.
-    uintptr_t bytes = NLS_INDEX_ALIGN - 1 + sizeof(nls_index) + cells * sizeof(uint32_t) + alignof(uintptr_t) - 1 +
-                      cells * (sizeof(uintptr_t) + 1) + alignof(nls_rule_op) - 1 + rule_room(rule_length) * sizeof(nls_rule_op);
-    return length + (uint32_t)bytes;
-}
 
 const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t length)
 {
@@ -258,7 +255,7 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
     memset(index->checked, 0, parts.verdicts + (unsigned)cells - parts.checked);
     // The plural rule, parsed once.
     if (rule)
-        nls_rule_compile(rule, (nls_rule_op *)parts.code, rule_room(rule_length), &index->rule);
+        nls_rule_compile(rule, (nls_rule_op *)parts.code, nls_rule_room(rule_length), &index->rule);
     nls_loaded_index = index;
     return index;
 }

@@ -1,40 +1,16 @@
-// Loading the block of the user's language, and looking messages up in it.
+// Loading the block of the user's language: the author's loader.
 #include "nls_core.h"
 
 #include "../host/host_read.h"
 
-#include <stdio.h>
 #include <string.h>
 
 const unsigned char *nls_messages = NULL;
 uint32_t nls_messages_length = 0;
 
-// 1 when the entry's code is the language that the two bytes name. & 0xDF
-// folds case: 'd' and 'D' pick the same entry.
-static int names_entry(const nls_entry *entry, unsigned char first, unsigned char second)
+int nls_names_entry(const nls_entry *entry, unsigned char first, unsigned char second)
 {
     return (((unsigned char)entry->code[0] ^ first) & 0xDF) == 0 && (((unsigned char)entry->code[1] ^ second) & 0xDF) == 0;
-}
-
-// The entry LANG picks, or -1 for none (the built-in texts stay).
-static int choose_by_lang(const nls_entry *directory, uint32_t count)
-{
-    const char *lang = host_env("LANG");
-    // Only the first two bytes count; a byte behind the end of a short value counts as 0.
-    unsigned char first = lang ? (unsigned char)lang[0] : 0;
-    unsigned char second = first ? (unsigned char)lang[1] : 0;
-    if (count == 1) {
-        // A lone language is everybody's, except for those who asked for English.
-        if (lang && (first & 0xDF) == 'E' && (second & 0xDF) == 'N')
-            return -1;
-        return 0;
-    }
-    if (!lang)
-        return -1;
-    for (uint32_t i = 0; i < count; i++)
-        if (names_entry(&directory[i], first, second))
-            return (int)i;
-    return -1;
 }
 
 // The first entry that one of the user's languages names, or -1; *built_in
@@ -55,7 +31,7 @@ static int choose_by_locale(const nls_entry *directory, uint32_t count, int *bui
     char interface_language[32];
     if (!locale && host_user_language(interface_language, sizeof interface_language))
         locale = interface_language;
-    *built_in = !locale || !strcmp(locale, "C") || !strcmp(locale, "POSIX");
+    *built_in = !locale || nls_same_text(locale, "C") || nls_same_text(locale, "POSIX");
     if (*built_in)
         return -1;
     // LANGUAGE's entries, then the locale: the first that names a block.
@@ -63,10 +39,12 @@ static int choose_by_locale(const nls_entry *directory, uint32_t count, int *bui
     for (int pass = language && language[0] ? 0 : 1; pass < 2; pass++) {
         const char *p = pass == 0 ? language : locale;
         while (*p) {
-            size_t length = pass == 0 ? strcspn(p, ":") : strlen(p);
+            size_t length = 0;
+            while (p[length] && (pass == 1 || p[length] != ':'))
+                length++;
             if (length >= 2)
                 for (uint32_t i = 0; i < count; i++)
-                    if (names_entry(&directory[i], (unsigned char)p[0], (unsigned char)p[1]))
+                    if (nls_names_entry(&directory[i], (unsigned char)p[0], (unsigned char)p[1]))
                         return (int)i;
             p += length;
             if (*p == ':')
@@ -76,10 +54,7 @@ static int choose_by_locale(const nls_entry *directory, uint32_t count, int *bui
     return -1;
 }
 
-// Opens path, or path + ".exe"; -1 when neither opens. The names are taken
-// as they are spelled: the search without regard to case of DOS names is
-// the tool's, and a program's reader links none of it.
-static int open_catalogue(const char *path)
+int nls_open_catalogue(const char *path)
 {
     char native[HOST_PATH_MAX];
     if (host_native_path(path, native, sizeof native) != 0)
@@ -93,8 +68,7 @@ static int open_catalogue(const char *path)
     return fd;
 }
 
-// Reads the chosen block into buffer; the block's size, or -1 when it could not be read.
-static long read_block(int fd, const nls_container *container, const nls_entry *entry, void *buffer)
+long nls_read_block(int fd, const nls_container *container, const nls_entry *entry, void *buffer)
 {
     int32_t start = (int32_t)(entry->start + (uint32_t)container->delta);
     uint32_t bytes = entry->end - entry->start;
@@ -105,36 +79,6 @@ static long read_block(int fd, const nls_container *container, const nls_entry *
         nls_messages_length = (uint32_t)got;
     }
     return got;
-}
-
-int nls_load(const char *path, void *buffer, unsigned size)
-{
-    // No name at all (a program started with an empty argument list): nothing to open.
-    if (!path)
-        path = "";
-    int fd = path[0] ? open_catalogue(path) : -1;
-    if (fd < 0) {
-        printf("can't open %s\n", path);
-        return 0;
-    }
-    nls_container container;
-    nls_entry directory[NLS_MAX_LANGUAGES];
-    int result = 0;
-    if (nls_locate(fd, path, &container, directory) == 0) {
-        int chosen = choose_by_lang(directory, container.count);
-        if (chosen >= 0) {
-            const nls_entry *entry = &directory[chosen];
-            uint32_t bytes = entry->end - entry->start;
-            if (bytes > size) {
-                printf("nls_buffer too small(%d). we need at least %lu\n", (int)size, (unsigned long)bytes);
-                result = 1;
-            } else {
-                read_block(fd, &container, entry, buffer);
-            }
-        }
-    }
-    host_close(fd);
-    return result;
 }
 
 // The load from the file open as fd, which it closes.
@@ -164,7 +108,7 @@ static nls_status load_opened(int fd, void *buffer, unsigned size)
             if (bytes > size) {
                 status.result = NLS_TOO_LARGE;
                 status.needed = bytes;
-            } else if (read_block(fd, &container, entry, buffer) < 0) {
+            } else if (nls_read_block(fd, &container, entry, buffer) < 0) {
                 status.result = NLS_UNREADABLE;
             } else {
                 // What the block leaves of the buffer holds its index, where it fits.
@@ -180,7 +124,7 @@ static nls_status load_opened(int fd, void *buffer, unsigned size)
 
 nls_status nls_load_file(const char *path, void *buffer, unsigned size)
 {
-    return load_opened(path && path[0] ? open_catalogue(path) : -1, buffer, size);
+    return load_opened(path && path[0] ? nls_open_catalogue(path) : -1, buffer, size);
 }
 
 nls_status nls_load_program(const char *argv0, void *buffer, unsigned size)
@@ -191,32 +135,4 @@ nls_status nls_load_program(const char *argv0, void *buffer, unsigned size)
     if (fd >= 0)
         return load_opened(fd, buffer, size);
     return nls_load_file(argv0, buffer, size);
-}
-
-const char *nls_status_text(nls_status status, char *text, unsigned size)
-{
-    if (!size)
-        return text;
-    switch (status.result) {
-    case NLS_LOADED:
-        snprintf(text, size, "loaded %.2s", status.code);
-        break;
-    case NLS_BUILT_IN:
-        snprintf(text, size, "the built-in texts (the locale is C or POSIX)");
-        break;
-    case NLS_NO_LANGUAGE:
-        snprintf(text, size, "no block for the user's language: the built-in texts");
-        break;
-    case NLS_NO_CATALOGUE:
-        snprintf(text, size, "no catalogue in the program's file (stripped?): the built-in texts");
-        break;
-    case NLS_TOO_LARGE:
-        snprintf(text, size, "the block needs %lu bytes, more than the buffer: the built-in texts",
-                 (unsigned long)status.needed);
-        break;
-    default:
-        snprintf(text, size, "the program's file cannot be read: the built-in texts");
-        break;
-    }
-    return text;
 }

@@ -49,27 +49,3 @@ nls_found nls_find(int fd, nls_container *container, nls_entry directory[NLS_MAX
     container->directory = position;
     return nls_found::container;
 }
-
-int nls_locate(int fd, const char *name, nls_container *container, nls_entry directory[NLS_MAX_LANGUAGES])
-{
-    switch (nls_find(fd, container, directory)) {
-    case nls_found::container:
-        return 0;
-    case nls_found::no_signature:
-        printf("no MORVELC record found\n");
-        break;
-    case nls_found::too_many:
-        printf("resource > 100\n");
-        break;
-    case nls_found::cannot_seek:
-        printf("can't seek 1\n");
-        break;
-    case nls_found::cannot_read_directory:
-        printf("can't read directory of %s\n", name);
-        break;
-    case nls_found::read_error:
-        printf("can't read %s because<%s>\n", name, host_error_text(errno));
-        return -1;
-    }
-    return 1;
-}

@@ -5,7 +5,7 @@
 // returns a form or one of the defaults.
 #include "scratch.h"
 
-#include "morvelc/nls.h"
+#include "morvelc/nls_container.h"
 #include "nls_core.h"
 
 #include <algorithm>

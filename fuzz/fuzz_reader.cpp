@@ -4,7 +4,7 @@
 #include "scratch.h"
 
 #include "host.h"
-#include "morvelc/nls.h"
+#include "morvelc/nls_container.h"
 
 #include <cstring>
 

@@ -38,9 +38,6 @@ enum class host_whence { start, current, end };
 
 // --- names (host_names.cpp) -----------------------------------------------------
 
-// An ASCII letter in upper case; every other byte as it is.
-constexpr char host_upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
-
 // Equal but for the case of ASCII letters (the first n bytes, or all).
 [[nodiscard]] bool host_same_name(const char *a, const char *b);
 [[nodiscard]] bool host_same_name_n(const char *a, const char *b, size_t n);
@@ -170,6 +167,11 @@ void host_discard(host_output *out);
 // --- the system, for the tool (host_posix.cpp, host_win32.cpp) ---------------------
 
 [[nodiscard]] int64_t host_seek(int fd, int64_t offset, host_whence whence);  // new position or -1
+// Reads at the file position: bytes read, fewer only at the end, or -1.
+[[nodiscard]] long host_read(int fd, void *data, unsigned long size);
+// The full path of the running executable as the system knows it.
+// Returns 0, or -1 when it cannot be had or does not fit.
+[[nodiscard]] int host_program_path(char *path, size_t size);
 [[nodiscard]] long host_write(int fd, const void *data, unsigned long size);  // bytes written, or -1
 [[nodiscard]] int host_set_length(int fd, int64_t length);
 // A scratch file, open for reading and writing, that no name reaches and

@@ -1,5 +1,5 @@
 // What only Linux has, for host_posix.cpp: a scratch file with no name, the
-// running image by /proc, the kernel's copy between files, the flags that
+// running program's path, the kernel's copy between files, the flags that
 // keep a directory's names, and extended attributes (ACLs and capabilities).
 #include "host_system.h"
 
@@ -41,13 +41,6 @@ int host_program_path(char *path, size_t size)
     }
     path[length] = 0;
     return 0;
-}
-
-int host_open_program(void)
-{
-    // Opened, not read as a link: after a replacement the link names the new
-    // file (or "... (deleted)"), while the open gives the image that runs.
-    return open("/proc/self/exe", O_RDONLY | O_NOCTTY | O_CLOEXEC);
 }
 
 // Whether the directory keeps every name it holds (append-only or immutable):

@@ -24,19 +24,14 @@ bool host_same_name(const char *a, const char *b)
     return *a == *b;
 }
 
-static bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-// The one rule for a drive: a colon in second place ("C:"). Its length, 2, or 0.
-static size_t drive_length(const char *name) { return name[0] && name[1] == ':' ? 2 : 0; }
-
 host_path_parts host_split_path(const char *path)
 {
     host_path_parts parts = {0, 0, 0, 0};
     size_t length = strlen(path);
-    parts.drive = drive_length(path);
+    parts.drive = host_drive_length(path);
     size_t file = parts.drive;
     for (size_t i = parts.drive; i < length; i++)
-        if (is_separator(path[i]))
+        if (host_is_separator(path[i]))
             file = i + 1;
     parts.directory = file - parts.drive;
     const char *dot = strrchr(path + file, '.');
@@ -90,21 +85,6 @@ bool host_wildcard_match(const char *pattern, const char *name)
     split_field(name, &name_name, &name_ext, &name_extension);
     return match_field(pattern, pattern_name, name, name_name) &&
            match_field(pattern_ext, pattern_extension, name_ext, name_extension);
-}
-
-int host_native_path(const char *name, char *path, size_t size)
-{
-    if (!host_has_drives)
-        name += drive_length(name);
-    // One pass and no library call: this runs at every program's start.
-    for (size_t i = 0; i < size; i++) {
-        char c = name[i];
-        path[i] = is_separator(c) ? host_separator : c;
-        if (c == 0)
-            return 0;
-    }
-    errno = ENAMETOOLONG;
-    return -1;
 }
 
 // --- resolution -----------------------------------------------------------------
@@ -297,12 +277,12 @@ int host_resolve(const char *name, char *path, size_t size)
     size_t length = 0;
     const char *rest = written;
     // A root, or a Windows drive's root, is where the walk begins.
-    if (host_has_drives && drive_length(rest)) {
+    if (host_has_drives && host_drive_length(rest)) {
         work[length++] = rest[0];
         work[length++] = rest[1];
         rest += 2;
     }
-    if (is_separator(*rest)) {
+    if (host_is_separator(*rest)) {
         work[length++] = host_separator;
         rest += strspn(rest, "/\\");
     }
@@ -342,20 +322,6 @@ int host_open(const char *name, host_access access)
         fd = host_open_native(path, access);
     }
     return fd;
-}
-
-const char *host_env(const char *name)
-{
-    size_t length = strlen(name);
-    for (char **e = host_environment(); e && *e; e++) {
-        const char *entry = *e;
-        size_t i = 0;
-        while (i < length && entry[i] && host_upper(entry[i]) == host_upper(name[i]))
-            i++;
-        if (i == length && entry[i] == '=')
-            return entry + i + 1;
-    }
-    return NULL;
 }
 
 int host_create(const char *name)

@@ -1,6 +1,7 @@
-// The system calls of a POSIX host, and nothing else: what host_read.h,
-// host.h and host_system.h list as the platform's. What only Linux has is
-// in host_linux.cpp (another POSIX system gives those few calls instead).
+// The system calls of a POSIX host for the tool's side, and nothing else:
+// what host.h and host_system.h list as the platform's (the reader's own
+// calls are in host_read_posix.cpp). What only Linux has is in
+// host_linux.cpp (another POSIX system gives those few calls instead).
 #include "host_system.h"
 
 #include <dirent.h>
@@ -15,11 +16,6 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
-
-extern char **environ;
-
-const char host_separator = '/';
-const bool host_has_drives = false;  // one file system: a DOS drive names it
 
 host_kind host_stat(const char *path)
 {
@@ -80,24 +76,6 @@ void host_directory_close(host_directory *d)
     free(d);
 }
 
-int host_open_native(const char *path, host_access access)
-{
-    // Never waits for a pipe's writer or a device; only regular files are taken.
-    int flags = (access == host_access::read_write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = open(path, flags);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (error) {
-        // DOS opens no directory as a file.
-        close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
-}
-
 int host_create_native(const char *path) { return open(path, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666); }
 
 bool host_same_file(int fd, int other)
@@ -128,15 +106,11 @@ int64_t host_seek(int fd, int64_t offset, host_whence whence)
     return (int64_t)lseek(fd, (off_t)offset, how);
 }
 
-// Reads until size bytes or the end: with pread at position, or (for
-// position -1) with read at the file position.
-template <bool at_position>
-static long read_fully(int fd, int64_t position, void *data, unsigned long size)
+long host_read(int fd, void *data, unsigned long size)
 {
     unsigned long done = 0;
     while (done < size) {
-        ssize_t n = at_position ? pread(fd, (char *)data + done, size - done, (off_t)(position + (int64_t)done))
-                                : read(fd, (char *)data + done, size - done);
+        ssize_t n = read(fd, (char *)data + done, size - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -147,23 +121,6 @@ static long read_fully(int fd, int64_t position, void *data, unsigned long size)
         done += (unsigned long)n;
     }
     return (long)done;
-}
-
-long host_read(int fd, void *data, unsigned long size) { return read_fully<false>(fd, -1, data, size); }
-
-long host_read_at(int fd, int64_t position, void *data, unsigned long size)
-{
-    if (position < 0) {
-        errno = EINVAL;
-        return -1;
-    }
-    return read_fully<true>(fd, position, data, size);
-}
-
-int64_t host_length(int fd)
-{
-    struct stat st;
-    return fstat(fd, &st) == 0 ? (int64_t)st.st_size : -1;
 }
 
 long host_write(int fd, const void *data, unsigned long size)
@@ -234,8 +191,6 @@ FILE *host_output_stream(int fd, int *error)
 
 int host_set_length(int fd, int64_t length) { return ftruncate(fd, (off_t)length); }
 
-int host_close(int fd) { return close(fd); }
-
 int host_remove_native(const char *path) { return unlink(path); }
 
 int host_mode_of(int fd, uint32_t *mode)
@@ -246,10 +201,6 @@ int host_mode_of(int fd, uint32_t *mode)
     *mode = (uint32_t)st.st_mode & 0777;
     return 0;
 }
-
-char **host_environment(void) { return environ; }
-
-const char *host_error_text(int error) { return strerror(error); }
 
 int host_convert(const char *from, const char *to, const char *text, size_t length, char *out, size_t size)
 {
@@ -285,9 +236,6 @@ int host_file_time(const char *path, int64_t *seconds)
     *seconds = (int64_t)st.st_mtime;
     return 0;
 }
-
-// The environment is where a POSIX user keeps the language.
-bool host_user_language(char *, size_t) { return false; }
 
 // --- replacing a file whole: the steps (host_replace.cpp decides) -------------
 

@@ -11,6 +11,18 @@ enum { HOST_PATH_MAX = 4096 };  // a path, its NUL included
 
 enum class host_access { read, read_write };
 
+// An ASCII letter in upper case; every other byte as it is.
+constexpr char host_upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
+// Both separate directories in a DOS name.
+constexpr bool host_is_separator(char c) { return c == '\\' || c == '/'; }
+// The one rule for a drive: a colon in second place ("C:"). Its length, 2, or 0.
+constexpr size_t host_drive_length(const char *name) { return name[0] && name[1] == ':' ? 2 : 0; }
+
+// The separator this platform writes between directories, and whether a
+// name's drive ("C:") names one of several (host_read_posix.cpp, host_read_win32.cpp).
+extern const char host_separator;
+extern const bool host_has_drives;
+
 // The value of an environment variable whose name matches without regard to
 // case, or NULL when there is none. An empty value is not NULL (host_names.cpp).
 [[nodiscard]] const char *host_env(const char *name);
@@ -19,7 +31,7 @@ enum class host_access { read, read_write };
 // system). 0, or -1 with ENAMETOOLONG (host_names.cpp).
 [[nodiscard]] int host_native_path(const char *name, char *path, size_t size);
 
-// --- the system (host_posix.cpp, host_win32.cpp) ----------------------------------
+// --- the system (host_read_posix.cpp with host_read_linux.cpp, host_read_win32.cpp)
 
 // Opens a native path, binary, for reading or reading and writing, without
 // waiting for a pipe or a device; only regular files (EISDIR, EINVAL).
@@ -29,9 +41,6 @@ enum class host_access { read, read_write };
 [[nodiscard]] long host_read_at(int fd, int64_t position, void *data, unsigned long size);
 [[nodiscard]] int64_t host_length(int fd);  // the file's length, or -1
 int host_close(int fd);
-// The full path of the running executable as the system knows it.
-// Returns 0, or -1 when it cannot be had or does not fit.
-[[nodiscard]] int host_program_path(char *path, size_t size);
 // The running executable's image itself, open for reading: the file the
 // process was started from, even where another file has been renamed over
 // its name since. A handle, or -1 where the platform cannot open it so.
@@ -41,5 +50,5 @@ int host_close(int fd);
 // The user's interface language as a locale name ("de-DE"), where the
 // platform keeps one apart from the environment; false where it has none.
 [[nodiscard]] bool host_user_language(char *name, size_t size);
-// The system's standard text for an error number.
+// The system's standard text for an error number (host_read_error.cpp).
 [[nodiscard]] const char *host_error_text(int error);

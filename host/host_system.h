@@ -5,11 +5,6 @@
 
 #include "host.h"
 
-// The separator this platform writes between directories, and whether a
-// name's drive ("C:") names one of several.
-extern const char host_separator;
-extern const bool host_has_drives;
-
 // What a native path names now (links followed); with denied, errno says
 // why it could not be told (a directory on the way that may not be entered).
 enum class host_kind { missing, file, directory, other, denied };
@@ -31,7 +26,6 @@ void host_directory_close(host_directory *dir);
 // The native path's file, made when it is missing, for writing (see host_create).
 [[nodiscard]] int host_create_native(const char *path);
 int host_remove_native(const char *path);
-[[nodiscard]] long host_read(int fd, void *data, unsigned long size);  // bytes read, fewer only at the end, or -1
 // Whether the native path, as the system resolves it now, is the file open as fd.
 [[nodiscard]] bool host_names_file_native(const char *path, int fd);
 // Copies what the system copies by itself of the first size bytes of the

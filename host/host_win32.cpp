@@ -1,9 +1,9 @@
-// The system calls of a Windows host, and nothing else: what host_read.h,
-// host.h and host_system.h list as the platform's. Handles are the C library's descriptors over
+// The system calls of a Windows host for the tool's side, and nothing else:
+// what host.h and host_system.h list as the platform's (the reader's own are
+// in host_read_win32.cpp). Handles are the C library's descriptors over
 // Win32 file handles; names are bytes in the ANSI code page, as DOS names are.
 #include "host_system.h"
-
-#include <windows.h>
+#include "host_win32.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,57 +12,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-const char host_separator = '\\';
-const bool host_has_drives = true;
-
-// The errno value for the last Win32 error.
-static int error_of(DWORD error)
-{
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_NAME: case ERROR_BAD_NETPATH:
-        return ENOENT;
-    case ERROR_ACCESS_DENIED: case ERROR_WRITE_PROTECT: case ERROR_LOCK_VIOLATION:
-        return EACCES;
-    case ERROR_SHARING_VIOLATION:
-        return ETXTBSY;  // a running program, as a POSIX host says it
-    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS:
-        return EEXIST;
-    case ERROR_FILENAME_EXCED_RANGE:
-        return ENAMETOOLONG;
-    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL:
-        return ENOSPC;
-    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY:
-        return ENOMEM;
-    default:
-        return EIO;
-    }
-}
-
-static int fail(void)
-{
-    errno = error_of(GetLastError());
-    return -1;
-}
-
-static HANDLE handle_of(int fd) { return (HANDLE)_get_osfhandle(fd); }
-
-// A Win32 handle as a descriptor; -1 (and the handle closed) when that fails.
-static int descriptor_of(HANDLE h, bool read_only)
-{
-    int fd = _open_osfhandle((intptr_t)h, _O_BINARY | (read_only ? _O_RDONLY : 0));
-    if (fd < 0) {
-        CloseHandle(h);
-        errno = EMFILE;
-    }
-    return fd;
-}
-
-
 host_kind host_stat(const char *path)
 {
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        errno = error_of(GetLastError());
+        errno = host_win32_error(GetLastError());
         return errno == ENOENT ? host_kind::missing : host_kind::denied;
     }
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? host_kind::directory : host_kind::file;
@@ -107,7 +61,7 @@ host_directory *host_directory_open(const char *path)
     d->find = FindFirstFileA(pattern, &d->data);
     d->pending = d->find != INVALID_HANDLE_VALUE;
     if (!d->pending && GetLastError() != ERROR_FILE_NOT_FOUND) {  // not found: an empty directory
-        errno = error_of(GetLastError());
+        errno = host_win32_error(GetLastError());
         free(d);
         return NULL;
     }
@@ -136,36 +90,13 @@ void host_directory_close(host_directory *d)
     free(d);
 }
 
-int host_open_native(const char *path, host_access access)
-{
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        errno = EISDIR;  // DOS opens no directory as a file
-        return -1;
-    }
-    bool read_only = access == host_access::read;
-    // Others may read, write and rename the file while it is open: a program
-    // reads its catalogue while its file is being replaced.
-    HANDLE h = CreateFileA(path, GENERIC_READ | (read_only ? 0 : GENERIC_WRITE),
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return fail();
-    if (GetFileType(h) != FILE_TYPE_DISK) {
-        CloseHandle(h);
-        errno = EINVAL;
-        return -1;
-    }
-    return descriptor_of(h, read_only);
-}
-
 int host_create_native(const char *path)
 {
     HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (h == INVALID_HANDLE_VALUE)
-        return fail();
-    return descriptor_of(h, false);
+        return host_win32_fail();
+    return host_win32_descriptor(h, false);
 }
 
 int64_t host_seek(int fd, int64_t offset, host_whence whence)
@@ -174,37 +105,9 @@ int64_t host_seek(int fd, int64_t offset, host_whence whence)
     return _lseeki64(fd, offset, how);
 }
 
-long host_read(int fd, void *data, unsigned long size)
-{
-    unsigned long done = 0;
-    while (done < size) {
-        DWORD got = 0;
-        DWORD chunk = size - done > 1u << 30 ? 1u << 30 : (DWORD)(size - done);
-        if (!ReadFile(handle_of(fd), (char *)data + done, chunk, &got, NULL))
-            return fail();
-        if (got == 0)
-            break;
-        done += got;
-    }
-    return (long)done;
-}
+long host_read(int fd, void *data, unsigned long size) { return host_win32_read(fd, data, size); }
 
-long host_read_at(int fd, int64_t position, void *data, unsigned long size)
-{
-    if (position < 0) {
-        errno = EINVAL;
-        return -1;
-    }
-    // The position is kept as it was, as a POSIX pread keeps it.
-    int64_t was = _lseeki64(fd, 0, SEEK_CUR);
-    if (was < 0 || _lseeki64(fd, position, SEEK_SET) != position)
-        return -1;
-    long got = host_read(fd, data, size);
-    int error = errno;
-    _lseeki64(fd, was, SEEK_SET);
-    errno = error;
-    return got;
-}
+int host_program_path(char *path, size_t size) { return host_win32_program_path(path, size); }
 
 long host_write(int fd, const void *data, unsigned long size)
 {
@@ -212,35 +115,27 @@ long host_write(int fd, const void *data, unsigned long size)
     while (done < size) {
         DWORD put = 0;
         DWORD chunk = size - done > 1u << 30 ? 1u << 30 : (DWORD)(size - done);
-        if (!WriteFile(handle_of(fd), (const char *)data + done, chunk, &put, NULL))
-            return fail();
+        if (!WriteFile(host_win32_handle(fd), (const char *)data + done, chunk, &put, NULL))
+            return host_win32_fail();
         done += put;
     }
     return (long)done;
-}
-
-int64_t host_length(int fd)
-{
-    LARGE_INTEGER size;
-    return GetFileSizeEx(handle_of(fd), &size) ? (int64_t)size.QuadPart : fail();
 }
 
 int host_set_length(int fd, int64_t length)
 {
     FILE_END_OF_FILE_INFO end;
     end.EndOfFile.QuadPart = length;
-    return SetFileInformationByHandle(handle_of(fd), FileEndOfFileInfo, &end, sizeof end) ? 0 : fail();
+    return SetFileInformationByHandle(host_win32_handle(fd), FileEndOfFileInfo, &end, sizeof end) ? 0 : host_win32_fail();
 }
 
-int host_close(int fd) { return _close(fd); }
-
-int host_remove_native(const char *path) { return DeleteFileA(path) ? 0 : fail(); }
+int host_remove_native(const char *path) { return DeleteFileA(path) ? 0 : host_win32_fail(); }
 
 int host_mode_of(int fd, uint32_t *mode)
 {
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle_of(fd), &info))
-        return fail();
+    if (!GetFileInformationByHandle(host_win32_handle(fd), &info))
+        return host_win32_fail();
     *mode = info.dwFileAttributes;
     return 0;
 }
@@ -249,15 +144,15 @@ int host_scratch_file(void)
 {
     char directory[MAX_PATH], name[MAX_PATH];
     if (!GetTempPathA(sizeof directory, directory) || !GetTempFileNameA(directory, "mvc", 0, name))
-        return fail();
+        return host_win32_fail();
     HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, NULL);
     if (h == INVALID_HANDLE_VALUE) {
-        int error = fail();
+        int error = host_win32_fail();
         DeleteFileA(name);
         return error;
     }
-    return descriptor_of(h, false);
+    return host_win32_descriptor(h, false);
 }
 
 static bool identity(HANDLE h, BY_HANDLE_FILE_INFORMATION *info) { return GetFileInformationByHandle(h, info) != 0; }
@@ -271,7 +166,7 @@ static bool same_identity(const BY_HANDLE_FILE_INFORMATION *a, const BY_HANDLE_F
 bool host_same_file(int fd, int other)
 {
     BY_HANDLE_FILE_INFORMATION a, b;
-    return identity(handle_of(fd), &a) && identity(handle_of(other), &b) && same_identity(&a, &b);
+    return identity(host_win32_handle(fd), &a) && identity(host_win32_handle(other), &b) && same_identity(&a, &b);
 }
 
 bool host_names_file_native(const char *path, int fd)
@@ -281,7 +176,7 @@ bool host_names_file_native(const char *path, int fd)
     if (h == INVALID_HANDLE_VALUE)
         return false;
     BY_HANDLE_FILE_INFORMATION a, b;
-    bool same = identity(h, &a) && identity(handle_of(fd), &b) && same_identity(&a, &b);
+    bool same = identity(h, &a) && identity(host_win32_handle(fd), &b) && same_identity(&a, &b);
     CloseHandle(h);
     return same;
 }
@@ -294,51 +189,11 @@ int host_lock(int fd)
     memset(&where, 0, sizeof where);
     where.Offset = 0xFFFFFFF0u;
     where.OffsetHigh = 0x7FFFFFFFu;
-    return LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where) ? 0 : fail();
+    return LockFileEx(host_win32_handle(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where) ? 0 : host_win32_fail();
 }
 
 // No copy in the system here: host_copy reads and writes it all.
 int64_t host_copy_range(int, int64_t, int) { return 0; }
-
-int host_program_path(char *path, size_t size)
-{
-    DWORD length = GetModuleFileNameA(NULL, path, (DWORD)size);
-    if (length == 0 || length >= size) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    return 0;
-}
-
-int host_open_program(void)
-{
-    // Windows renames over no running program: its name is its image.
-    char path[HOST_PATH_MAX];
-    return host_program_path(path, sizeof path) == 0 ? host_open_native(path, host_access::read) : -1;
-}
-
-char **host_environment(void) { return _environ; }
-
-bool host_user_language(char *name, size_t size)
-{
-    char language[16], country[16];
-    LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
-    if (!GetLocaleInfoA(locale, LOCALE_SISO639LANGNAME, language, sizeof language))
-        return false;
-    if (!GetLocaleInfoA(locale, LOCALE_SISO3166CTRYNAME, country, sizeof country))
-        country[0] = 0;
-    return (size_t)snprintf(name, size, "%s%s%s", language, country[0] ? "_" : "", country) < size;
-}
-
-const char *host_error_text(int error)
-{
-    // The C library of Windows has no words of its own for these.
-    if (error == ETXTBSY)
-        return "Text file busy";
-    if (error == ENAMETOOLONG)
-        return "File name too long";
-    return strerror(error);
-}
 
 // The code page a character set's name gives: "UTF-8", "CP850", "IBM850",
 // "ISO-8859-15", "WINDOWS-1252" (any case); 0 for none the system has.
@@ -401,7 +256,7 @@ int host_file_time(const char *path, int64_t *seconds)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
-        return fail();
+        return host_win32_fail();
     // 100-nanosecond steps since 1601.
     uint64_t ticks = (uint64_t)data.ftLastWriteTime.dwHighDateTime << 32 | data.ftLastWriteTime.dwLowDateTime;
     *seconds = (int64_t)(ticks / 10000000u) - 11644473600ll;
@@ -441,13 +296,13 @@ int host_create_armed(host_replacement *r, uint32_t)
         DWORD error = GetLastError();
         errno = error == ERROR_FILE_EXISTS                                 ? EEXIST
                 : error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? EACCES
-                                                                               : error_of(error);
+                                                                               : host_win32_error(error);
         return -1;
     }
     memcpy(pending_temporary, r->temporary, sizeof pending_temporary);
     InterlockedExchange(&pending_armed, 1);
     SetConsoleCtrlHandler(remove_pending, TRUE);
-    r->fd = descriptor_of(t, false);
+    r->fd = host_win32_descriptor(t, false);
     if (r->fd < 0) {
         host_replace_abandon(r);
         return -1;
@@ -458,8 +313,8 @@ int host_create_armed(host_replacement *r, uint32_t)
 int host_file_facts_of(int fd, host_file_facts *facts)
 {
     BY_HANDLE_FILE_INFORMATION info;
-    if (!identity(handle_of(fd), &info))
-        return fail();
+    if (!identity(host_win32_handle(fd), &info))
+        return host_win32_fail();
     facts->links = info.nNumberOfLinks;
     facts->mode = info.dwFileAttributes;
     facts->owner = facts->group = 0;
@@ -471,9 +326,9 @@ int host_hold_directory(int fd, const char *, host_replacement *r)
 {
     // No directory handles here: the file's own path, as the system has it.
     char final_path[HOST_PATH_MAX];
-    DWORD length = GetFinalPathNameByHandleA(handle_of(fd), final_path, sizeof final_path, FILE_NAME_NORMALIZED);
+    DWORD length = GetFinalPathNameByHandleA(host_win32_handle(fd), final_path, sizeof final_path, FILE_NAME_NORMALIZED);
     if (length == 0 || length >= sizeof final_path)
-        return fail();
+        return host_win32_fail();
     const char *real = final_path;
     if (!strncmp(real, "\\\\?\\UNC\\", 8)) {
         real += 6;
@@ -548,8 +403,8 @@ void host_replace_abandon(host_replacement *r)
 
 int host_replace_commit(host_replacement *r)
 {
-    if (!FlushFileBuffers(handle_of(r->fd))) {
-        int error = error_of(GetLastError());
+    if (!FlushFileBuffers(host_win32_handle(r->fd))) {
+        int error = host_win32_error(GetLastError());
         host_replace_abandon(r);
         if (r->original >= 0)
             _close(r->original);
@@ -574,7 +429,7 @@ int host_replace_commit(host_replacement *r)
         host_replace_abandon(r);
         if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
             return HOST_RUNNING;  // Windows cannot replace a program that runs
-        errno = error_of(error);
+        errno = host_win32_error(error);
         return -1;
     }
     InterlockedExchange(&pending_armed, 0);

@@ -2,8 +2,9 @@
 #include "fixture.h"
 
 #include "host.h"
-#include "morvelc/nls.h"
+#include "morvelc/nls_container.h"
 #include "nls_core.h"
+#include "walker.h"
 
 #include <cstdlib>
 #include <memory>

@@ -2,7 +2,7 @@
 // gettext.c2py), hostile rules, and the lookup of forms.
 #include "fixture.h"
 
-#include "morvelc/nls.h"
+#include "morvelc/nls_container.h"
 #include "nls_core.h"
 
 #include <sstream>

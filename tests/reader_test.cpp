@@ -4,7 +4,7 @@
 // its messages.
 #include "fixture.h"
 
-#include "morvelc/nls.h"
+#include "morvelc/nls_container.h"
 
 #include <cstdlib>
 #include <sys/stat.h>

@@ -11,7 +11,7 @@
 // Either way the stored positions are those of the container's final place.
 #include "attach.h"
 
-#include "../catalogue/morvelc/nls.h"
+#include "../catalogue/morvelc/nls_container.h"
 #include "../host/host.h"
 #include "compile.h"
 #include "inspect.h"

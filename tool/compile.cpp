@@ -2,7 +2,7 @@
 #include "compile.h"
 #include "shown.h"
 
-#include "../catalogue/morvelc/nls.h"
+#include "../catalogue/morvelc/nls_container.h"
 
 #include <stdint.h>
 #include <stdio.h>

@@ -1,5 +1,6 @@
 // DUMP: each block of a container written back out as a message source.
 #include "inspect.h"
+#include "walker.h"
 
 #include "../catalogue/nls_core.h"
 #include "../host/host.h"

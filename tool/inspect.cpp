@@ -1,8 +1,9 @@
 // TRUNCATE, INFO and DUMP: one operation in three modes (DUMP's writer in
 // dump.cpp, the opening of the executable in executable.cpp).
 #include "inspect.h"
+#include "walker.h"
 
-#include "../catalogue/morvelc/nls.h"
+#include "../catalogue/morvelc/nls_container.h"
 #include "../catalogue/nls_core.h"
 #include "../host/host.h"
 #include "names.h"

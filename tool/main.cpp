@@ -1,6 +1,6 @@
 // MORVELC: attaches, lists, dumps and removes message catalogues of executables.
 //   MORVELC executable verb [source pattern ...]
-#include "../catalogue/morvelc/nls.h"
+#include "../catalogue/morvelc/nls_container.h"
 #include "../host/host.h"
 #include "attach.h"
 #include "compile.h"

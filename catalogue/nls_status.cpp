@@ -1,0 +1,32 @@
+// The short text of a load's status, for the program to show where it chooses.
+#include "nls_core.h"
+
+#include <stdio.h>
+
+const char *nls_status_text(nls_status status, char *text, unsigned size)
+{
+    if (!size)
+        return text;
+    switch (status.result) {
+    case NLS_LOADED:
+        snprintf(text, size, "loaded %.2s", status.code);
+        break;
+    case NLS_BUILT_IN:
+        snprintf(text, size, "the built-in texts (the locale is C or POSIX)");
+        break;
+    case NLS_NO_LANGUAGE:
+        snprintf(text, size, "no block for the user's language: the built-in texts");
+        break;
+    case NLS_NO_CATALOGUE:
+        snprintf(text, size, "no catalogue in the program's file (stripped?): the built-in texts");
+        break;
+    case NLS_TOO_LARGE:
+        snprintf(text, size, "the block needs %lu bytes, more than the buffer: the built-in texts",
+                 (unsigned long)status.needed);
+        break;
+    default:
+        snprintf(text, size, "the program's file cannot be read: the built-in texts");
+        break;
+    }
+    return text;
+}
