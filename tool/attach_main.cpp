@@ -296,54 +296,38 @@ int main(int argc, char **argv)
     static attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0, false, {}};
     for (int i = 0; i < NLS_MAX_LANGUAGES; i++)
         a.skip[i] = stale_ids[i];
-    static char *operands[NLS_MAX_LANGUAGES + 2];
-    int count = 0;
-    bool options = true;
-    for (int i = 1; i < argc; i++) {
-        const char *option = argv[i];
-        if (!options || option[0] != '-' || !option[1]) {
-            if (count == NLS_MAX_LANGUAGES + 2)
-                return usage_error(&attacher, "more sources than a catalogue holds languages");
-            operands[count++] = argv[i];
-            continue;
-        }
-        if (!strcmp(option, "--")) {
-            options = false;
-            continue;
-        }
-        int answered = standard_option(&attacher, option);
-        if (answered >= 0)
-            return answered;
-        if (!strcmp(option, "--keep-stale")) {
-            a.keep_stale = true;
-            continue;
-        }
-        const char *takes[] = {"-o", "--output", "--reference", "--buffer", "--header", "--prefix"};
-        unsigned k = 0;
-        while (k < sizeof takes / sizeof takes[0] && strcmp(option, takes[k]))
-            k++;
-        if (k == sizeof takes / sizeof takes[0])
-            return unknown_option(&attacher, option);
-        if (i + 1 >= argc)
-            return missing_value(&attacher, option);
-        const char *value = argv[++i];
-        if (k <= 1) {
+    enum { OUTPUT, REFERENCE, BUFFER, HEADER, PREFIX, KEEP_STALE };
+    static const option_spec options[] = {
+        {"output", 'o', true, OUTPUT}, {"reference", 0, true, REFERENCE}, {"buffer", 0, true, BUFFER},
+        {"header", 0, true, HEADER},   {"prefix", 0, true, PREFIX},       {"keep-stale", 0, false, KEEP_STALE}};
+    const char *value;
+    int first = argc;
+    for (int key; (key = next_option(&attacher, argc, argv, options, 6, &value, &first)) != OPTIONS_END;) {
+        if (key < 0)
+            return key - OPTIONS_EXIT;  // --help, --version, or wrong usage
+        if (key == OUTPUT)
             a.output = value;
-        } else if (k == 2) {
+        else if (key == REFERENCE)
             a.reference = value;
-        } else if (k == 3) {
-            if (!buffer_value(value, &a.buffer))
-                return usage_error(&attacher, "--buffer takes a number of bytes, at most 2147483647");
-        } else if (k == 4) {
+        else if (key == BUFFER && !buffer_value(value, &a.buffer))
+            return usage_error(&attacher, "--buffer takes a number of bytes, at most 2147483647");
+        else if (key == HEADER)
             a.header = value;
-        } else {
+        else if (key == PREFIX)
             a.prefix = value;
-        }
+        else if (key == KEEP_STALE)
+            a.keep_stale = true;
     }
+    char **operands = argv + first;
+    int count = argc - first;
+    if (count > NLS_MAX_LANGUAGES + 2)
+        return usage_error(&attacher, "more sources than a catalogue holds languages");
     if (count < 2)
         return usage_error(&attacher, count ? "no source given: name each one" : "no INPUT given");
     if (a.header && (!a.prefix || !a.reference))
         return usage_error(&attacher, "--header needs --prefix and --reference");
+    if (a.prefix && prefix_refused(a.prefix))
+        return usage_error(&attacher, prefix_refused(a.prefix));
     a.input = operands[0];
     a.sources = operands + 1;
     a.count = count - 1;

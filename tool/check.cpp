@@ -39,6 +39,32 @@ static uint64_t text_hash(const char *text)
     return hash;
 }
 
+// Whether text is a C identifier: letters, digits and '_', not a digit first.
+static bool is_identifier(const char *text)
+{
+    if (!((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z') || text[0] == '_'))
+        return false;
+    for (const char *c = text; *c; c++)
+        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '_'))
+            return false;
+    return true;
+}
+
+const char *prefix_refused(const char *prefix)
+{
+    if (!is_identifier(prefix))
+        return "--prefix takes a C identifier (letters, digits and '_', not a digit first)";
+    size_t length = strlen(prefix);
+    // PREFIX_NAME: a leading '_' or a "__" anywhere makes identifiers C and C++ reserve.
+    if (prefix[0] == '_' || strstr(prefix, "__") || prefix[length - 1] == '_')
+        return "--prefix must not begin or end with '_' nor hold \"__\": the header's names would be reserved";
+    if (!strcmp(prefix, "NLS") || !strncmp(prefix, "NLS_", 4) || !strcmp(prefix, "nls") || !strncmp(prefix, "nls_", 4))
+        return "--prefix must not make the reader's names (NLS_..., nls_...)";
+    return NULL;
+}
+
+bool name_reserved(const char *name) { return name[0] == '_' || strstr(name, "__") != NULL; }
+
 mark mark_of(const char *line, char *name, size_t size)
 {
     const char *p = line + strspn(line, " \t");
@@ -56,12 +82,7 @@ mark mark_of(const char *line, char *name, size_t size)
         return mark::bad;
     memcpy(name, p, length);
     name[length] = 0;
-    if (!((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z') || name[0] == '_'))
-        return mark::bad;
-    for (const char *c = name; *c; c++)
-        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '_'))
-            return mark::bad;
-    return kind;
+    return is_identifier(name) ? kind : mark::bad;
 }
 
 

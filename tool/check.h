@@ -42,6 +42,12 @@ struct check_state {
 // name goes into name (size bytes).
 enum class mark { none, name, plural, bad };
 [[nodiscard]] mark mark_of(const char *line, char *name, size_t size);
+// Why a --prefix cannot make the header's names (not a C identifier; names
+// C reserves; the reader's own), or NULL when it can.
+[[nodiscard]] const char *prefix_refused(const char *prefix);
+// Whether a mark's name, behind "PREFIX_", makes an identifier C and C++
+// reserve (a leading '_', a "__").
+[[nodiscard]] bool name_reserved(const char *name);
 
 // "(int, char *)" for the argument types "is" of a format (findings.cpp).
 const char *argument_list(const char *types, char *out, size_t size);

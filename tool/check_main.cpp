@@ -47,34 +47,31 @@ int main(int argc, char **argv)
     long buffer = -1;
     const char *header = NULL, *prefix = NULL, *program = NULL;
     bool mark = false;
-    int first = 1;
-    while (first < argc && argv[first][0] == '-' && argv[first][1] == '-') {
-        const char *option = argv[first++];
-        if (!strcmp(option, "--"))
-            break;
-        int answered = standard_option(&checker, option);
-        if (answered >= 0)
-            return answered;
-        if (!strcmp(option, "--statistics") || !strcmp(option, "--attached") || !strcmp(option, "--mark")) {
-            (option[2] == 's' ? c->statistics : option[2] == 'a' ? c->attached : mark) = true;
-            continue;
-        }
-        if (strcmp(option, "--buffer") && strcmp(option, "--header") && strcmp(option, "--prefix") &&
-            strcmp(option, "--program"))
-            return unknown_option(&checker, option);
-        if (first >= argc)
-            return missing_value(&checker, option);
-        const char *value = argv[first++];
-        if (!strcmp(option, "--buffer")) {
-            if (!buffer_value(value, &buffer))
-                return usage_error(&checker, "--buffer takes a number of bytes, at most 2147483647");
-        } else if (!strcmp(option, "--header")) {
+    const char *value_of_option;
+    enum { STATISTICS, ATTACHED, MARK, BUFFER, HEADER, PREFIX, PROGRAM };
+    static const option_spec options[] = {
+        {"statistics", 0, false, STATISTICS}, {"attached", 0, false, ATTACHED}, {"mark", 0, false, MARK},
+        {"buffer", 0, true, BUFFER},          {"header", 0, true, HEADER},      {"prefix", 0, true, PREFIX},
+        {"program", 0, true, PROGRAM}};
+    int first = argc;
+    for (int key; (key = next_option(&checker, argc, argv, options, 7, &value_of_option, &first)) != OPTIONS_END;) {
+        const char *value = value_of_option;
+        if (key < 0)
+            return key - OPTIONS_EXIT;  // --help, --version, or wrong usage
+        if (key == STATISTICS)
+            c->statistics = true;
+        else if (key == ATTACHED)
+            c->attached = true;
+        else if (key == MARK)
+            mark = true;
+        else if (key == BUFFER && !buffer_value(value, &buffer))
+            return usage_error(&checker, "--buffer takes a number of bytes, at most 2147483647");
+        else if (key == HEADER)
             header = value;
-        } else if (!strcmp(option, "--prefix")) {
+        else if (key == PREFIX)
             prefix = value;
-        } else {
+        else if (key == PROGRAM)
             program = value;
-        }
     }
     if (program) {
         if (first >= argc)
@@ -86,6 +83,8 @@ int main(int argc, char **argv)
         return usage_error(&checker, "no reference source given");
     if (header && !prefix)
         return usage_error(&checker, "--header needs --prefix");
+    if (prefix && prefix_refused(prefix))
+        return usage_error(&checker, prefix_refused(prefix));
     const char *reference = argv[first];
     // The header must be none of the files the check reads.
     for (int i = first; header && i < argc; i++)

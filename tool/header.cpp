@@ -121,7 +121,11 @@ int write_header(const char *header, const char *prefix, const char *reference, 
             } else if (kind_of_mark != mark::none) {
                 // A name must not redefine the header's own macros, nor another mark's.
                 unsigned before;
-                if (!strcmp(found, "BLOCK_MAX") || !strcmp(found, "BUFFER_MAX") || !strcmp(found, "MESSAGES_H")) {
+                if (name_reserved(found)) {
+                    report(reports, "%s:%u: error: the name %s makes %s_%s, a name C and C++ reserve\n", reference,
+                           ref.line_number, found, prefix, found);
+                    failed = 1;
+                } else if (!strcmp(found, "BLOCK_MAX") || !strcmp(found, "BUFFER_MAX") || !strcmp(found, "MESSAGES_H")) {
                     report(reports, "%s:%u: error: the name %s is one the header defines itself (%s_%s)\n", reference,
                            ref.line_number, found, prefix, found);
                     failed = 1;

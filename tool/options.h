@@ -18,6 +18,27 @@ int standard_option(const program_info *program, const char *option);
 int unknown_option(const program_info *program, const char *option);
 int missing_value(const program_info *program, const char *option);
 
+// The options a program takes, as a table: the long name, the short letter
+// (0 for none), whether it takes a value, and the key next_option returns.
+struct option_spec {
+    const char *name;
+    char letter;
+    bool takes_value;
+    int key;
+};
+// The one parser of the three programs' command lines, by the GNU
+// conventions (getopt_long): options anywhere among the operands, "--opt
+// value", "--opt=value", "-o value", "-ovalue", a long name abbreviated to
+// any prefix that is not ambiguous, "--" ending the options, and "-" an
+// operand. --help and --version are the program's too. Returns the next
+// option's key with *value (NULL for none); OPTIONS_END once every option
+// is taken (the operands, in their order, are then argv[*operands..argc));
+// or the status to exit with after --help or --version (0) or a usage
+// error said (2): OPTIONS_EXIT + status.
+enum { OPTIONS_END = -1, OPTIONS_EXIT = -100 };
+int next_option(const program_info *program, int argc, char **argv, const option_spec *specs, int count,
+                const char **value, int *operands);
+
 // A --buffer value: a number of bytes, 0 to 2147483647 (a block's positions
 // are 32-bit signed). false for anything else.
 bool buffer_value(const char *value, long *bytes);

@@ -50,34 +50,22 @@ int main(int argc, char **argv)
     po_run *run = &state;
     run->charset = "UTF-8";
     const char *output = NULL;
-    // Options may stand anywhere, as in the GNU tools; "--" ends them.
-    const char *operands[4];
-    int count = 0;
-    bool options = true;
-    for (int i = 1; i < argc; i++) {
-        const char *option = argv[i];
-        if (!options || option[0] != '-' || !option[1]) {
-            if (count == 4)
-                return usage_error(&converter, "too many operands");
-            operands[count++] = option;
-            continue;
-        }
-        if (!strcmp(option, "--")) {
-            options = false;
-            continue;
-        }
-        int answered = standard_option(&converter, option);
-        if (answered >= 0)
-            return answered;
-        if (strcmp(option, "-o") && strcmp(option, "--output") && strcmp(option, "--charset"))
-            return unknown_option(&converter, option);
-        if (i + 1 >= argc)
-            return missing_value(&converter, option);
-        if (!strcmp(option, "--charset"))
-            run->charset = argv[++i];
+    enum { OUTPUT, CHARSET };
+    static const option_spec options[] = {{"output", 'o', true, OUTPUT}, {"charset", 0, true, CHARSET}};
+    const char *value;
+    int first = argc;
+    for (int key; (key = next_option(&converter, argc, argv, options, 2, &value, &first)) != OPTIONS_END;) {
+        if (key < 0)
+            return key - OPTIONS_EXIT;  // --help, --version, or wrong usage
+        if (key == OUTPUT)
+            output = value;
         else
-            output = argv[++i];
+            run->charset = value;
     }
+    const char *const *operands = argv + first;
+    int count = argc - first;
+    if (count > 4)
+        return usage_error(&converter, "too many operands");
     if (count == 0)
         return usage_error(&converter, "no command given");
     const char *command = operands[0];
