@@ -77,3 +77,19 @@ check_link "the CMake package, --gc-sections" "cmake-road/build-Wl,--gc-sections
 # A program that still names the old host library links as before, no larger.
 cc $flags reader.c $(pkg-config --cflags --libs --static morvelc) -lmorvelc_host -o reader-old
 check_link "with -lmorvelc_host" reader-old plain
+# A program written to the original design's interface: its header and the
+# same library, reading only.
+cat > original.c <<'C'
+#include <morvelc/nls_container.h>
+#include <stdio.h>
+static unsigned char messages[4096];
+int main(int argc, char **argv)
+{
+    (void)argc;
+    nls_load(argv[0], messages, sizeof messages);
+    printf("%s %u\n", nls_text(0x0001, "hello"), (unsigned)nls_messages_length);
+    return 0;
+}
+C
+cc $flags original.c $(pkg-config --cflags --libs --static morvelc) -o original
+check_link "the original interface" original plain

@@ -1,0 +1,42 @@
+// The loaded block, and the steps both loaders take to reach it: the entry a
+// language names, the file opened by its name, the block read in.
+#include "nls_core.h"
+
+#include "../host/host_read.h"
+
+#include <string.h>
+
+const unsigned char *nls_messages = NULL;
+uint32_t nls_messages_length = 0;
+
+int nls_names_entry(const nls_entry *entry, unsigned char first, unsigned char second)
+{
+    return (((unsigned char)entry->code[0] ^ first) & 0xDF) == 0 && (((unsigned char)entry->code[1] ^ second) & 0xDF) == 0;
+}
+
+int nls_open_catalogue(const char *path)
+{
+    char native[HOST_PATH_MAX];
+    if (host_native_path(path, native, sizeof native) != 0)
+        return -1;
+    int fd = host_open_native(native, host_access::read);
+    size_t length = strlen(native);
+    if (fd < 0 && length + sizeof ".exe" <= sizeof native) {
+        memcpy(native + length, ".exe", sizeof ".exe");
+        fd = host_open_native(native, host_access::read);
+    }
+    return fd;
+}
+
+long nls_read_block(int fd, const nls_container *container, const nls_entry *entry, void *buffer)
+{
+    int32_t start = (int32_t)(entry->start + (uint32_t)container->delta);
+    uint32_t bytes = entry->end - entry->start;
+    long got = start >= 0 ? host_read_at(fd, start, buffer, bytes) : -1;
+    if (got >= 0) {
+        nls_loaded_index = NULL;  // whatever served the block before
+        nls_messages = (const unsigned char *)buffer;
+        nls_messages_length = (uint32_t)got;
+    }
+    return got;
+}
