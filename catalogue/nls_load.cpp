@@ -6,7 +6,8 @@
 #include <string.h>
 
 // The first entry that one of the user's languages names, or -1; *built_in
-// is set when the locale asks for the built-in texts.
+// is set when the locale asks for the built-in texts. A language of three
+// letters names no block: the catalogue's codes are two letters each.
 static int choose_by_locale(const nls_entry *directory, uint32_t count, int *built_in)
 {
     const char *locale = NULL;
@@ -31,10 +32,16 @@ static int choose_by_locale(const nls_entry *directory, uint32_t count, int *bui
     for (int pass = language && language[0] ? 0 : 1; pass < 2; pass++) {
         const char *p = pass == 0 ? language : locale;
         while (*p) {
-            size_t length = 0;
+            size_t length = 0, language_length = 0;
             while (p[length] && (pass == 1 || p[length] != ':'))
                 length++;
-            if (length >= 2)
+            // The language is the whole of what stands before the territory,
+            // the codeset or the modifier: "fil_PH" is Filipino, and names no
+            // two-letter block (FI is Finnish).
+            while (language_length < length && p[language_length] != '_' && p[language_length] != '.' &&
+                   p[language_length] != '@')
+                language_length++;
+            if (language_length == 2)
                 for (uint32_t i = 0; i < count; i++)
                     if (nls_names_entry(&directory[i], (unsigned char)p[0], (unsigned char)p[1]))
                         return (int)i;

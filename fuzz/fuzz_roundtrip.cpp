@@ -1,8 +1,10 @@
 // The round trip: a random catalogue is written as a message source, attached
 // to a host, dumped, and the dump attached to a second host. The first block
 // must hold exactly the catalogue's texts; the second must hold what the DUMP
-// rules predict: control bytes come back whole, a bare backslash is read as
-// an escape again, trailing blanks are cut, and a text left empty is no message.
+// rules predict: a text whose escaped line the compiler reads whole comes
+// back whole (the backslash doubled, a last blank as \x20); one too long for
+// that is written as it stands, so that a bare backslash is read as an
+// escape again and trailing blanks are cut; and a text left empty is no message.
 // The prediction is made here, by a model of those rules of its own.
 #include "scratch.h"
 
@@ -49,16 +51,22 @@ static std::string source_line(const Message &m)
     return line;
 }
 
-// The text as DUMP writes it.
-static std::string dumped(const std::string &text)
+// The text as DUMP writes it behind the header: faithful, the backslash
+// and a last blank escaped too.
+static std::string dumped(const std::string &text, bool faithful)
 {
     static const char letters[] = "nrtvbaf";
     static const char bytes[] = "\n\r\t\v\b\a\f";
     std::string out;
     char hex[8];
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size(); i++) {
+        unsigned char c = (unsigned char)text[i];
         const char *at = c < 0x20 ? (const char *)memchr(bytes, c, 7) : nullptr;
-        if (at) {
+        if (faithful && c == '\\') {
+            out += "\\\\";
+        } else if (faithful && c == ' ' && i + 1 == text.size()) {
+            out += "\\x20";
+        } else if (at) {
             out += '\\';
             out += letters[at - bytes];
         } else if (c < 0x20) {
@@ -173,7 +181,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::vector<Message> predicted;
     for (const auto &m : messages) {
-        std::string text = dumped(m.text);
+        std::string text = dumped(m.text, true);
+        if (m.text.empty() || header(m.id).size() + text.size() > 510)
+            text = dumped(m.text, false);
         while (!text.empty() && text.back() == ' ')
             text.pop_back();
         if (text.empty())

@@ -358,8 +358,10 @@ int host_create_armed(host_replacement *r, uint32_t mode)
     sigemptyset(&action.sa_mask);
     for (unsigned i = 0; i < caught_count; i++) {
         sigaction(caught_signals[i], NULL, &previous_actions[i]);
-        // A signal the caller's parent ignores stays ignored (as nohup wants).
-        if (previous_actions[i].sa_handler != SIG_IGN)
+        // Only a signal that would end the process as it stands: one the
+        // caller's parent ignores stays ignored (as nohup wants), and one
+        // the process handles itself (a sanitizer, a fuzzer's timer) stays its own.
+        if (previous_actions[i].sa_handler == SIG_DFL && !(previous_actions[i].sa_flags & SA_SIGINFO))
             sigaction(caught_signals[i], &action, NULL);
     }
     sigprocmask(SIG_SETMASK, &old, NULL);

@@ -22,14 +22,12 @@ const std::string no_record = "no MORVELC record found\n";
 // The tool's own message source, as it stands in the repository.
 Bytes own_source(const std::string &code) { return read_file(std::string(MORVELC_SOURCE_DIR) + "/NLS/MORVELC." + code); }
 
-// What DUMP writes for a source: CR LF lines, and every "\\" of the source as
-// one bare backslash.
+// What DUMP writes for a source that has no comments and writes each text
+// as DUMP does: the same lines, ended by CR LF.
 Bytes dumped(Bytes source)
 {
     Bytes out;
     for (size_t i = 0; i < source.size(); i++) {
-        if (source[i] == '\\' && i + 1 < source.size() && source[i + 1] == '\\')
-            i++;
         if (source[i] == '\n')
             out += '\r';
         out += source[i];
@@ -128,7 +126,7 @@ TEST_F(Inspect, DumpEscapesAndEmptyBlocks)
                container_file("host", {{"XY", block({{0x0305, text}, {0xFFFF, "z"}})}, {"ZZ", ""}, {"QQ", block({})}}));
     Outcome r = run_tool({"C:dir\\long_name", "DUMP"});
     EXPECT_EQ(r.out, banner + "LONG_NAM.XY : 2 messages\nLONG_NAM.ZZ : 0 messages\nLONG_NAM.QQ : 0 messages\n");
-    EXPECT_EQ(read_file("LONG_NAM.XY"), "3,5:\\n\\r\\t\\v\\b\\a\\f\\x01\\x1f back\\slash \x80\xff x\r\n255,255:z\r\n");
+    EXPECT_EQ(read_file("LONG_NAM.XY"), "3,5:\\n\\r\\t\\v\\b\\a\\f\\x01\\x1f back\\\\slash \x80\xff x\r\n255,255:z\r\n");
     EXPECT_EQ(read_file("LONG_NAM.ZZ"), "");
     EXPECT_TRUE(file_exists("LONG_NAM.QQ"));
 }
@@ -287,28 +285,31 @@ TEST_F(Inspect, RunningProgramIsReplacedNotWritten)
     EXPECT_EQ(run_program({dir + "/T.EXE", "x"}, {"LANG=de"}).out.substr(0, 18), "MORVELC 1.0\nhallo\n");
 }
 
+// What DUMP writes compiles back to the same block: a backslash is written
+// doubled and a last blank as \x20, every control byte as its escape. A
+// record that no source line can give back is written as it stands: an
+// empty text, a length that disagrees with its NUL, a line the compiler
+// would read in pieces.
 TEST_F(Inspect, DumpCompilesBackToTheSameBlock)
 {
-    // Texts come back whole, except that a bare backslash is read as an
-    // escape again and trailing blanks are cut; trailing tabs survive.
     const std::vector<std::pair<unsigned, std::string>> texts = {
-        {0x0102, "a\\pb"},         {0x0104, "x\\by\\q"},      {0x0300, "blank at the end "},
-        {0x0301, "tab at the end\t"}, {0x0302, "\x01\x1f\n\xff\x80"}, {0xFFFF, "%s: 100%%"},
-    };
-    const std::vector<std::pair<unsigned, std::string>> back = {
-        {0x0102, "apb"},             {0x0104, std::string("x\by") + "q"}, {0x0300, "blank at the end"},
-        {0x0301, "tab at the end\t"}, {0x0302, "\x01\x1f\n\xff\x80"},   {0xFFFF, "%s: 100%%"},
+        {0x0102, "a\\pb"},          {0x0104, "x\\by\\q"},         {0x0300, "blank at the end "},
+        {0x0303, "two blanks  "},    {0x0301, "tab at the end\t"}, {0x0302, "\x01\x1f\n\xff\x80"},
+        {0x0305, "\\%.3o and \\"}, {0x0306, " "},                {0xFFFF, "%s: 100%%"},
     };
     write_file("ONE.EXE", container_file("host", {{"DE", block(texts)}, {"EN", block(tool_messages(" hello everybody\n"))}}));
-    run_tool({"one", "dump"});
+    Outcome dumped = run_tool({"one", "dump"});
+    EXPECT_EQ(dumped.out, banner + "ONE.DE : 9 messages\nONE.EN : " + std::to_string(tool_messages("").size()) + " messages\n");
     write_file("TWO.EXE", "host");
     Outcome r = run_tool({"two", "attach", "ONE.DE", "ONE.EN"});
     EXPECT_EQ(r.status, 0) << r.out;
-    auto en_back = tool_messages(" hello everybody\n");
-    en_back[3].second = "MORVELC program.exe ATTACH NLSprogram.??\n";
-    en_back[4].second = "MORVELC program.exe ATTACH NLSprogram.DE\n";
-    en_back[5].second = "MORVELC program.exe ATTACH NLSprogram.DE NLSprogram.fr\n";
-    EXPECT_EQ(to_hex(read_file("TWO.EXE")), to_hex(container_file("host", {{"DE", block(back)}, {"EN", block(en_back)}})));
-    EXPECT_EQ(run_tool({"two", "info"}).out, banner + "TWO.EXE: 2 languages supported\nDE " +
-                                                  std::to_string(block(back).size()) + " byte\nEN 488 byte\n");
+    EXPECT_EQ(to_hex(read_file("TWO.EXE")),
+              to_hex(container_file("host", {{"DE", block(texts)}, {"EN", block(tool_messages(" hello everybody\n"))}})));
+
+    // The records no line gives back, written as they stand.
+    Bytes odd = record(0x0101, "") + record(0x0103, std::string(300, '\\')) + record(0x0104, "back\\slash ") +
+                le16(4 + 6 + 2) + le16(0x0102) + std::string("short\0", 6) + le16(0) + le16(0);
+    write_file("ODD.EXE", container_file("host", {{"FR", odd}}));
+    run_tool({"odd", "dump"});
+    EXPECT_EQ(read_file("ODD.FR"), "1,1:\r\n1,3:" + std::string(300, '\\') + "\r\n1,4:back\\\\slash\\x20\r\n1,2:short\r\n");
 }

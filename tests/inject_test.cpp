@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -303,6 +304,11 @@ void reference_and_translation(const std::string &d)
     write_file(d + "/REF.EN", reference);
     write_file(d + "/T.DE", translation);
     write_file(d + "/de.po", po);
+    // The PO header's dates are the sources' times: the same in every run.
+    for (const char *name : {"/REF.EN", "/T.DE", "/de.po"}) {
+        struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+        utimensat(AT_FDCWD, (d + name).c_str(), times, 0);
+    }
 }
 
 // The same for every file the checker, the converter and morvelc-attach

@@ -93,6 +93,12 @@ TEST_F(Reader, LocaleChoosesTheBlock)
         {{{"LANG", "de"}, {"LANGUAGE", ""}}, "P.EXE", NLS_LOADED, "DE"},
         {{{"LANG", "sv_SE"}}, "P.EXE", NLS_NO_LANGUAGE, ""},
         {{{"LANG", "pt_PT"}}, "P.EXE", NLS_LOADED, "PT"},
+        // A language of three letters is not the two-letter one it begins with.
+        {{{"LANG", "fil_PH"}}, "P.EXE", NLS_NO_LANGUAGE, ""},
+        {{{"LANG", "fra"}}, "P.EXE", NLS_NO_LANGUAGE, ""},
+        {{{"LANG", "pap_AW.UTF-8"}, {"LANGUAGE", "deu:fr"}}, "P.EXE", NLS_LOADED, "FR"},
+        {{{"LANG", "fr.UTF-8@euro"}}, "P.EXE", NLS_LOADED, "FR"},
+        {{{"LANG", "de@euro"}}, "P.EXE", NLS_LOADED, "DE"},
         // A lone language loads only for those who name it.
         {{{"LANG", "fr"}}, "ONE.EXE", NLS_NO_LANGUAGE, ""},
         {{{"LANG", "de_AT"}}, "ONE.EXE", NLS_LOADED, "DE"},

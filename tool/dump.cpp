@@ -4,6 +4,7 @@
 
 #include "../catalogue/nls_core.h"
 #include "../host/host.h"
+#include "compile.h"
 #include "escape.h"
 #include "names.h"
 #include "shown.h"
@@ -70,6 +71,43 @@ static void put_escaped(host_output *out, const unsigned char *p, unsigned size)
     }
 }
 
+// A record's text gathered whole, so that it can be written to compile back
+// to the same bytes; a text longer than the buffer is written as it comes.
+struct gathered_text {
+    unsigned char bytes[1024];
+    unsigned length;
+    bool streamed;  // too long to gather: written as it came
+};
+
+// The characters a text takes on its line when it is to compile back: every
+// control byte and the backslash as escapes, a last blank as \x20.
+static unsigned faithful_length(const unsigned char *p, unsigned size)
+{
+    unsigned n = 0;
+    for (unsigned i = 0; i < size; i++) {
+        char escape[8];
+        n += p[i] == '\\' ? 2 : p[i] == ' ' && i + 1 == size ? 4 : escape_byte(p[i], escape);
+    }
+    return n;
+}
+
+// The text so that the compiler reads back every byte: as put_escaped
+// writes it, with the backslash doubled and a last blank as \x20 (the
+// compiler takes "\x" as an escape and cuts trailing blanks).
+static void put_faithful(host_output *out, const unsigned char *p, unsigned size)
+{
+    unsigned run = 0;
+    for (unsigned i = 0; i < size; i++) {
+        bool last_blank = p[i] == ' ' && i + 1 == size;
+        if (p[i] != '\\' && !last_blank)
+            continue;
+        put_escaped(out, p + run, i - run);
+        host_put_run(out, last_blank ? "\\x20" : "\\\\", last_blank ? 4 : 2);
+        run = i + 1;
+    }
+    put_escaped(out, p + run, size - run);
+}
+
 // Writes the block [start, start + size) of fd as message source lines;
 // returns the number of records. Never reads past the block or the file.
 // Each record is its id and its text up to its NUL, and the next is taken
@@ -90,10 +128,32 @@ static unsigned dump_block(int fd, int32_t start, uint32_t size, host_output *ou
     nls_walker w;
     nls_walk_stream(&w, &in, size);
     unsigned length, id, count = 0;
+    static gathered_text text;
     while (nls_walk_header(&w, &length, &id) == nls_header::record) {
         char prefix[8];
-        host_put_run(out, prefix, id_prefix(id, prefix));
-        nls_walk_text(&w, [out](const unsigned char *bytes, unsigned n) { put_escaped(out, bytes, n); });
+        unsigned prefix_length = id_prefix(id, prefix);
+        host_put_run(out, prefix, prefix_length);
+        text.length = 0;
+        text.streamed = false;
+        bool ended = nls_walk_text(&w, [out](const unsigned char *bytes, unsigned n) {
+            if (!text.streamed && text.length + n <= sizeof text.bytes) {
+                memcpy(text.bytes + text.length, bytes, n);
+                text.length += n;
+                return;
+            }
+            if (!text.streamed)
+                put_escaped(out, text.bytes, text.length);
+            text.streamed = true;
+            put_escaped(out, bytes, n);
+        });
+        // Written to compile back to the same record where it can: a text
+        // whose length agrees with its record, not empty, on a line the
+        // compiler reads whole (510 characters); else as it stands.
+        if (!text.streamed) {
+            bool faithful = ended && text.length > 0 && text.length + sizeof(nls_record) + 1 == length &&
+                            prefix_length + faithful_length(text.bytes, text.length) <= SOURCE_LINE_SIZE - 2;
+            (faithful ? put_faithful : put_escaped)(out, text.bytes, text.length);
+        }
         host_put(out, "\n", 1);
         count++;
     }

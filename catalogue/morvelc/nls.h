@@ -46,8 +46,10 @@ extern "C" {
 // locale is the first of LC_ALL, LC_MESSAGES and LANG that is set and not
 // empty (none: "C"). For "C" and "POSIX" the built-in texts stay. Otherwise
 // the entries of LANGUAGE (a colon-separated list), then the locale, are tried
-// in order; the first whose two first letters name a block of the catalogue,
-// without regard to case, is loaded ("pt_BR" and "pt_PT" both pick "PT").
+// in order; the first whose language (all that stands before '_', '.' or '@')
+// is two letters that name a block of the catalogue, without regard to case,
+// is loaded ("pt_BR" and "pt_PT" both pick "PT"; "fil_PH", Filipino, picks
+// none: FI is Finnish).
 typedef enum nls_result {
     NLS_LOADED = 0,    // a block was loaded: code names its language
     NLS_BUILT_IN,      // the locale is C or POSIX: the built-in texts
