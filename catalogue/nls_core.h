@@ -46,11 +46,18 @@ struct nls_format_parse {
     nls_format_error error;
     int count;                             // arguments consumed
     bool numbered;                         // with %n$ conversions
+    bool local_digits;                     // with the I flag (the locale's digits, as glibc prints them)
     char types[NLS_ARGUMENTS_MAX + 1];     // count letters and a NUL
     char conversion[16];                   // for an error: the conversion in question, as written
 };
 
 void nls_parse_format(const char *format, nls_format_parse *parse);
+// Whether a parsed translation must be printed by the reader's own printer
+// where the C library's cannot print it: numbered conversions where printf
+// takes none, the I flag where printf does not know it (nls_print_numbered
+// then prints ASCII digits).
+bool nls_needs_own_printer(const nls_format_parse *parse);
+extern const bool nls_printf_local_digits;  // the C library's printf takes the I flag
 
 // The check of a translation against its default: whether it takes the
 // arguments the default takes, the same number of the same types (in the

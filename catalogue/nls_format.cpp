@@ -99,8 +99,9 @@ static const char *read_conversion(parser *s, const char *start)
         return p + 1;
     int position;
     p = read_position(p, &position);
-    while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0' || *p == '\'')
-        p++;
+    for (; *p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0' || *p == '\'' || *p == 'I'; p++)
+        if (*p == 'I')
+            s->parse->local_digits = true;
     p = read_count(s, p, start);  // the width
     if (!p)
         return NULL;
@@ -175,6 +176,7 @@ void nls_parse_format(const char *format, nls_format_parse *parse)
     parse->error = nls_format_error::none;
     parse->count = 0;
     parse->numbered = false;
+    parse->local_digits = false;
     parse->conversion[0] = 0;
     memset(parse->types, 0, sizeof parse->types);
     parser s = {parse, false};
@@ -199,7 +201,7 @@ bool nls_conversions_match(const char *translation, const char *text, bool *numb
 {
     nls_format_parse wanted, found;
     nls_parse_format(translation, &found);
-    *numbered = found.numbered;
+    *numbered = nls_needs_own_printer(&found);
     if (found.error != nls_format_error::none)
         return false;
     nls_parse_format(text, &wanted);
@@ -219,6 +221,18 @@ bool nls_conversions_match(const char *translation, const char *text, bool *numb
 #error "the build says whether printf takes numbered conversions (MORVELC_PRINTF_NUMBERED, found by a probe)"
 #endif
 const bool nls_printf_numbers_arguments = MORVELC_PRINTF_NUMBERED;
+// The I flag is glibc's (its manual documents it); elsewhere the letter is a
+// size prefix or nothing, and the reader's printer drops it.
+#if defined(__GLIBC__)
+const bool nls_printf_local_digits = true;
+#else
+const bool nls_printf_local_digits = false;
+#endif
+
+bool nls_needs_own_printer(const nls_format_parse *parse)
+{
+    return parse->numbered || (parse->local_digits && !nls_printf_local_digits);
+}
 
 const char *nls_format(unsigned id, const char *text)
 {

@@ -1,7 +1,8 @@
 // Printing a message: the lookup and the checked translation, printed with
 // its numbered conversions ("%2$s %1$d") in their order on every platform.
 // A translation without numbered conversions goes to the C library as it
-// is; a numbered one is printed here: its arguments are fetched in the
+// is; a numbered one (or one with the I flag, where the C library does not
+// know it: ASCII digits then) is printed here: its arguments are fetched in the
 // default's order, with the types the default gives them (the check has
 // proved that the translation takes each with that type), into a small
 // fixed array, and each conversion is printed alone by the C library, its
@@ -117,7 +118,8 @@ const char *position_of(const char *p, int *position)
 // A width or precision at p, appended to the one-conversion format: digits
 // as they are, "*m$" as the value of int argument m (a negative width is
 // the '-' flag; a negative precision, none).
-const char *copy_count(const char *p, const argument *arguments, bool precision, char *to, size_t *used, size_t size)
+const char *copy_count(const char *p, const argument *arguments, bool precision, char *to, size_t *used, size_t size,
+                       int *next)
 {
     if (*p != '*') {
         while (*p >= '0' && *p <= '9' && *used + 1 < size)
@@ -126,7 +128,9 @@ const char *copy_count(const char *p, const argument *arguments, bool precision,
     }
     int position;
     p = position_of(p + 1, &position);
-    int value = position > 0 ? arguments[position - 1].i : 0;
+    if (position == 0)
+        position = ++*next;  // an unnumbered '*': the next argument
+    int value = position > 0 && position <= NLS_ARGUMENTS_MAX ? arguments[position - 1].i : 0;
     if (precision && value < 0) {
         *used -= 1;  // the '.' goes too: no precision
         return p;
@@ -172,6 +176,7 @@ int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *tran
     sink out = {stream, buffer, size, 0, false};
     if (!stream && size)
         buffer[0] = 0;
+    int next = 0;  // the argument an unnumbered conversion takes next, less one
     for (const char *p = translation; *p;) {
         const char *percent = strchr(p, '%');
         if (!percent) {
@@ -194,19 +199,21 @@ int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *tran
         // conversion's format is bounded: '%', six flags, a width of at most
         // eleven characters, a '.' and a precision as long, two length
         // letters and the conversion.
-        static const char flags[] = "-+ #0'";
-        bool given[sizeof flags - 1] = {false, false, false, false, false, false};
+        static const char flags[] = "-+ #0'I";
+        bool given[sizeof flags - 1] = {false, false, false, false, false, false, false};
         for (const char *flag; *q && (flag = strchr(flags, *q)) != NULL; q++)
             given[flag - flags] = true;
+        // The I flag (the locale's digits) only where the C library knows it: ASCII digits elsewhere.
+        given[sizeof flags - 2] = given[sizeof flags - 2] && nls_printf_local_digits;
         for (size_t f = 0; f < sizeof flags - 1; f++)
             if (given[f])
                 format[used++] = flags[f];
-        q = copy_count(q, arguments, false, format, &used, sizeof format);
+        q = copy_count(q, arguments, false, format, &used, sizeof format, &next);
         if (*q == '.') {
             format[used++] = '.';
             while (q[1] == '0' && q[2] >= '0' && q[2] <= '9')
                 q++;  // leading zeros of the precision
-            q = copy_count(q + 1, arguments, true, format, &used, sizeof format);
+            q = copy_count(q + 1, arguments, true, format, &used, sizeof format, &next);
         }
         for (int letters = 0; letters < 2 && (*q == 'h' || *q == 'l' || *q == 'L' || *q == 'q' || *q == 'j' ||
                                                 *q == 'z' || *q == 't');
@@ -215,6 +222,8 @@ int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *tran
         char conversion = *q ? *q++ : 0;
         format[used++] = conversion;
         format[used] = 0;
+        if (position == 0)
+            position = ++next;  // an unnumbered conversion (one with the I flag): the next argument
         if (position < 1 || position > count)
             break;  // the check lets no such conversion through
         put_one(&out, format, types[position - 1], arguments[position - 1]);
@@ -233,7 +242,7 @@ static int print_message(FILE *stream, char *buffer, size_t size, const char *tr
     if (numbered < 0) {
         nls_format_parse found;
         nls_parse_format(translation, &found);
-        numbered = found.error == nls_format_error::none && found.numbered;
+        numbered = found.error == nls_format_error::none && nls_needs_own_printer(&found);
     }
     if (numbered) {
         nls_format_parse wanted;

@@ -57,6 +57,8 @@ TEST_F(Checker, FindingsOfBrokenTranslations)
         {"a precision too", "1,1:%s %.300d\n" + complete, 1,
          "T.DE:1: error: message 1,1: a width or precision above 255 (the program would write that much): %.300\n"},
         {"another word order", "1,1:%2$d Dateien hat %1$s\n1,2:x\n1,3:%3$.*2$f|%1$5s\n", 0, ""},
+        {"the I flag, the locale's digits (glibc's)", "1,1:%s %Id\n1,2:x\n1,3:%I5s|%I.*f\n", 0, ""},
+        {"the I flag numbered", "1,1:%2$Id Dateien hat %1$s\n" + complete, 0, ""},
         {"numbered and not", "1,1:%2$d Dateien hat %s\n" + complete, 1,
          "T.DE:1: error: message 1,1: numbered conversions must all be numbered, a '*' width or precision too (%1$*2$d)\n"},
         {"a number left out", "1,1:%1$s %3$d\n" + complete, 1,

@@ -337,6 +337,30 @@ TEST(Lookup, CheckedFormatKeepsTheDefaultsConversions)
     nls_parse_format("%*d %.*s %ld %lld %zu %c %p %Lf %g %hhd %%", &parse);
     EXPECT_EQ(parse.count, 12);
     EXPECT_STREQ(parse.types, "iiislqzipDdi");
+    EXPECT_FALSE(parse.local_digits);
+}
+
+// The I flag (the locale's digits, in Persian and Arabic translations): the
+// checked lookup takes it where the C library prints it, and the reader's
+// printer prints it on every platform (ASCII digits where the C library lacks it).
+TEST(Lookup, TheLocalDigitsFlag)
+{
+    Bytes b = block({{0x0201, "%Iu \xd8\xa8\xd8\xa7\xdb\x8c\xd8\xaa"}, {0x0202, "%I.1f GB, %s"}});
+    nls_messages = (const unsigned char *)b.data();
+    nls_messages_length = (uint32_t)b.size();
+    EXPECT_EQ(nls_format(0x0201, "%u bytes"), nls_printf_local_digits ? nls_text(0x0201, "") : "%u bytes");
+    char out[64];
+    nls_snprintf(out, sizeof out, 0x0201, "%u bytes", 42u);
+    EXPECT_STREQ(out, "42 \xd8\xa8\xd8\xa7\xdb\x8c\xd8\xaa");
+    nls_snprintf(out, sizeof out, 0x0202, "%.1f GB, %s", 2.5, "free");
+    EXPECT_STREQ(out, "2.5 GB, free");
+    nls_messages = nullptr;
+    nls_messages_length = 0;
+    nls_format_parse parse;
+    nls_parse_format("%I.1f %Iu", &parse);
+    EXPECT_EQ(parse.error, nls_format_error::none);
+    EXPECT_TRUE(parse.local_digits);
+    EXPECT_STREQ(parse.types, "di");
 }
 
 // Another word order: every conversion numbered, from 1 without a gap, each

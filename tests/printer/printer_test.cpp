@@ -50,7 +50,7 @@ void same(int line, const char *text, const char *translation, const std::string
     nls_parse_format(text, &a);
     nls_parse_format(translation, &b);
     bool checked = a.error == nls_format_error::none && b.error == nls_format_error::none && a.count == b.count &&
-                   memcmp(a.types, b.types, (size_t)a.count) == 0 && b.numbered;
+                   memcmp(a.types, b.types, (size_t)a.count) == 0 && (b.numbered || b.local_digits);
     if (got == expected && checked) {
         passed++;
         return;
@@ -143,6 +143,11 @@ int main()
         nls_messages = saved;
         nls_messages_length = saved_length;
     }
+    // The I flag: the locale's digits where the C library prints them (the C
+    // locale's are ASCII), ASCII digits where it does not know the flag; an
+    // unnumbered translation with it goes through the printer in its order.
+    same(__LINE__, "%d %s", "%2$s %1$Id", numbered("%d %s", "%2$s %1$Id", 42, "x"), "x 42|4");
+    same(__LINE__, "%u bytes, %.1f", "%Iu B, %I.1f", numbered("%u bytes, %.1f", "%Iu B, %I.1f", 7u, 2.5), "7 B, 2.5|8");
     printf("printer: %d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;
 }
