@@ -63,6 +63,10 @@ extern const bool nls_printf_local_digits;  // the C library's printf takes the 
 // arguments the default takes, the same number of the same types (in the
 // default's order, or numbered), and (*numbered) whether it numbers them.
 bool nls_conversions_match(const char *translation, const char *text, bool *numbered);
+// The same, told in more: 2 when the arguments are the default's, 1 when
+// they are the first of them (the last left out: printf passes over
+// arguments no conversion takes), 0 otherwise.
+int nls_conversions_compare(const char *translation, const char *text, bool *numbered);
 
 // The form that a Plural-Forms rule picks for n, with *forms (when not NULL)
 // set to its nplurals; -1 when the rule does not parse, would divide by zero
@@ -97,6 +101,9 @@ struct nls_rule {
 enum { NLS_RULE_OPS_MAX = 256 };
 bool nls_rule_compile(const char *rule, nls_rule_op *code, unsigned capacity, nls_rule *compiled);
 int nls_rule_run(const nls_rule *rule, unsigned long n);
+// The plural expression's value for n, whatever nplurals says: false where
+// it divides by zero (for the checker, which holds the value to nplurals).
+bool nls_rule_value(const nls_rule *rule, unsigned long n, unsigned long *value);
 // How many times a rule's text has been read, for the tests.
 unsigned long nls_rule_parse_count(void);
 
@@ -171,11 +178,12 @@ long nls_index_find(const nls_index *index, unsigned id, unsigned *probes);
 // counts the records read.
 const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigned id, const char *text, unsigned *probes);
 // The translation of id when its conversions take the arguments that
-// check_against takes (numbered ones only when numbered_allowed), else text.
+// check_against takes (numbered ones only when numbered_allowed; with
+// first_allowed, the first of them too, the last left out), else text.
 // numbered, when not NULL, is set to whether the translation returned
 // numbers its conversions, or to -1 when text is returned.
 const char *nls_checked_lookup(unsigned id, const char *text, const char *check_against, bool numbered_allowed,
-                               int *numbered = nullptr);
+                               int *numbered = nullptr, bool first_allowed = false);
 // The form the loaded block's rule picks for n, or -1.
 int nls_loaded_plural_form(unsigned long n);
 // nls_plural, with numbered conversions allowed or not.

@@ -197,22 +197,27 @@ void nls_parse_format(const char *format, nls_format_parse *parse)
         }
 }
 
-bool nls_conversions_match(const char *translation, const char *text, bool *numbered)
+int nls_conversions_compare(const char *translation, const char *text, bool *numbered)
 {
     nls_format_parse wanted, found;
     nls_parse_format(translation, &found);
     *numbered = nls_needs_own_printer(&found);
     if (found.error != nls_format_error::none)
-        return false;
+        return 0;
     nls_parse_format(text, &wanted);
-    if (wanted.error != nls_format_error::none || wanted.count != found.count)
-        return false;
+    if (wanted.error != nls_format_error::none || found.count > wanted.count)
+        return 0;
     // A loop of its own, not memcmp: each C library function the reader
     // imports costs every program its link entries.
     for (int i = 0; i < found.count; i++)
         if (wanted.types[i] != found.types[i])
-            return false;
-    return true;
+            return 0;
+    return found.count == wanted.count ? 2 : 1;
+}
+
+bool nls_conversions_match(const char *translation, const char *text, bool *numbered)
+{
+    return nls_conversions_compare(translation, text, numbered) == 2;
 }
 
 // Whether the C library's printf reads numbered conversions: the build's

@@ -14,7 +14,7 @@ namespace {
 const uint32_t NO_TEXT = 0xFFFFFFFFu;
 
 // The verdict on a translation's conversions, against one default.
-enum : uint8_t { VERDICT_MATCH = 1, VERDICT_NUMBERED = 2 };
+enum : uint8_t { VERDICT_MATCH = 1, VERDICT_NUMBERED = 2, VERDICT_FIRST = 4 };
 
 // A cell's fingerprint while its verdict is being written, and before any.
 const uintptr_t NO_FINGERPRINT = 0, CLAIMING = 1;
@@ -294,15 +294,16 @@ const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigne
 static uint8_t check_translation(const char *translation, const char *text)
 {
     bool numbered;
-    bool match = nls_conversions_match(translation, text, &numbered);
-    return (uint8_t)((match ? VERDICT_MATCH : 0) | (numbered ? VERDICT_NUMBERED : 0));
+    int compared = nls_conversions_compare(translation, text, &numbered);
+    return (uint8_t)((compared == 2 ? VERDICT_MATCH : compared == 1 ? VERDICT_FIRST : 0) | (numbered ? VERDICT_NUMBERED : 0));
 }
 
 // The translation, when the verdict lets it be used, else text.
 static const char *by_verdict(uint8_t verdict, const char *translation, const char *text, bool numbered_allowed,
-                              int *numbered)
+                              int *numbered, bool first_allowed)
 {
-    bool usable = (verdict & VERDICT_MATCH) && (numbered_allowed || !(verdict & VERDICT_NUMBERED));
+    bool usable = ((verdict & VERDICT_MATCH) || (first_allowed && (verdict & VERDICT_FIRST))) &&
+                  (numbered_allowed || !(verdict & VERDICT_NUMBERED));
     if (numbered)
         *numbered = usable ? (verdict & VERDICT_NUMBERED) != 0 : -1;
     return usable ? translation : text;
@@ -343,7 +344,7 @@ const char *nls_text(unsigned id, const char *text)
 }
 
 const char *nls_checked_lookup(unsigned id, const char *text, const char *check_against, bool numbered_allowed,
-                               int *numbered)
+                               int *numbered, bool first_allowed)
 {
     if (numbered)
         *numbered = -1;
@@ -354,13 +355,15 @@ const char *nls_checked_lookup(unsigned id, const char *text, const char *check_
         const char *translation = nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr);
         if (translation == text)
             return text;
-        return by_verdict(check_translation(translation, check_against), translation, text, numbered_allowed, numbered);
+        return by_verdict(check_translation(translation, check_against), translation, text, numbered_allowed, numbered,
+                          first_allowed);
     }
     long cell = nls_index_find(index, id, nullptr);
     if (cell < 0 || index->offsets[cell] == NO_TEXT)
         return text;
     const char *translation = (const char *)index->block + index->offsets[cell];
-    return by_verdict(verdict_of(index, cell, translation, check_against), translation, text, numbered_allowed, numbered);
+    return by_verdict(verdict_of(index, cell, translation, check_against), translation, text, numbered_allowed, numbered,
+                      first_allowed);
 }
 
 int nls_loaded_plural_form(unsigned long n)

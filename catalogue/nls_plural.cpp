@@ -211,9 +211,12 @@ bool nls_rule_compile(const char *rule, nls_rule_op *code, unsigned capacity, nl
     if (r.failed || !take(&r, ";") || !take_key(&r, "plural"))
         return false;
     conditional(&r);
-    take(&r, ";");
+    // What follows the expression's ';' is not read, as glibc reads the
+    // header ("...;\n;" and "...; junk" both stand); without a ';' the
+    // expression must end the rule.
+    bool ended = take(&r, ";");
     skip_blanks(&r);
-    if (r.failed || *r.p || !r.count || plural == r.count)
+    if (r.failed || (!ended && *r.p) || !r.count || plural == r.count)
         return false;
     compiled->plural = (uint16_t)plural;
     compiled->count = (uint16_t)r.count;
@@ -294,6 +297,11 @@ static int form_of(const nls_rule *rule, unsigned long n, int *forms)
 
 int nls_rule_run(const nls_rule *rule, unsigned long n) { return form_of(rule, n, nullptr); }
 
+bool nls_rule_value(const nls_rule *rule, unsigned long n, unsigned long *value)
+{
+    return rule->count && run(rule->code, rule->plural, rule->count, n, value);
+}
+
 int nls_plural_rule(const char *rule, unsigned long n, int *forms)
 {
     nls_rule_op code[NLS_RULE_OPS_MAX];
@@ -313,8 +321,10 @@ const char *nls_plural_form_text(unsigned id, const char *singular, const char *
     // The forms stay within the id's set: a number past 255 would be another set's.
     if (form < 0 || !nls_form_in_set(id, (unsigned)form))
         return fallback;
-    // Checked as nls_format checks: the form takes the arguments of the defaults.
-    return nls_checked_lookup(id + (unsigned)form, fallback, singular, numbered_allowed, numbered);
+    // Checked as nls_format checks: the form takes the arguments of the
+    // defaults, or the first of them (a form for one number may leave the
+    // count out, "ein Byte"; printf passes over the arguments no conversion takes).
+    return nls_checked_lookup(id + (unsigned)form, fallback, singular, numbered_allowed, numbered, true);
 }
 
 const char *nls_plural(unsigned id, const char *singular, const char *plural, unsigned long n)

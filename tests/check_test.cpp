@@ -5,7 +5,7 @@ namespace {
 
 const char *reference =
     "# the program's own texts\n"
-    "1,1:%s has %d files\\n\n"
+    "1,1:%s has %d files\n"
     "1,2:plain text\n"
     "1,3:%-5s|%.*f\n";
 
@@ -38,7 +38,11 @@ TEST_F(Checker, FindingsOfBrokenTranslations)
         int status;
         std::string out;
     } cases[] = {
-        {"clean, flags differ", "1,1:%s hat %d Dateien\\n\n" + complete, 0, ""},
+        {"clean, flags differ", "1,1:%s hat %d Dateien\n" + complete, 0, ""},
+        {"a line end the default lacks", "1,1:%s hat %d Dateien\\n\n" + complete, 1,
+         "T.DE:1: error: message 1,1: the reference (REF.EN:2) does not end with a newline, the translation does\n"},
+        {"a line begun that the default does not begin", "1,1:\\n%s hat %d Dateien\n" + complete, 1,
+         "T.DE:1: error: message 1,1: the reference (REF.EN:2) does not begin with a newline, the translation does\n"},
         {"swapped conversions", "1,1:%d Dateien in %s\n" + complete, 1,
          "T.DE:1: error: message 1,1: takes (int, char *), the reference (REF.EN:2) (char *, int)\n"},
         {"a conversion missing", "1,1:%s hat Dateien\n" + complete, 1,
@@ -105,10 +109,17 @@ TEST_F(Checker, ReferenceAloneAndUnreadableFiles)
     EXPECT_EQ(r.status, 1);
 }
 
+// The tool's own catalogue, kept byte for byte as the tool has always carried
+// it, has one line the check refuses (so its build checks each source alone);
+// the example's pass.
 TEST(CheckerOwnSources, TheToolsAndTheExamplesPass)
 {
     const std::string nls = std::string(MORVELC_SOURCE_DIR) + "/NLS/MORVELC.";
     Outcome r = run_program({checker_path(), nls + "EN", nls + "DE", nls + "ES"});
+    EXPECT_EQ(r.out, nls + "ES:10: error: message 2,1: the reference (" + nls +
+                         "EN:10) ends with a newline, the translation does not\n");
+    EXPECT_EQ(r.status, 1);
+    r = run_program({checker_path(), nls + "DE"});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0);
     const std::string hello = std::string(MORVELC_SOURCE_DIR) + "/examples/hello/NLS/HELLO.";
@@ -233,6 +244,26 @@ TEST_F(Checker, PluralForms)
          "nplurals=2; plural=(n != 1);)\n"
          "T.PL: warning: message 1,8 of the reference (REF.EN:2) is a plural message, and the file has no plural rule "
          "(message 255,255): its defaults are shown\n"},
+        // A form the rule gives for one number only may leave the count out, as msgfmt -c lets it.
+        {"a form for one number without its count", reference,
+         "255,255:nplurals=3; plural=n==1 ? 0 : n==2 ? 1 : 2;\n1,8:ein Byte\n1,9:zwei\n1,10:%d Bytes\n1,20:x\n", 0, ""},
+        {"a form for many numbers without its count", reference,
+         "255,255:nplurals=2; plural=(n != 1);\n1,8:%d Byte\n1,9:Bytes\n1,20:x\n", 1,
+         "T.PL:3: error: message 1,9: form 2 leaves out the defaults' last conversions (the reference: REF.EN:3), and "
+         "the rule gives it for more than one number: only a form for one number may\n"},
+        {"a rule past its nplurals", reference,
+         "255,255:nplurals=3; plural=(n==1 ? 0 : 3);\n1,8:%d plik\n1,9:%d pliki\n1,10:%d plikow\n1,20:x\n", 1,
+         "T.PL:1: error: message 255,255: the plural rule gives form 4 for n = 0, and nplurals is 3\n"},
+        {"a rule past its nplurals for a large number only", reference,
+         "255,255:nplurals=2; plural=n==4294967295 ? 2 : n!=1;\n1,8:%d plik\n1,9:%d pliki\n1,20:x\n", 1,
+         "T.PL:1: error: message 255,255: the plural rule gives form 3 for n = 4294967295, and nplurals is 2\n"},
+        {"a rule with a line behind its ';', as glibc reads it", reference,
+         "255,255:nplurals=2; plural=(n!=1);\\n;\n1,8:%d Datei\n1,9:%d Dateien\n1,20:x\n", 1,
+         "T.PL:1: error: message 255,255: the plural rule holds a control character (\\x0A): write it on one line\n"
+         "T.PL: warning: message 1,8 of the reference (REF.EN:2) is a plural message, and the file has no plural rule "
+         "(message 255,255): its defaults are shown\n"},
+        {"a rule with more behind its ';'", reference,
+         "255,255:nplurals=2; plural=(n!=1); ;\n1,8:%d Datei\n1,9:%d Dateien\n1,20:x\n", 0, ""},
         {"defaults with other arguments", "# @plural FILES\n1,8:one file\n1,9:%d files\n", "", 1,
          "REF.EN:3: error: message 1,9: the singular and plural defaults take other arguments: write \"%d file\", not "
          "\"one file\"\n"},

@@ -112,7 +112,10 @@ TEST(Plural, MalformedAndHostileRulesCountAsAbsent)
         {"nplurals=99999999999999999999999; plural=0;", 1, -1},
         {"nplurals=2; plural=n > 99999999999999999999999;", 1, -1},
         {"nplurals=2; plural=n*n*n*n*n > 0;", 1ul << 40, 0},  // wraps to 0, as unsigned arithmetic does
-        {"nplurals=2; plural=(n != 1); junk", 1, -1},
+        // Behind the expression's ';' nothing is read, as glibc reads the header.
+        {"nplurals=2; plural=(n != 1); junk", 1, 0},
+        {"nplurals=2; plural=(n != 1);\n;", 2, 1},
+        {"nplurals=2; plural=(n != 1) junk", 1, -1},
         {deep, 1, -1},
         {deep_not, 1, -1},
         {long_chain, 1, 1},
@@ -149,6 +152,18 @@ TEST(Plural, LookupOfForms)
     for (const auto &c : cases)
         EXPECT_STREQ(nls_plural(c.id, one, many, c.n), c.text) << std::hex << c.id << " n=" << std::dec << c.n;
     EXPECT_STREQ(nls_text(0x0108, one), "%lu plik\n") << "a plain lookup";
+
+    // A form that leaves the count out (one for n = 1, as the checker lets
+    // through): printf passes over the argument; a form taking another type
+    // is still refused, and nls_format gives the default for such a text.
+    Bytes short_form = block({{0x0108, "ein Byte\n"}, {0x0109, "%lu Bytes\n"}, {0x0200, "%s\n"},
+                              {NLS_PLURAL_RULE, "nplurals=2; plural=(n != 1);"}});
+    nls_messages = (const unsigned char *)short_form.data();
+    nls_messages_length = (uint32_t)short_form.size();
+    EXPECT_STREQ(nls_plural(0x0108, one, many, 1), "ein Byte\n");
+    EXPECT_STREQ(nls_plural(0x0108, one, many, 3), "%lu Bytes\n");
+    EXPECT_STREQ(nls_plural(0x0200, one, many, 1), one);
+    EXPECT_STREQ(nls_format(0x0108, one), one);
 
     Bytes no_rule = block({{0x0108, "%lu plik\n"}, {0x0109, "%lu pliki\n"}});
     nls_messages = (const unsigned char *)no_rule.data();

@@ -16,6 +16,7 @@
 #include "shown.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -121,6 +122,44 @@ static void check_plural_layout(check_state *c, const char *reference, unsigned 
         }
     for (unsigned k = 0; k < NLS_PLURAL_FORMS_MAX; k++)
         c->plural_of[id + k] = id + 1;
+}
+
+// The large numbers a rule is tried with beside 0 to 1,000,000.
+static const unsigned long large_numbers[] = {
+    1000001ul, 1000000000ul, 2147483647ul, 2147483648ul, 4294967295ul, (unsigned long)-1,
+#if ULONG_MAX > 0xFFFFFFFFul
+    4294967296ul, 1000000000000ul, 9223372036854775807ul,
+#endif
+};
+
+// The rule's value for n from 0 to 1,000,000 and the large numbers: visit(n,
+// form) for each (-1 where it divides by zero), until it returns false.
+// False when the rule does not compile.
+template <typename Visit> static bool each_form(const char *rule, Visit visit)
+{
+    static nls_rule_op code[NLS_RULE_OPS_MAX];
+    nls_rule compiled;
+    if (!nls_rule_compile(rule, code, NLS_RULE_OPS_MAX, &compiled))
+        return false;
+    auto form_for = [&](unsigned long n) {
+        unsigned long value;
+        return !nls_rule_value(&compiled, n, &value) ? -1 : value > 1000 ? 1000 : (int)value;
+    };
+    for (unsigned long n = 0; n <= 1000000ul; n++)
+        if (!visit(n, form_for(n)))
+            return true;
+    for (unsigned long n : large_numbers)
+        if (!visit(n, form_for(n)))
+            return true;
+    return true;
+}
+
+// Whether the rule gives form for one number only (of those tried).
+static bool form_for_one_number(const char *rule, int form)
+{
+    unsigned count = 0;
+    each_form(rule, [&](unsigned long, int got) { return (count += got == form) < 2; });
+    return count == 1;
 }
 
 // What every source is checked for, line by line: a byte-order mark, bad
@@ -238,8 +277,23 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
             error(c, path, "the plural rule does not parse (write it as in a PO file's Plural-Forms: "
                         "nplurals=2; plural=(n != 1);)");
         } else {
+            // Every number must get one of the forms there are.
+            unsigned long beyond_n = 0;
+            int beyond = -1;
+            each_form(c->source.text, [&](unsigned long n, int form) {
+                if (form < forms)
+                    return true;
+                beyond = form, beyond_n = n;
+                return false;
+            });
+            if (beyond >= 0) {
+                snprintf(note, sizeof note, "the plural rule gives form %d for n = %lu, and nplurals is %d", beyond + 1,
+                         beyond_n, forms);
+                error(c, path, note);
+            }
             pass->rule_forms = forms;
             pass->rule_line = (int)c->source.line_number;
+            snprintf(c->rule_text, sizeof c->rule_text, "%s", c->source.text);
         }
     }
     source_close(&c->source);
@@ -303,6 +357,8 @@ void check_translation(check_state *c, const char *path, const char *reference, 
     source_pass pass;
     memset(c->stale_ids, 0, sizeof c->stale_ids);
     memset(c->identical_ids, 0, sizeof c->identical_ids);
+    memset(c->short_form_line, 0, sizeof c->short_form_line);
+    c->rule_text[0] = 0;
     bool read = read_messages(c, path, &pass, [&](bool) {
         unsigned id = c->source.id;
         // A form of a plural message behind its two defaults belongs to that message.
@@ -334,14 +390,53 @@ void check_translation(check_state *c, const char *path, const char *reference, 
         } else if (!c->reference_line[compared]) {
             warning_at(c, path, "not in the reference");
         } else if (strcmp(types, c->reference_types[compared]) != 0) {
-            snprintf(note, sizeof note, "takes %s, the reference (%s:%u) %s", argument_list(types, mine, sizeof mine),
-                     reference, c->reference_line[compared], argument_list(c->reference_types[compared], theirs, sizeof theirs));
-            error(c, path, note);
+            // A plural form may leave out the defaults' trailing conversions
+            // where the rule gives it for one number only ("ein Byte"): known
+            // once the whole file, its rule too, is read.
+            size_t given = strlen(types);
+            if (c->plural_of[id] && given < strlen(c->reference_types[compared]) &&
+                !strncmp(types, c->reference_types[compared], given)) {
+                c->short_form_line[id] = c->source.line_number;
+            } else {
+                snprintf(note, sizeof note, "takes %s, the reference (%s:%u) %s", argument_list(types, mine, sizeof mine),
+                         reference, c->reference_line[compared],
+                         argument_list(c->reference_types[compared], theirs, sizeof theirs));
+                error(c, path, note);
+            }
+        }
+        // A line the default begins or ends must stay one (the program's lines would run together).
+        const char *theirs_text = c->reference_text[compared];
+        size_t mine_length = strlen(c->source.text), theirs_length = theirs_text ? strlen(theirs_text) : 0;
+        if (types && theirs_text && theirs_length && mine_length) {
+            bool begins = theirs_text[0] == '\n', ends = theirs_text[theirs_length - 1] == '\n';
+            if (begins != (c->source.text[0] == '\n')) {
+                snprintf(note, sizeof note, "the reference (%s:%u) %s with a newline, the translation %s", reference,
+                         c->reference_line[compared], begins ? "begins" : "does not begin", begins ? "does not" : "does");
+                error(c, path, note);
+            }
+            if (ends != (c->source.text[mine_length - 1] == '\n')) {
+                snprintf(note, sizeof note, "the reference (%s:%u) %s with a newline, the translation %s", reference,
+                         c->reference_line[compared], ends ? "ends" : "does not end", ends ? "does not" : "does");
+                error(c, path, note);
+            }
         }
     });
     if (!read)
         return;
     int rule_forms = pass.rule_forms, rule_line = pass.rule_line;
+    // The forms that leave out trailing conversions: each must be one the rule gives for one number only.
+    for (unsigned id = 0; id < IDS; id++) {
+        if (!c->short_form_line[id])
+            continue;
+        unsigned owner = c->plural_of[id] - 1, compared = c->reference_line[id] ? id : owner;
+        int form = (int)(id - owner);
+        if (rule_forms && form < rule_forms && form_for_one_number(c->rule_text, form))
+            continue;
+        snprintf(note, sizeof note, "form %d leaves out the defaults' last conversions (the reference: %s:%u), and the rule "
+                 "gives it for more than one number: only a form for one number may",
+                 form + 1, reference, c->reference_line[compared]);
+        message_note(c, path, c->short_form_line[id], id, "error", note);
+    }
     for (unsigned id = 0; id < IDS; id++) {
         if (!c->reference_line[id] || id == NLS_PLURAL_RULE)
             continue;

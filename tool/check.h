@@ -28,6 +28,11 @@ struct check_state {
     // Of the translation being read: the ids whose mark says the reference
     // text changed since (stale), and those identical to the reference.
     unsigned char stale_ids[IDS], identical_ids[IDS];
+    // Of the translation being read: the line of each plural form that leaves
+    // out the defaults' trailing conversions (allowed for a form the rule
+    // gives for one number only), and the text of its rule.
+    unsigned short_form_line[IDS];
+    char rule_text[SOURCE_LINE_SIZE];
     bool from_marked;         // the message just read has a "# @from" mark,
     uint32_t from_value;      // with this hash
     bool statistics;          // --statistics
