@@ -100,7 +100,8 @@ TEST_F(Checker, ReferenceAloneAndUnreadableFiles)
     write_file("BAD.EN", "1,1:%n\n");
     r = run_program({checker_path(), "BAD.EN", "REF.EN"});
     EXPECT_EQ(r.out, "BAD.EN:1: error: message 1,1: %n is never allowed\n"
-                     "REF.EN:2: warning: message 1,1: not in the reference\n"
+                     "REF.EN:2: warning: message 1,1: the reference's message (BAD.EN:1) is refused: the program's "
+                     "default is shown\n"
                      "REF.EN:3: warning: message 1,2: not in the reference\n"
                      "REF.EN:4: warning: message 1,3: not in the reference\n");
     EXPECT_EQ(r.status, 1);
@@ -126,6 +127,25 @@ TEST(CheckerOwnSources, TheToolsAndTheExamplesPass)
     r = run_program({checker_path(), hello + "EN", hello + "DE", hello + "FR", hello + "ES"});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0);
+}
+
+// Texts that are no printf formats (strftime patterns, "Use%"): marked
+// "# @text", or found so, they are read as plain texts, and their
+// translations compared as such; a format the check refuses stays refused.
+TEST_F(Checker, PlainTexts)
+{
+    write_file("REF.EN", "1,1:%b %e  %Y\n# @text\n1,2:Use%\n1,3:Context: %C\n1,4:%s %n\n# @text here\n1,5:x\n");
+    write_file("T.DE", "1,1:%e. %b %Y\n1,2:Verw%\n1,3:Kontext: %C\n1,4:%s\n1,5:y\n");
+    Outcome r = run_program({checker_path(), "REF.EN", "T.DE"});
+    EXPECT_EQ(r.out, "REF.EN:1: warning: message 1,1: a '%' that is no conversion (write %% for a '%'): read as plain "
+                     "text, not as a printf format (a '# @text' line above it says so)\n"
+                     "REF.EN:4: warning: message 1,3: %C is not accepted: read as plain text, not as a printf format (a "
+                     "'# @text' line above it says so)\n"
+                     "REF.EN:5: error: message 1,4: %n is never allowed\n"
+                     "REF.EN:6: error: a mark needs one C identifier (# @name NAME or # @plural NAME), or none (# @text)\n"
+                     "T.DE:4: warning: message 1,4: the reference's message (REF.EN:5) is refused: the program's default "
+                     "is shown\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(Checker, StatisticsNameTextsLeftAsTheyWere)

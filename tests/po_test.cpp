@@ -356,3 +356,24 @@ TEST_F(Po, AFailedWriteSaysWhy)
     EXPECT_EQ(r.err, "big.pot: error: can't write because<File too large>\n");
     EXPECT_FALSE(file_exists("big.pot"));
 }
+
+// Texts that are no printf formats go to PO files as no-c-format (marked
+// "# @text", or found so), and come back marked "# @text"; msgfmt -c takes them.
+TEST_F(Po, PlainTextsAreNoCFormat)
+{
+    write_file("P.EN", "# @text\n1,1:Use%\n1,2:%b %e  %Y\n1,3:%d files\n");
+    write_file("P.DE", "1,1:Verw%\n1,2:%e. %b %Y\n1,3:%d Dateien\n");
+    Outcome r = po({"export", "-o", "de.po", "P.EN", "P.DE"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string exported = read_file("de.po");
+    EXPECT_NE(exported.find("#, no-c-format\nmsgctxt \"1,1\"\nmsgid \"Use%\""), std::string::npos) << exported;
+    EXPECT_NE(exported.find("#, no-c-format\nmsgctxt \"1,2\""), std::string::npos) << exported;
+    EXPECT_NE(exported.find("#, c-format\nmsgctxt \"1,3\""), std::string::npos) << exported;
+    EXPECT_EQ(shell("msgfmt -c -o /dev/null de.po").status, 0);
+    r = po({"import", "-o", "BACK.DE", "de.po"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string back = read_file("BACK.DE");
+    EXPECT_NE(back.find("# @text\n# @from "), std::string::npos) << back;
+    EXPECT_NE(back.find("1,1:Verw%\n"), std::string::npos) << back;
+    EXPECT_EQ(run_program({checker_path(), "P.EN", "BACK.DE"}).status, 0);
+}

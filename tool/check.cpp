@@ -71,6 +71,8 @@ mark mark_of(const char *line, char *name, size_t size)
     const char *p = line + strspn(line, " \t");
     p++;  // the '#'
     p += strspn(p, " \t");
+    if (!strncmp(p, "@text", 5) && (!p[5] || p[5] == ' ' || p[5] == '\t'))
+        return p[5 + strspn(p + 5, " \t")] ? mark::bad : mark::text;
     mark kind = !strncmp(p, "@name", 5) ? mark::name : !strncmp(p, "@plural", 7) ? mark::plural : mark::none;
     if (kind == mark::none)
         return mark::none;
@@ -182,7 +184,7 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
     c->source.report_comments = true;
     memset(c->seen_line, 0, sizeof c->seen_line);
     char note[256];
-    bool plural_mark = false, from_mark = false;
+    bool plural_mark = false, from_mark = false, text_mark = false;
     uint32_t from_value = 0;
     int bom = source_starts_with_bom(&c->source);
     if (bom) {
@@ -191,7 +193,7 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
     }
     for (int kind; (kind = source_next(&c->source)) != SOURCE_END;) {
         if (kind == SOURCE_BLANK) {
-            plural_mark = from_mark = false;
+            plural_mark = from_mark = text_mark = false;
             continue;
         }
         if (kind == SOURCE_COMMENT) {
@@ -208,14 +210,18 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
             char name[128];
             mark found = mark_of(c->source.line, name, sizeof name);
             if (found == mark::bad)
-                report(c->reports, "%s:%u: error: a mark needs one C identifier: # @name NAME or # @plural NAME\n", path,
+                report(c->reports, "%s:%u: error: a mark needs one C identifier (# @name NAME or # @plural NAME), or none (# @text)\n", path,
                        c->source.line_number), c->errors++;
             if (found == mark::plural)
                 plural_mark = true;
+            if (found == mark::text)
+                text_mark = true;
             continue;
         }
         bool marked = plural_mark;
         plural_mark = false;
+        c->text_marked = text_mark;
+        text_mark = false;
         c->from_marked = from_mark;
         c->from_value = from_value;
         from_mark = false;
@@ -316,14 +322,36 @@ bool read_reference(check_state *c, const char *path)
     source_pass pass;
     memset(c->plural_marked, 0, sizeof c->plural_marked);
     memset(c->plural_of, 0, sizeof c->plural_of);
+    memset(c->text_only, 0, sizeof c->text_only);
+    memset(c->refused_line, 0, sizeof c->refused_line);
     bool read = read_messages(c, path, &pass, [&](bool marked) {
         unsigned id = c->source.id;
         if (marked)
             c->plural_marked[id] = 1;
         nls_format_parse parse;
-        const char *types = conversions_of(c, path, &parse);
-        if (!types)
-            return;
+        const char *types = "";
+        if (!c->text_marked) {
+            // A text that is no printf format (a strftime pattern, "Use%": a '%'
+            // that is no conversion, or one printf does not take) is read as
+            // plain text: the program shows it with nls_text.
+            nls_parse_format(c->source.text, &parse);
+            if (parse.error == nls_format_error::none) {
+                types = parse.types;
+            } else if (parse.error != nls_format_error::stray_percent && parse.error != nls_format_error::not_accepted) {
+                types = conversions_of(c, path, &parse);  // a printf format, refused: said there
+                if (!types) {
+                    c->refused_line[id] = c->source.line_number;
+                    return;
+                }
+            } else {
+                char note[256], why[200];
+                snprintf(note, sizeof note, "%s: read as plain text, not as a printf format (a '# @text' line above it says so)",
+                         refusal(&parse, why, sizeof why));
+                warning_at(c, path, note);
+                c->text_marked = true;
+            }
+        }
+        c->text_only[id] = c->text_marked;
         c->reference_line[id] = c->source.line_number;
         memcpy(c->reference_types[id], types, TYPES);
         c->reference_hash[id] = text_hash(c->source.text);
@@ -383,10 +411,17 @@ void check_translation(check_state *c, const char *path, const char *reference, 
             }
         }
         nls_format_parse parse;
-        const char *types = conversions_of(c, path, &parse);
         unsigned compared = owner != IDS ? owner : id;
+        // A plain text's translation is a plain text too: no conversions compared.
+        const char *types = c->reference_line[compared] && c->text_only[compared] ? "" : conversions_of(c, path, &parse);
         if (!types) {
             return;
+        } else if (c->reference_line[compared] && c->text_only[compared]) {
+            ;
+        } else if (!c->reference_line[compared] && c->refused_line[compared]) {
+            snprintf(note, sizeof note, "the reference's message (%s:%u) is refused: the program's default is shown",
+                     reference, c->refused_line[compared]);
+            warning_at(c, path, note);
         } else if (!c->reference_line[compared]) {
             warning_at(c, path, "not in the reference");
         } else if (strcmp(types, c->reference_types[compared]) != 0) {

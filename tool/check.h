@@ -33,6 +33,10 @@ struct check_state {
     // gives for one number only), and the text of its rule.
     unsigned short_form_line[IDS];
     char rule_text[SOURCE_LINE_SIZE];
+    // The reference's messages that are plain texts, no printf formats ("# @text").
+    unsigned char text_only[IDS];
+    unsigned refused_line[IDS];  // a reference message refused as a format: its line
+    bool text_marked;         // the message just read has a "# @text" mark
     bool from_marked;         // the message just read has a "# @from" mark,
     uint32_t from_value;      // with this hash
     bool statistics;          // --statistics
@@ -43,9 +47,10 @@ struct check_state {
 };
 
 // A mark in a comment line directly above a message: "# @name GREETING"
-// names it, "# @plural FILES" names it and makes it a plural message; the
-// name goes into name (size bytes).
-enum class mark { none, name, plural, bad };
+// names it, "# @plural FILES" names it and makes it a plural message (the
+// name goes into name, size bytes); "# @text" says its text is no printf
+// format, so that its translations are compared as plain texts.
+enum class mark { none, name, plural, text, bad };
 [[nodiscard]] mark mark_of(const char *line, char *name, size_t size);
 // Why a --prefix cannot make the header's names (not a C identifier; names
 // C reserves; the reader's own), or NULL when it can.

@@ -118,7 +118,7 @@ int write_header(const char *header, const char *prefix, const char *reference, 
             mark kind_of_mark = mark_of(ref.line, found, sizeof found);
             if (kind_of_mark == mark::bad) {
                 failed = 1;  // the check has said why
-            } else if (kind_of_mark != mark::none) {
+            } else if (kind_of_mark == mark::name || kind_of_mark == mark::plural) {
                 // A name must not redefine the header's own macros, nor another mark's.
                 unsigned before;
                 if (name_reserved(found)) {

@@ -29,6 +29,7 @@ struct source_messages {
     char *text[IDS];
     char *comments[IDS];                // '\n'-separated, or NULL
     bool plural[IDS];                   // marked "# @plural NAME": its forms follow it
+    bool plain[IDS];                    // marked "# @text", or no printf format: no-c-format
     bool marked[IDS];                   // a "# @from" mark stands above it,
     uint32_t from[IDS];                 // with this hash
     char *from_text[IDS];               // and this text (in source escapes), or NULL

@@ -145,7 +145,8 @@ static void put_entry(po_run *run, FILE *out, const source_messages *reference, 
         fprintf(out, "#. a translation holds at most %d bytes (in the program's character set)\n", SOURCE_TEXT_LIMIT);
     if (reference->line[id])
         fprintf(out, "#: %s:%u\n", reference_path, reference->line[id]);
-    fputs(stale.stale ? "#, fuzzy, c-format\n" : "#, c-format\n", out);
+    const char *format = reference->line[id] && reference->plain[id] ? "no-c-format" : "c-format";
+    fprintf(out, stale.stale ? "#, fuzzy, %s\n" : "#, %s\n", format);
     if (stale.previous)
         put_po_string(out, "msgid", stale.previous, "#| ");
     char context[16];

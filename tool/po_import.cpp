@@ -72,6 +72,7 @@ static int append_po_string(const char *p, char *field, size_t *length)
 struct po_entry {
     unsigned line;  // where it starts
     bool fuzzy, obsolete, plural, has_context;
+    bool plain;  // #, no-c-format: no printf format
     unsigned seen;  // the keywords met so far, a bit each (msgstr[k]: bit 4 + k)
     char context[FIELD_SIZE], msgid[FIELD_SIZE], msgstr[FIELD_SIZE], msgid_plural[FIELD_SIZE];
     size_t context_length, msgid_length, msgstr_length, msgid_plural_length;
@@ -83,7 +84,7 @@ struct po_entry {
 static void clear_entry(po_entry *e)
 {
     e->line = 0;
-    e->fuzzy = e->obsolete = e->plural = e->has_context = false;
+    e->fuzzy = e->obsolete = e->plural = e->has_context = e->plain = false;
     e->seen = 0;
     e->context[0] = e->msgid[0] = e->msgstr[0] = e->msgid_plural[0] = 0;
     e->context_length = e->msgid_length = e->msgstr_length = e->msgid_plural_length = 0;
@@ -143,7 +144,10 @@ static const char *mark_of_entry(po_run *run, const po_entry *e)
     if (host_convert("UTF-8", run->charset, e->msgid, e->msgid_length, singular, sizeof singular) != 0 ||
         (e->plural && host_convert("UTF-8", run->charset, e->msgid_plural, e->msgid_plural_length, plural, sizeof plural) != 0))
         return NULL;
-    format_from_mark(e->plural ? from_hash_plural(singular, plural) : from_hash(singular), singular, mark, sizeof mark);
+    // A text that is no printf format says so to the checker: "# @text" above it.
+    size_t at = e->plain ? (size_t)snprintf(mark, sizeof mark, "# @text\n") : 0;
+    format_from_mark(e->plural ? from_hash_plural(singular, plural) : from_hash(singular), singular, mark + at,
+                     sizeof mark - at);
     return mark;
 }
 
@@ -271,7 +275,8 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         for (int k = 0; k < e->form_count; k++)
             if (e->form_length[k] && !run->written[id + (unsigned)k]) {
                 any = true;
-                check_conversions(po, e->line, id + (unsigned)k, e->msgid, e->forms[k]);
+                if (!e->plain)
+                    check_conversions(po, e->line, id + (unsigned)k, e->msgid, e->forms[k]);
                 // The mark stands above the first form, for the message as a whole.
                 write_message(run, po, e->line, id + (unsigned)k, e->forms[k], e->form_length[k], out, k == 0 ? mark : NULL);
             }
@@ -289,7 +294,8 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         report(stderr, "%s:%u: warning: message %u,%u given again: left out\n", po, e->line, set, number);
         return;
     }
-    check_conversions(po, e->line, id, e->msgid, e->msgstr);
+    if (!e->plain)
+        check_conversions(po, e->line, id, e->msgid, e->msgstr);
     if (write_message(run, po, e->line, id, e->msgstr, e->msgstr_length, out, mark_of_entry(run, e)) == 0)
         counts->messages++;
 }
@@ -354,6 +360,8 @@ int read_po(po_run *run, const char *po, FILE *out)
         if (!strncmp(p, "#,", 2)) {
             if (strstr(p, "fuzzy"))
                 e.fuzzy = true;
+            if (strstr(p, "no-c-format"))
+                e.plain = true;
             continue;
         }
         if (*p == '#')

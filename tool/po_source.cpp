@@ -24,9 +24,10 @@ int read_source(const char *path, source_messages *m)
     static source_file source;
     memset(m->line, 0, sizeof m->line);
     memset(m->plural, 0, sizeof m->plural);
+    memset(m->plain, 0, sizeof m->plain);
     memset(m->marked, 0, sizeof m->marked);
     m->count = m->repeats = 0;
-    bool plural_mark = false, from_mark = false;
+    bool plural_mark = false, from_mark = false, text_mark = false;
     uint32_t from_value = 0;
     char *from_text = NULL;
     if (source_open(&source, path) != 0) {
@@ -45,7 +46,7 @@ int read_source(const char *path, source_messages *m)
     // Whatever ends a message without keeping it ends its comments and marks too.
     auto forget = [&]() {
         comments_length = 0;
-        plural_mark = from_mark = false;
+        plural_mark = from_mark = text_mark = false;
         free(from_text);
         from_text = NULL;
     };
@@ -67,9 +68,12 @@ int read_source(const char *path, source_messages *m)
             const char *mark = c + strspn(c, " \t");
             if (!strncmp(mark, "@plural", 7))
                 plural_mark = true;
+            bool text = !strncmp(mark, "@text", 5) && (!mark[5] || mark[5] == ' ' || mark[5] == '\t');
+            if (text)
+                text_mark = true;
             // The marks are the program author's (for the header): nothing a
-            // translator can act on, so no note of the PO file.
-            if (!strncmp(mark, "@name", 5) || !strncmp(mark, "@plural", 7))
+            // translator can act on, so no note of the PO file (no-c-format says @text).
+            if (!strncmp(mark, "@name", 5) || !strncmp(mark, "@plural", 7) || text)
                 continue;
             if (*c == ' ')
                 c++;
@@ -98,6 +102,12 @@ int read_source(const char *path, source_messages *m)
         m->line[source.id] = source.line_number;
         m->plural[source.id] = plural_mark;
         plural_mark = false;
+        // A text that is no printf format is plain text too, as the checker reads it.
+        nls_format_parse parse;
+        nls_parse_format(source.text, &parse);
+        m->plain[source.id] = text_mark || parse.error == nls_format_error::stray_percent ||
+                             parse.error == nls_format_error::not_accepted;
+        text_mark = false;
         m->marked[source.id] = from_mark;
         m->from[source.id] = from_value;
         m->from_text[source.id] = from_mark ? from_text : NULL;
