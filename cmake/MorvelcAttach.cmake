@@ -1,4 +1,4 @@
-# morvelc_attach(<target> SOURCES <file>... [REFERENCE <file>] [KEEP_STALE] [ATTACHER <path>]
+# morvelc_attach(<target> SOURCES <file>... [REFERENCE <file>] [KEEP_STALE] [LEAVE_OUT_REFUSED] [ATTACHER <path>]
 #                [CHECKER <path>] [HEADER <file> PREFIX <name>] [BUFFER <bytes>])
 #
 # Attaches a message catalogue compiled from the given message sources to the
@@ -12,7 +12,9 @@
 # that the next build links and attaches again. A translation made from
 # another reference text than today's (its "# @from" mark, see
 # morvelc-check --mark) is left out with a warning, so that the program shows
-# the new default; KEEP_STALE attaches it anyway. The sources are link
+# the new default; KEEP_STALE attaches it anyway. LEAVE_OUT_REFUSED leaves a
+# translation the check refuses out of its block with a warning instead of
+# failing the build (the program shows its default). The sources are link
 # dependencies of the target, so editing one checks and attaches anew.
 #
 # HEADER (in the build folder, on the target's include path) is made from
@@ -57,7 +59,7 @@ function(_morvelc_attacher out given target)
 endfunction()
 
 function(morvelc_attach target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "KEEP_STALE" "TOOL;ATTACHER;CHECKER;REFERENCE;HEADER;PREFIX;BUFFER" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "KEEP_STALE;LEAVE_OUT_REFUSED" "TOOL;ATTACHER;CHECKER;REFERENCE;HEADER;PREFIX;BUFFER" "SOURCES")
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "morvelc_attach(${target}): no SOURCES given")
   endif()
@@ -75,6 +77,9 @@ function(morvelc_attach target)
   endif()
   if(ARG_KEEP_STALE)
     list(APPEND reference_args --keep-stale)
+  endif()
+  if(ARG_LEAVE_OUT_REFUSED)
+    list(APPEND reference_args --leave-out-refused)
   endif()
   set(buffer_args "")
   if(DEFINED ARG_BUFFER)
@@ -120,6 +125,7 @@ function(morvelc_attach target)
   set_property(TARGET ${target} PROPERTY MORVELC_SOURCES "${sources}")
   set_property(TARGET ${target} PROPERTY MORVELC_REFERENCE "${reference}")
   set_property(TARGET ${target} PROPERTY MORVELC_KEEP_STALE "${ARG_KEEP_STALE}")
+  set_property(TARGET ${target} PROPERTY MORVELC_LEAVE_OUT_REFUSED "${ARG_LEAVE_OUT_REFUSED}")
 endfunction()
 
 function(morvelc_install target)
@@ -131,6 +137,7 @@ function(morvelc_install target)
   get_property(sources TARGET ${target} PROPERTY MORVELC_SOURCES)
   get_property(reference TARGET ${target} PROPERTY MORVELC_REFERENCE)
   get_property(keep_stale TARGET ${target} PROPERTY MORVELC_KEEP_STALE)
+  get_property(leave_out_refused TARGET ${target} PROPERTY MORVELC_LEAVE_OUT_REFUSED)
   if(NOT attacher)
     message(FATAL_ERROR "morvelc_install(${target}): call morvelc_attach(${target} ...) first")
   endif()
@@ -154,6 +161,9 @@ function(morvelc_install target)
   endif()
   if(keep_stale)
     string(APPEND reference_args " --keep-stale")
+  endif()
+  if(leave_out_refused)
+    string(APPEND reference_args " --leave-out-refused")
   endif()
   string(REPLACE ";" "\" \"" quoted_sources "${sources}")
   # Runs after the rule above (install rules run in the order declared), so

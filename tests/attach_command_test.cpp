@@ -205,3 +205,27 @@ TEST_F(AttachCommand, StaleTranslationsAreLeftOut)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(to_hex(read_file("kept")), to_hex(attached_by_tool("host", {"T.DE"})));
 }
+
+// --leave-out-refused: a translation the check refuses is left out of its
+// block with a warning, the rest attached; without it the run fails.
+TEST_F(AttachCommand, RefusedTranslationsLeftOutWhenAsked)
+{
+    write_sources();
+    write_file("prog", "host");
+    write_file("B.DE", "1,1:%s hat %d Dateien und %s\\n\n1,2:schlicht\\n\n");
+    write_file("EMPTY.DE", "");
+    Streams strict = attach({"--reference", "REF.EN", "-o", "out", "prog", "B.DE"});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_FALSE(file_exists("out"));
+    Streams r = attach({"--reference", "REF.EN", "--leave-out-refused", "-o", "out", "prog", "B.DE"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("B.DE:1: warning: message 1,1: takes (char *, int, char *), the reference (REF.EN:1) "
+                         "(char *, int): left out"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("B.DE:2: warning: message 1,2: the reference (REF.EN:2) does not end with a newline, the "
+                         "translation does: left out"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(to_hex(read_file("out")), to_hex(attached_by_tool("host", {"EMPTY.DE"})));
+}

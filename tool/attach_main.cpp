@@ -5,7 +5,7 @@
 // the output in place: a failure leaves OUTPUT as it was, never a
 // half-attached file. Findings only,
 // GCC-style, on standard error; no banner.
-//   morvelc-attach [--reference REF] [--keep-stale] [--buffer N]
+//   morvelc-attach [--reference REF] [--keep-stale] [--leave-out-refused] [--buffer N]
 //                  [--header FILE --prefix P] [-o OUTPUT] INPUT SOURCE...
 #include "attach.h"
 #include "check.h"
@@ -34,6 +34,9 @@ static const char usage_text[] =
     "                   leave out a translation whose reference text changed since\n"
     "                   (its '# @from' mark says so): the program shows the default\n"
     "  --keep-stale     attach such translations too\n"
+    "  --leave-out-refused  leave a translation the check refuses out of its block\n"
+    "                   with a warning (the program shows its default), and attach\n"
+    "                   the rest; without it any refusal fails the run\n"
     "  --buffer BYTES   fail when a block is larger than the program's buffer\n"
     "  --header FILE    also write FILE, the C header of REF's messages\n"
     "  --prefix PREFIX  the prefix of the header's macros (needed by --header)\n"
@@ -54,6 +57,7 @@ struct attach_run {
     char **sources;
     int count;
     bool keep_stale;  // --keep-stale: stale translations attached too
+    bool leave_out_refused;  // --leave-out-refused: a refused translation left out with a warning
     // For each source, the ids left out of its block: stale translations.
     unsigned char *skip[NLS_MAX_LANGUAGES];
 };
@@ -115,8 +119,11 @@ static void check_sources(check_state *c, attach_run *a)
     if (a->reference) {
         if (read_reference(c, a->reference))
             for (int i = 0; i < a->count; i++)
-                if (strcmp(a->sources[i], a->reference) != 0)
+                if (strcmp(a->sources[i], a->reference) != 0) {
+                    c->leave_out = a->leave_out_refused ? a->skip[i] : nullptr;
                     check_translation(c, a->sources[i], a->reference, a->keep_stale ? nullptr : a->skip[i]);
+                    c->leave_out = nullptr;
+                }
     } else {
         for (int i = 0; i < a->count; i++)
             read_reference(c, a->sources[i]);
@@ -293,16 +300,17 @@ int main(int argc, char **argv)
     check_state *c = &state;
     c->reports = stderr;
     host_prepare_process();
-    static attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0, false, {}};
+    static attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0, false, false, {}};
     for (int i = 0; i < NLS_MAX_LANGUAGES; i++)
         a.skip[i] = stale_ids[i];
-    enum { OUTPUT, REFERENCE, BUFFER, HEADER, PREFIX, KEEP_STALE };
+    enum { OUTPUT, REFERENCE, BUFFER, HEADER, PREFIX, KEEP_STALE, LEAVE_OUT_REFUSED };
     static const option_spec options[] = {
         {"output", 'o', true, OUTPUT}, {"reference", 0, true, REFERENCE}, {"buffer", 0, true, BUFFER},
-        {"header", 0, true, HEADER},   {"prefix", 0, true, PREFIX},       {"keep-stale", 0, false, KEEP_STALE}};
+        {"header", 0, true, HEADER},   {"prefix", 0, true, PREFIX},       {"keep-stale", 0, false, KEEP_STALE},
+        {"leave-out-refused", 0, false, LEAVE_OUT_REFUSED}};
     const char *value;
     int first = argc;
-    for (int key; (key = next_option(&attacher, argc, argv, options, 6, &value, &first)) != OPTIONS_END;) {
+    for (int key; (key = next_option(&attacher, argc, argv, options, 7, &value, &first)) != OPTIONS_END;) {
         if (key < 0)
             return key - OPTIONS_EXIT;  // --help, --version, or wrong usage
         if (key == OUTPUT)
@@ -317,6 +325,8 @@ int main(int argc, char **argv)
             a.prefix = value;
         else if (key == KEEP_STALE)
             a.keep_stale = true;
+        else if (key == LEAVE_OUT_REFUSED)
+            a.leave_out_refused = true;
     }
     char **operands = argv + first;
     int count = argc - first;

@@ -21,10 +21,23 @@
 #include <stdlib.h>
 #include <string.h>
 
+// A refused message: an error, or, while refused messages are left out, a
+// warning that says so, the message left out of its block.
+static void refuse(check_state *c, const char *path, unsigned line, unsigned id, const char *what)
+{
+    if (c->leave_out) {
+        report(c->reports, "%s:%u: warning: message %u,%u: %s: left out\n", path, line, NLS_SET(id), NLS_NUMBER(id), what);
+        c->leave_out[id / 8] |= (unsigned char)(1u << (id % 8));
+        c->left_out++;
+        return;
+    }
+    report(c->reports, "%s:%u: error: message %u,%u: %s\n", path, line, NLS_SET(id), NLS_NUMBER(id), what);
+    c->errors++;
+}
+
 static void error(check_state *c, const char *path, const char *what)
 {
-    report(c->reports, "%s:%u: error: message %u,%u: %s\n", path, c->source.line_number, NLS_SET(c->source.id), NLS_NUMBER(c->source.id), what);
-    c->errors++;
+    refuse(c, path, c->source.line_number, c->source.id, what);
 }
 
 static void warning_at(check_state *c, const char *path, const char *what)
@@ -92,9 +105,11 @@ mark mark_of(const char *line, char *name, size_t size)
 static void message_note(check_state *c, const char *path, unsigned line, unsigned id, const char *kind,
                          const char *what)
 {
+    if (!strcmp(kind, "error")) {
+        refuse(c, path, line, id, what);
+        return;
+    }
     report(c->reports, "%s:%u: %s: message %u,%u: %s\n", path, line, kind, NLS_SET(id), NLS_NUMBER(id), what);
-    if (!strcmp(kind, "error"))
-        c->errors++;
 }
 
 // The reference's plural messages laid out as the reader takes them: the

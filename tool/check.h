@@ -42,6 +42,10 @@ struct check_state {
     bool statistics;          // --statistics
     bool attached;            // --attached
     unsigned errors;
+    // While a translation is checked for morvelc-attach --leave-out-refused:
+    // the ids its refused messages leave out (8 a byte); NULL: every refusal an error.
+    unsigned char *leave_out;
+    unsigned left_out;        // how many were left out so
     FILE *reports;            // where the findings go (morvelc-check: standard output)
     source_file source;
 };
