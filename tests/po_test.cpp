@@ -235,9 +235,14 @@ TEST_F(Po, PluralEntriesAndThePluralFormsHeader)
     write_file("P.PL", "255,255:" + rule + "\n1,1:Koniec\n1,8:%d plik\\n\n1,9:%d pliki\\n\n1,10:%d plik\xc3\xb3w\\n\n");
     ASSERT_EQ(po({"template", "P.EN", "-o", "p.pot"}).status, 0);
     Bytes pot = read_file("p.pot");
-    EXPECT_NE(pot.find("\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\""), std::string::npos);
+    // gettext's placeholder: a copy nobody filled in fails msgfmt -c, and the import.
+    EXPECT_NE(pot.find("\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\""), std::string::npos);
     Outcome template_check = shell("msgfmt -c --check-format -o /dev/null p.pot");
-    EXPECT_EQ(template_check.status, 0) << template_check.out;
+    EXPECT_EQ(template_check.status, 1) << template_check.out;
+    Outcome copied = po({"import", "p.pot", "-o", "COPY.PL"});
+    EXPECT_EQ(copied.status, 1);
+    EXPECT_NE(copied.out.find("p.pot:1: error: the Plural-Forms header is the template's placeholder"), std::string::npos)
+        << copied.out;
     EXPECT_NE(pot.find("msgctxt \"1,8\"\nmsgid \"%d file\\n\"\nmsgid_plural \"%d files\\n\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n"),
               std::string::npos)
         << pot;
@@ -376,4 +381,49 @@ TEST_F(Po, PlainTextsAreNoCFormat)
     EXPECT_NE(back.find("# @text\n# @from "), std::string::npos) << back;
     EXPECT_NE(back.find("1,1:Verw%\n"), std::string::npos) << back;
     EXPECT_EQ(run_program({checker_path(), "P.EN", "BACK.DE"}).status, 0);
+}
+
+// The import refuses (status 1) what msgfmt -c refuses, and takes what it
+// takes, entry by entry.
+TEST_F(Po, ImportRefusesWhatMsgfmtRefuses)
+{
+    if (shell("command -v msgfmt").status != 0)
+        GTEST_SKIP() << "gettext's msgfmt is not installed";
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                               "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n";
+    const struct {
+        const char *what;
+        std::string entries;
+    } cases[] = {
+        {"as the msgid", "#, c-format\nmsgctxt \"1,1\"\nmsgid \"%d file\\n\"\nmsgstr \"%d Datei\\n\"\n"},
+        {"conversions swapped", "#, c-format\nmsgctxt \"1,1\"\nmsgid \"%s: %d\"\nmsgstr \"%d: %s\"\n"},
+        {"a conversion more", "#, c-format\nmsgctxt \"1,1\"\nmsgid \"%s\"\nmsgstr \"%s %s\"\n"},
+        {"not flagged c-format", "msgctxt \"1,1\"\nmsgid \"%s: %d\"\nmsgstr \"%d: %s\"\n"},
+        {"no-c-format", "#, no-c-format\nmsgctxt \"1,1\"\nmsgid \"Use%\"\nmsgstr \"Verw%\"\n"},
+        {"the last newline left out", "msgctxt \"1,1\"\nmsgid \"hello\\n\"\nmsgstr \"hallo\"\n"},
+        {"a first newline added", "msgctxt \"1,1\"\nmsgid \"hello\"\nmsgstr \"\\nhallo\"\n"},
+        {"a form for one number without the count",
+         "#, c-format\nmsgctxt \"1,8\"\nmsgid \"%d byte\"\nmsgid_plural \"%d bytes\"\nmsgstr[0] \"ein Byte\"\n"
+         "msgstr[1] \"%d Bytes\"\n"},
+        {"a form for many numbers without the count",
+         "#, c-format\nmsgctxt \"1,8\"\nmsgid \"%d byte\"\nmsgid_plural \"%d bytes\"\nmsgstr[0] \"%d Byte\"\n"
+         "msgstr[1] \"Bytes\"\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("t.po", header + c.entries);
+        int msgfmt = shell("msgfmt -c -o /dev/null t.po").status;
+        Outcome r = po({"import", "-o", "T.DE", "t.po"});
+        EXPECT_EQ(r.status, msgfmt) << r.out;
+    }
+    // The header's rule too: one past its nplurals, and the template's placeholder.
+    for (const char *rule : {"nplurals=3; plural=(n==1 ? 0 : 3);", "nplurals=INTEGER; plural=EXPRESSION;",
+                             "nplurals=2; plural=(n!=1);\\n;"}) {
+        SCOPED_TRACE(rule);
+        write_file("r.po", std::string("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                                       "\"Plural-Forms: ") + rule + "\\n\"\n\nmsgctxt \"1,1\"\nmsgid \"a\"\nmsgstr \"b\"\n");
+        int msgfmt = shell("msgfmt -c -o /dev/null r.po").status;
+        Outcome r = po({"import", "-o", "R.DE", "r.po"});
+        EXPECT_EQ(r.status, msgfmt) << r.out;
+    }
 }

@@ -141,44 +141,6 @@ static void check_plural_layout(check_state *c, const char *reference, unsigned 
         c->plural_of[id + k] = id + 1;
 }
 
-// The large numbers a rule is tried with beside 0 to 1,000,000.
-static const unsigned long large_numbers[] = {
-    1000001ul, 1000000000ul, 2147483647ul, 2147483648ul, 4294967295ul, (unsigned long)-1,
-#if ULONG_MAX > 0xFFFFFFFFul
-    4294967296ul, 1000000000000ul, 9223372036854775807ul,
-#endif
-};
-
-// The rule's value for n from 0 to 1,000,000 and the large numbers: visit(n,
-// form) for each (-1 where it divides by zero), until it returns false.
-// False when the rule does not compile.
-template <typename Visit> static bool each_form(const char *rule, Visit visit)
-{
-    static nls_rule_op code[NLS_RULE_OPS_MAX];
-    nls_rule compiled;
-    if (!nls_rule_compile(rule, code, NLS_RULE_OPS_MAX, &compiled))
-        return false;
-    auto form_for = [&](unsigned long n) {
-        unsigned long value;
-        return !nls_rule_value(&compiled, n, &value) ? -1 : value > 1000 ? 1000 : (int)value;
-    };
-    for (unsigned long n = 0; n <= 1000000ul; n++)
-        if (!visit(n, form_for(n)))
-            return true;
-    for (unsigned long n : large_numbers)
-        if (!visit(n, form_for(n)))
-            return true;
-    return true;
-}
-
-// Whether the rule gives form for one number only (of those tried).
-static bool form_for_one_number(const char *rule, int form)
-{
-    unsigned count = 0;
-    each_form(rule, [&](unsigned long, int got) { return (count += got == form) < 2; });
-    return count == 1;
-}
-
 // What every source is checked for, line by line: a byte-order mark, bad
 // lines and marks, texts cut to 250 bytes, numbers that fold, ids given
 // again, and the plural rule (which is no format, and counts nowhere
@@ -300,13 +262,7 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
         } else {
             // Every number must get one of the forms there are.
             unsigned long beyond_n = 0;
-            int beyond = -1;
-            each_form(c->source.text, [&](unsigned long n, int form) {
-                if (form < forms)
-                    return true;
-                beyond = form, beyond_n = n;
-                return false;
-            });
+            int beyond = rule_form_beyond(c->source.text, forms, &beyond_n);
             if (beyond >= 0) {
                 snprintf(note, sizeof note, "the plural rule gives form %d for n = %lu, and nplurals is %d", beyond + 1,
                          beyond_n, forms);
@@ -480,7 +436,7 @@ void check_translation(check_state *c, const char *path, const char *reference, 
             continue;
         unsigned owner = c->plural_of[id] - 1, compared = c->reference_line[id] ? id : owner;
         int form = (int)(id - owner);
-        if (rule_forms && form < rule_forms && form_for_one_number(c->rule_text, form))
+        if (rule_forms && form < rule_forms && rule_gives_form_once(c->rule_text, form))
             continue;
         snprintf(note, sizeof note, "form %d leaves out the defaults' last conversions (the reference: %s:%u), and the rule "
                  "gives it for more than one number: only a form for one number may",

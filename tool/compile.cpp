@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <limits.h>
 #include <string.h>
 
 static int is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -233,4 +234,53 @@ unsigned compile_source(host_output *out, const char *path)
         return 0;
     }
     return compile_opened(out, &source);
+}
+
+// The large numbers a rule is tried with beside 0 to 1,000,000.
+static const unsigned long large_numbers[] = {
+    1000001ul, 1000000000ul, 2147483647ul, 2147483648ul, 4294967295ul, (unsigned long)-1,
+#if ULONG_MAX > 0xFFFFFFFFul
+    4294967296ul, 1000000000000ul, 9223372036854775807ul,
+#endif
+};
+
+// The rule's value for n from 0 to 1,000,000 and the large numbers: visit(n,
+// form) for each (-1 where it divides by zero), until it returns false.
+// False when the rule does not compile.
+template <typename Visit> static bool each_form(const char *rule, Visit visit)
+{
+    static nls_rule_op code[NLS_RULE_OPS_MAX];
+    nls_rule compiled;
+    if (!nls_rule_compile(rule, code, NLS_RULE_OPS_MAX, &compiled))
+        return false;
+    auto form_for = [&](unsigned long n) {
+        unsigned long value;
+        return !nls_rule_value(&compiled, n, &value) ? -1 : value > 1000 ? 1000 : (int)value;
+    };
+    for (unsigned long n = 0; n <= 1000000ul; n++)
+        if (!visit(n, form_for(n)))
+            return true;
+    for (unsigned long n : large_numbers)
+        if (!visit(n, form_for(n)))
+            return true;
+    return true;
+}
+
+bool rule_gives_form_once(const char *rule, int form)
+{
+    unsigned count = 0;
+    each_form(rule, [&](unsigned long, int got) { return (count += got == form) < 2; });
+    return count == 1;
+}
+
+int rule_form_beyond(const char *rule, int forms, unsigned long *n)
+{
+    int beyond = -1;
+    each_form(rule, [&](unsigned long tried, int form) {
+        if (form < forms)
+            return true;
+        beyond = form, *n = tried;
+        return false;
+    });
+    return beyond;
 }

@@ -60,3 +60,11 @@ char *unescape_text(char *text);
 // (0-9, then A-Z or a-z for 10-35), built in 16 bits; -1 when one of them is
 // no digit below base; 0 for a width of 0 or less.
 int parse_digits(const char *text, int base, int width);
+
+// A plural rule tried over n = 0 to 1,000,000 and large numbers (up to the
+// largest unsigned long), as msgfmt -c tries one: the first form at or past
+// forms that it gives (*n the number), or -1 when it gives none.
+int rule_form_beyond(const char *rule, int forms, unsigned long *n);
+// Whether the rule gives form for one number only, of those tried: such a
+// form may leave out the defaults' trailing conversions ("ein Byte").
+bool rule_gives_form_once(const char *rule, int form);

@@ -17,6 +17,7 @@ struct po_run {
     unsigned errors;
     unsigned left_out;          // messages import leaves out, writing the rest
     int header_forms;           // the nplurals of the PO header's Plural-Forms (0: none yet)
+    char header_rule[FIELD_SIZE];  // and its rule
     unsigned char written[IDS];  // the ids import has written
 };
 

@@ -268,11 +268,12 @@ int write_po(po_run *run, FILE *out, const char *reference_path, const char *tra
         run->errors++;
         rule = NULL;
     }
-    // A template has the reference's two defaults, and the rule that goes with them.
+    // A template has gettext's placeholder, which a translator must fill in
+    // (msgfmt -c and the import refuse it as it stands).
     if (rule)
         fprintf(out, "\"Plural-Forms: %s\\n\"\n", rule);
     else if (plurals && !translation_path)
-        fputs("\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n", out);
+        fputs("\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\"\n", out);
     else if (plurals)
         fputs("\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\"\n", out);
 

@@ -72,7 +72,8 @@ static int append_po_string(const char *p, char *field, size_t *length)
 struct po_entry {
     unsigned line;  // where it starts
     bool fuzzy, obsolete, plural, has_context;
-    bool plain;  // #, no-c-format: no printf format
+    bool plain;     // #, no-c-format: no printf format
+    bool c_format;  // #, c-format: msgfmt -c checks its conversions
     unsigned seen;  // the keywords met so far, a bit each (msgstr[k]: bit 4 + k)
     char context[FIELD_SIZE], msgid[FIELD_SIZE], msgstr[FIELD_SIZE], msgid_plural[FIELD_SIZE];
     size_t context_length, msgid_length, msgstr_length, msgid_plural_length;
@@ -84,7 +85,7 @@ struct po_entry {
 static void clear_entry(po_entry *e)
 {
     e->line = 0;
-    e->fuzzy = e->obsolete = e->plural = e->has_context = e->plain = false;
+    e->fuzzy = e->obsolete = e->plural = e->has_context = e->plain = e->c_format = false;
     e->seen = 0;
     e->context[0] = e->msgid[0] = e->msgstr[0] = e->msgid_plural[0] = 0;
     e->context_length = e->msgid_length = e->msgstr_length = e->msgid_plural_length = 0;
@@ -185,15 +186,28 @@ static void import_header(po_run *run, const char *po, const po_entry *e, FILE *
     char rule[FIELD_SIZE];
     size_t length = strcspn(field, "\n");
     snprintf(rule, sizeof rule, "%.*s", (int)length, field);
-    if (!strncmp(rule, "nplurals=INTEGER", 16))
-        return;  // a template's placeholder
+    if (!strncmp(rule, "nplurals=INTEGER", 16)) {
+        report(stderr, "%s:%u: error: the Plural-Forms header is the template's placeholder: give your language's rule "
+               "(English: nplurals=2; plural=(n != 1);)\n", po, e->line);
+        run->errors++;
+        return;
+    }
     int forms;
     if (nls_plural_rule(rule, 1, &forms) < 0) {
         report(stderr, "%s:%u: error: the Plural-Forms header does not parse\n", po, e->line);
         run->errors++;
         return;
     }
+    unsigned long beyond_n;
+    int beyond = rule_form_beyond(rule, forms, &beyond_n);
+    if (beyond >= 0) {
+        report(stderr, "%s:%u: error: the Plural-Forms rule gives form %d for n = %lu, and nplurals is %d\n", po, e->line,
+               beyond + 1, beyond_n, forms);
+        run->errors++;
+        return;
+    }
     run->header_forms = forms;
+    snprintf(run->header_rule, sizeof run->header_rule, "%s", rule);
     // A rule longer than a message holds goes without its blanks, where that
     // makes it fit and it still picks the same forms.
     char compact[FIELD_SIZE];
@@ -212,15 +226,36 @@ static void import_header(po_run *run, const char *po, const po_entry *e, FILE *
     write_message(run, po, e->line, NLS_PLURAL_RULE, rule, length, out, NULL);  // the rule is never marked
 }
 
-// Warns when the program would not use the translation of id: its
-// conversions are not those of the default (the msgid), as nls_format checks.
-static void check_conversions(const char *po, unsigned line, unsigned id, const char *msgid, const char *msgstr)
+// The checks msgfmt -c makes of a translation against its msgid: the first
+// and last newline the same; for a c-format entry, the same conversions (a
+// plural form the rule gives for one number only may leave out the last).
+// An error where msgfmt -c has one; for an entry not flagged c-format, a
+// warning where the program would show its default.
+static void check_entry(po_run *run, const char *po, const po_entry *e, unsigned id, const char *msgid, const char *msgstr,
+                        int form)
 {
-    bool numbered;
-    if (nls_conversions_match(msgstr, msgid, &numbered))
+    size_t mine = strlen(msgstr), theirs = strlen(msgid);
+    if (mine && theirs && ((msgid[0] == '\n') != (msgstr[0] == '\n') || (msgid[theirs - 1] == '\n') != (msgstr[mine - 1] == '\n'))) {
+        report(stderr, "%s:%u: error: message %u,%u: the msgid and the translation do not both begin and end with a "
+               "newline\n", po, e->line, NLS_SET(id), NLS_NUMBER(id));
+        run->errors++;
+    }
+    if (e->plain)
         return;
+    bool numbered;
+    int compared = nls_conversions_compare(msgstr, msgid, &numbered);
+    if (compared == 2)
+        return;
+    if (compared == 1 && form >= 0 && run->header_forms && rule_gives_form_once(run->header_rule, form))
+        return;  // "ein Byte": a form for one number
+    if (e->c_format) {
+        report(stderr, "%s:%u: error: message %u,%u: the translation's conversions are not the msgid's\n", po, e->line,
+               NLS_SET(id), NLS_NUMBER(id));
+        run->errors++;
+        return;
+    }
     report(stderr, "%s:%u: warning: message %u,%u: the translation's conversions are not the msgid's: the program "
-           "shows its default\n", po, line, NLS_SET(id), NLS_NUMBER(id));
+           "shows its default\n", po, e->line, NLS_SET(id), NLS_NUMBER(id));
 }
 
 // A msgctxt as export writes it: "set,number", digits only, each 0 to 255.
@@ -275,8 +310,7 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         for (int k = 0; k < e->form_count; k++)
             if (e->form_length[k] && !run->written[id + (unsigned)k]) {
                 any = true;
-                if (!e->plain)
-                    check_conversions(po, e->line, id + (unsigned)k, e->msgid, e->forms[k]);
+                check_entry(run, po, e, id + (unsigned)k, k == 0 ? e->msgid : e->msgid_plural, e->forms[k], k);
                 // The mark stands above the first form, for the message as a whole.
                 write_message(run, po, e->line, id + (unsigned)k, e->forms[k], e->form_length[k], out, k == 0 ? mark : NULL);
             }
@@ -294,8 +328,7 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         report(stderr, "%s:%u: warning: message %u,%u given again: left out\n", po, e->line, set, number);
         return;
     }
-    if (!e->plain)
-        check_conversions(po, e->line, id, e->msgid, e->msgstr);
+    check_entry(run, po, e, id, e->msgid, e->msgstr, -1);
     if (write_message(run, po, e->line, id, e->msgstr, e->msgstr_length, out, mark_of_entry(run, e)) == 0)
         counts->messages++;
 }
@@ -309,6 +342,7 @@ int read_po(po_run *run, const char *po, FILE *out)
     }
     memset(run->written, 0, sizeof run->written);
     run->header_forms = 0;
+    run->header_rule[0] = 0;
     run->left_out = 0;
     static po_entry e;
     clear_entry(&e);
@@ -362,6 +396,8 @@ int read_po(po_run *run, const char *po, FILE *out)
                 e.fuzzy = true;
             if (strstr(p, "no-c-format"))
                 e.plain = true;
+            else if (strstr(p, "c-format"))
+                e.c_format = true;
             continue;
         }
         if (*p == '#')

@@ -13,7 +13,7 @@ dates of the PO headers are left out: they change.)
   "MIME-Version: 1.0\n"
   "Content-Type: text/plain; charset=UTF-8\n"
   "Content-Transfer-Encoding: 8bit\n"
-  "Plural-Forms: nplurals=2; plural=(n != 1);\n"
+  "Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\n"
   
   #. a translation holds at most 250 bytes (in the program's character set)
   #: REF.EN:2
