@@ -444,12 +444,19 @@ void check_translation(check_state *c, const char *path, const char *reference, 
         message_note(c, path, c->short_form_line[id], id, "error", note);
     }
     for (unsigned id = 0; id < IDS; id++) {
-        if (!c->reference_line[id] || id == NLS_PLURAL_RULE)
+        if (!c->reference_line[id] || id == NLS_PLURAL_RULE || later_form(c, id))
             continue;
         bool plural = c->plural_of[id] == id + 1;
-        if (!c->seen_line[id] && (!plural || !rule_forms))
-            report(c->reports, "%s: warning: message %u,%u of the reference (%s:%u) is missing: its default is shown\n", path,
-                   NLS_SET(id), NLS_NUMBER(id), reference, c->reference_line[id]);
+        // A plural message none of whose forms is there is one message missing.
+        bool none = true;
+        for (unsigned k = 0; plural && k < NLS_PLURAL_FORMS_MAX && nls_form_in_set(id, k); k++)
+            none = none && !c->seen_line[id + k];
+        if (!c->seen_line[id] && (!plural || !rule_forms || none)) {
+            report(c->reports, "%s: warning: message %u,%u of the reference (%s:%u) is missing: its default%s shown\n", path,
+                   NLS_SET(id), NLS_NUMBER(id), reference, c->reference_line[id], plural ? "s are" : " is");
+            if (plural && rule_forms)
+                continue;
+        }
         if (!plural)
             continue;
         if (!rule_forms) {

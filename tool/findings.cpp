@@ -45,7 +45,7 @@ const char *refusal(const nls_format_parse *parse, char *out, size_t size)
         snprintf(out, size, "%s is not accepted", parse->conversion);
         return out;
     case nls_format_error::width_too_large:
-        snprintf(out, size, "a width or precision above %d (the program would write that much): %s", NLS_WIDTH_MAX,
+        snprintf(out, size, "a width or precision above %d, which the reader does not take: %s", NLS_WIDTH_MAX,
                  parse->conversion);
         return out;
     case nls_format_error::too_many:

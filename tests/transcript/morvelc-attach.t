@@ -22,9 +22,8 @@ the old output stays as it was:
   BROKEN.DE: warning: message 1,0 of the reference (NLS/HELLO.EN:11) is missing: its default is shown
   BROKEN.DE: warning: message 1,1 of the reference (NLS/HELLO.EN:13) is missing: its default is shown
   BROKEN.DE: warning: message 1,2 of the reference (NLS/HELLO.EN:16) is missing: its default is shown
-  BROKEN.DE: warning: message 2,0 of the reference (NLS/HELLO.EN:19) is missing: its default is shown
+  BROKEN.DE: warning: message 2,0 of the reference (NLS/HELLO.EN:19) is missing: its defaults are shown
   BROKEN.DE: warning: message 2,0 of the reference (NLS/HELLO.EN:19) is a plural message, and the file has no plural rule (message 255,255): its defaults are shown
-  BROKEN.DE: warning: message 2,1 of the reference (NLS/HELLO.EN:20) is missing: its default is shown
   unchanged
 
 Sources are named one by one, each once:
