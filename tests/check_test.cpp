@@ -136,8 +136,10 @@ TEST(CheckerOwnSources, TheToolsAndTheExamplesPass)
 // translations compared as such; a format the check refuses stays refused.
 TEST_F(Checker, PlainTexts)
 {
-    write_file("REF.EN", "1,1:%b %e  %Y\n# @text\n1,2:Use%\n1,3:Context: %C\n1,4:%s %n\n# @text here\n1,5:x\n");
-    write_file("T.DE", "1,1:%e. %b %Y\n1,2:Verw%\n1,3:Kontext: %C\n1,4:%s\n1,5:y\n");
+    write_file("REF.EN", "1,1:%b %e  %Y\n# @text\n1,2:Use%\n1,3:Context: %C\n1,4:%s %n\n# @text here\n1,5:x\n"
+                         "# @text\n# @plural BITS\n2,0:bit\n2,1:bits\n");
+    write_file("T.DE", "1,1:%e. %b %Y\n1,2:Verw%\n1,3:Kontext: %C\n1,4:%s\n1,5:y\n"
+                       "255,255:nplurals=2; plural=(n != 1);\n2,0:%u Bit\n2,1:%u Bits\n");
     Outcome r = run_program({checker_path(), "REF.EN", "T.DE"});
     EXPECT_EQ(r.out, "REF.EN:1: warning: message 1,1: a '%' that is no conversion (write %% for a '%'): read as plain "
                      "text, not as a printf format (a '# @text' line above it says so)\n"
@@ -250,6 +252,8 @@ TEST_F(Checker, PluralForms)
         std::string out;
     } cases[] = {
         {"three forms of Polish", reference, polish_rule + "1,8:%d plik\n1,9:%d pliki\n1,10:%d plików\n1,20:inne\n", 0, ""},
+        {"a plural message not translated: one message missing", reference, polish_rule + "1,20:inne\n", 0,
+         "T.PL: warning: message 1,8 of the reference (REF.EN:2) is missing: its defaults are shown\n"},
         {"a form missing", reference, polish_rule + "1,8:%d plik\n1,9:%d pliki\n1,20:inne\n", 0,
          "T.PL: warning: form 3 of the plural message 1,8 (REF.EN:2) is missing (the rule at line 1 has 3): the default is "
          "shown for its numbers\n"},
@@ -266,13 +270,15 @@ TEST_F(Checker, PluralForms)
          "nplurals=2; plural=(n != 1);)\n"
          "T.PL: warning: message 1,8 of the reference (REF.EN:2) is a plural message, and the file has no plural rule "
          "(message 255,255): its defaults are shown\n"},
-        // A form the rule gives for one number only may leave the count out, as msgfmt -c lets it.
+        // A form the rule gives seldom (for fewer than five of 0 to 1,000) may leave the count out, as msgfmt -c lets it.
         {"a form for one number without its count", reference,
          "255,255:nplurals=3; plural=n==1 ? 0 : n==2 ? 1 : 2;\n1,8:ein Byte\n1,9:zwei\n1,10:%d Bytes\n1,20:x\n", 0, ""},
         {"a form for many numbers without its count", reference,
          "255,255:nplurals=2; plural=(n != 1);\n1,8:%d Byte\n1,9:Bytes\n1,20:x\n", 1,
          "T.PL:3: error: message 1,9: form 2 leaves out the defaults' last conversions (the reference: REF.EN:3), and "
-         "the rule gives it for more than one number: only a form for one number may\n"},
+         "the rule gives it for five numbers or more of 0 to 1,000: only a form for fewer may\n"},
+        {"French: a form for 0 and 1 without its count", reference,
+         "255,255:nplurals=2; plural=(n > 1);\n1,8:un octet\n1,9:%d octets\n1,20:x\n", 0, ""},
         {"a rule past its nplurals", reference,
          "255,255:nplurals=3; plural=(n==1 ? 0 : 3);\n1,8:%d plik\n1,9:%d pliki\n1,10:%d plikow\n1,20:x\n", 1,
          "T.PL:1: error: message 255,255: the plural rule gives form 4 for n = 0, and nplurals is 3\n"},

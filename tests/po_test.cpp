@@ -405,6 +405,9 @@ TEST_F(Po, ImportRefusesWhatMsgfmtRefuses)
         {"a form for one number without the count",
          "#, c-format\nmsgctxt \"1,8\"\nmsgid \"%d byte\"\nmsgid_plural \"%d bytes\"\nmsgstr[0] \"ein Byte\"\n"
          "msgstr[1] \"%d Bytes\"\n"},
+        {"French: a form for 0 and 1 without the count",
+         "#, c-format\nmsgctxt \"1,8\"\nmsgid \"%d byte\"\nmsgid_plural \"%d bytes\"\nmsgstr[0] \"un octet\"\n"
+         "msgstr[1] \"%d octets\"\n"},
         {"a form for many numbers without the count",
          "#, c-format\nmsgctxt \"1,8\"\nmsgid \"%d byte\"\nmsgid_plural \"%d bytes\"\nmsgstr[0] \"%d Byte\"\n"
          "msgstr[1] \"Bytes\"\n"},
@@ -418,7 +421,7 @@ TEST_F(Po, ImportRefusesWhatMsgfmtRefuses)
     }
     // The header's rule too: one past its nplurals, and the template's placeholder.
     for (const char *rule : {"nplurals=3; plural=(n==1 ? 0 : 3);", "nplurals=INTEGER; plural=EXPRESSION;",
-                             "nplurals=2; plural=(n!=1);\\n;"}) {
+                             "nplurals=2; plural=(n!=1);\\n;", "2"}) {
         SCOPED_TRACE(rule);
         write_file("r.po", std::string("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
                                        "\"Plural-Forms: ") + rule + "\\n\"\n\nmsgctxt \"1,1\"\nmsgid \"a\"\nmsgstr \"b\"\n");

@@ -384,10 +384,13 @@ void check_translation(check_state *c, const char *path, const char *reference, 
         nls_format_parse parse;
         unsigned compared = owner != IDS ? owner : id;
         // A plain text's translation is a plain text too: no conversions compared.
-        const char *types = c->reference_line[compared] && c->text_only[compared] ? "" : conversions_of(c, path, &parse);
+        // A plural message is plain text, all its forms, when its first is.
+        bool plain = c->reference_line[compared] &&
+                     (c->text_only[compared] || (c->plural_of[compared] && c->text_only[c->plural_of[compared] - 1]));
+        const char *types = plain ? "" : conversions_of(c, path, &parse);
         if (!types) {
             return;
-        } else if (c->reference_line[compared] && c->text_only[compared]) {
+        } else if (plain) {
             ;
         } else if (!c->reference_line[compared] && c->refused_line[compared]) {
             snprintf(note, sizeof note, "the reference's message (%s:%u) is refused: the program's default is shown",
@@ -397,7 +400,7 @@ void check_translation(check_state *c, const char *path, const char *reference, 
             warning_at(c, path, "not in the reference");
         } else if (strcmp(types, c->reference_types[compared]) != 0) {
             // A plural form may leave out the defaults' trailing conversions
-            // where the rule gives it for one number only ("ein Byte"): known
+            // where the rule gives it seldom, as msgfmt -c lets it ("ein Byte"): known
             // once the whole file, its rule too, is read.
             size_t given = strlen(types);
             if (c->plural_of[id] && given < strlen(c->reference_types[compared]) &&
@@ -430,16 +433,16 @@ void check_translation(check_state *c, const char *path, const char *reference, 
     if (!read)
         return;
     int rule_forms = pass.rule_forms, rule_line = pass.rule_line;
-    // The forms that leave out trailing conversions: each must be one the rule gives for one number only.
+    // The forms that leave out trailing conversions: each must be one the rule gives seldom.
     for (unsigned id = 0; id < IDS; id++) {
         if (!c->short_form_line[id])
             continue;
         unsigned owner = c->plural_of[id] - 1, compared = c->reference_line[id] ? id : owner;
         int form = (int)(id - owner);
-        if (rule_forms && form < rule_forms && rule_gives_form_once(c->rule_text, form))
+        if (rule_forms && form < rule_forms && rule_gives_form_rarely(c->rule_text, form))
             continue;
         snprintf(note, sizeof note, "form %d leaves out the defaults' last conversions (the reference: %s:%u), and the rule "
-                 "gives it for more than one number: only a form for one number may",
+                 "gives it for five numbers or more of 0 to 1,000: only a form for fewer may",
                  form + 1, reference, c->reference_line[compared]);
         message_note(c, path, c->short_form_line[id], id, "error", note);
     }

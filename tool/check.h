@@ -30,7 +30,7 @@ struct check_state {
     unsigned char stale_ids[IDS], identical_ids[IDS];
     // Of the translation being read: the line of each plural form that leaves
     // out the defaults' trailing conversions (allowed for a form the rule
-    // gives for one number only), and the text of its rule.
+    // gives seldom), and the text of its rule.
     unsigned short_form_line[IDS];
     char rule_text[SOURCE_LINE_SIZE];
     // The reference's messages that are plain texts, no printf formats ("# @text").

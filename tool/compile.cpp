@@ -266,11 +266,16 @@ template <typename Visit> static bool each_form(const char *rule, Visit visit)
     return true;
 }
 
-bool rule_gives_form_once(const char *rule, int form)
+bool rule_gives_form_rarely(const char *rule, int form)
 {
+    static nls_rule_op code[NLS_RULE_OPS_MAX];
+    nls_rule compiled;
+    if (!nls_rule_compile(rule, code, NLS_RULE_OPS_MAX, &compiled))
+        return false;
     unsigned count = 0;
-    each_form(rule, [&](unsigned long, int got) { return (count += got == form) < 2; });
-    return count == 1;
+    for (unsigned long n = 0; n <= 1000 && count < 5; n++)
+        count += nls_rule_run(&compiled, n) == form;
+    return count < 5;
 }
 
 int rule_form_beyond(const char *rule, int forms, unsigned long *n)

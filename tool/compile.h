@@ -65,6 +65,8 @@ int parse_digits(const char *text, int base, int width);
 // largest unsigned long), as msgfmt -c tries one: the first form at or past
 // forms that it gives (*n the number), or -1 when it gives none.
 int rule_form_beyond(const char *rule, int forms, unsigned long *n);
-// Whether the rule gives form for one number only, of those tried: such a
-// form may leave out the defaults' trailing conversions ("ein Byte").
-bool rule_gives_form_once(const char *rule, int form);
+// Whether the rule gives form for fewer than five of the numbers 0 to
+// 1,000, as msgfmt -c reckons a form that is seldom used: such a form may
+// leave out the defaults' trailing conversions ("ein Byte", French's form
+// for 0 and 1).
+bool rule_gives_form_rarely(const char *rule, int form);

@@ -186,6 +186,12 @@ static void import_header(po_run *run, const char *po, const po_entry *e, FILE *
     char rule[FIELD_SIZE];
     size_t length = strcspn(field, "\n");
     snprintf(rule, sizeof rule, "%.*s", (int)length, field);
+    if (!strstr(rule, "nplurals=")) {
+        // No rule at all, as gettext reads such a header: the English forms.
+        report(stderr, "%s:%u: warning: the Plural-Forms header holds no rule (nplurals=...; plural=...;): left out, "
+               "plural messages show their defaults\n", po, e->line);
+        return;
+    }
     if (!strncmp(rule, "nplurals=INTEGER", 16)) {
         report(stderr, "%s:%u: error: the Plural-Forms header is the template's placeholder: give your language's rule "
                "(English: nplurals=2; plural=(n != 1);)\n", po, e->line);
@@ -228,7 +234,7 @@ static void import_header(po_run *run, const char *po, const po_entry *e, FILE *
 
 // The checks msgfmt -c makes of a translation against its msgid: the first
 // and last newline the same; for a c-format entry, the same conversions (a
-// plural form the rule gives for one number only may leave out the last).
+// plural form the rule gives seldom may leave out the last).
 // An error where msgfmt -c has one; for an entry not flagged c-format, a
 // warning where the program would show its default.
 static void check_entry(po_run *run, const char *po, const po_entry *e, unsigned id, const char *msgid, const char *msgstr,
@@ -246,8 +252,8 @@ static void check_entry(po_run *run, const char *po, const po_entry *e, unsigned
     int compared = nls_conversions_compare(msgstr, msgid, &numbered);
     if (compared == 2)
         return;
-    if (compared == 1 && form >= 0 && run->header_forms && rule_gives_form_once(run->header_rule, form))
-        return;  // "ein Byte": a form for one number
+    if (compared == 1 && form >= 0 && run->header_forms && rule_gives_form_rarely(run->header_rule, form))
+        return;  // "ein Byte": a form the rule gives seldom
     if (e->c_format) {
         report(stderr, "%s:%u: error: message %u,%u: the translation's conversions are not the msgid's\n", po, e->line,
                NLS_SET(id), NLS_NUMBER(id));
