@@ -324,7 +324,9 @@ bool read_reference(check_state *c, const char *path)
         }
         c->text_only[id] = c->text_marked;
         c->reference_line[id] = c->source.line_number;
-        memcpy(c->reference_types[id], types, TYPES);
+        // types may be a plain text's "": its letters and the NUL, the rest zeros.
+        memset(c->reference_types[id], 0, TYPES);
+        memcpy(c->reference_types[id], types, strlen(types) + 1);
         c->reference_hash[id] = text_hash(c->source.text);
         free(c->reference_text[id]);
         c->reference_text[id] = strdup(c->source.text);
