@@ -124,12 +124,17 @@ static const char *read_conversion(parser *s, const char *start)
     char type;
     bool accepted = true;
     switch (*p) {
-    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
+    case 'd': case 'i':
         type = (length == 0 || length == 'h') ? 'i' : length;
+        break;
+    case 'o': case 'u': case 'x': case 'X':
+        // Unsigned apart from signed, as msgfmt -c holds them apart: each
+        // length's letter in upper case (an unsigned int 'u', long 'm').
+        type = (length == 0 || length == 'h') ? 'u' : length == 'l' ? 'm' : (char)(length - 'a' + 'A');
         break;
     case 'c':
         accepted = !length || length == 'l';
-        type = length == 'l' ? 'w' : 'i';
+        type = length == 'l' ? 'w' : 'c';
         break;
     case 's':
         accepted = !length || length == 'l';

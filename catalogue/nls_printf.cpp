@@ -22,6 +22,10 @@ namespace {
 
 union argument {
     int i;
+    unsigned u;
+    unsigned long m;
+    unsigned long long Q;
+    uintmax_t J;
     long l;
     long long q;
     intmax_t j;
@@ -66,7 +70,13 @@ template <typename T> void put_value(sink *out, const char *format, T value)
 void put_one(sink *out, const char *format, char type, const argument &a)
 {
     switch (type) {
-    case 'i': put_value(out, format, a.i); break;
+    case 'i': case 'c': put_value(out, format, a.i); break;
+    case 'u': put_value(out, format, a.u); break;
+    case 'm': put_value(out, format, a.m); break;
+    case 'Q': put_value(out, format, a.Q); break;
+    case 'J': put_value(out, format, a.J); break;
+    case 'Z': put_value(out, format, a.z); break;
+    case 'T': put_value(out, format, a.t); break;
     case 'l': put_value(out, format, a.l); break;
     case 'q': put_value(out, format, a.q); break;
     case 'j': put_value(out, format, a.j); break;
@@ -154,7 +164,13 @@ int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *tran
     argument arguments[NLS_ARGUMENTS_MAX];
     for (int k = 0; k < count; k++)
         switch (types[k]) {
-        case 'i': arguments[k].i = va_arg(list, int); break;
+        case 'i': case 'c': arguments[k].i = va_arg(list, int); break;
+        case 'u': arguments[k].u = va_arg(list, unsigned); break;
+        case 'm': arguments[k].m = va_arg(list, unsigned long); break;
+        case 'Q': arguments[k].Q = va_arg(list, unsigned long long); break;
+        case 'J': arguments[k].J = va_arg(list, uintmax_t); break;
+        case 'Z': arguments[k].z = va_arg(list, size_t); break;
+        case 'T': arguments[k].t = va_arg(list, ptrdiff_t); break;
         case 'l': arguments[k].l = va_arg(list, long); break;
         case 'q': arguments[k].q = va_arg(list, long long); break;
         case 'j': arguments[k].j = va_arg(list, intmax_t); break;

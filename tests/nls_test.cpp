@@ -336,7 +336,7 @@ TEST(Lookup, CheckedFormatKeepsTheDefaultsConversions)
     nls_format_parse parse;
     nls_parse_format("%*d %.*s %ld %lld %zu %c %p %Lf %g %hhd %%", &parse);
     EXPECT_EQ(parse.count, 12);
-    EXPECT_STREQ(parse.types, "iiislqzipDdi");
+    EXPECT_STREQ(parse.types, "iiislqZcpDdi");
     EXPECT_FALSE(parse.local_digits);
 }
 
@@ -360,7 +360,7 @@ TEST(Lookup, TheLocalDigitsFlag)
     nls_parse_format("%I.1f %Iu", &parse);
     EXPECT_EQ(parse.error, nls_format_error::none);
     EXPECT_TRUE(parse.local_digits);
-    EXPECT_STREQ(parse.types, "di");
+    EXPECT_STREQ(parse.types, "du");
 }
 
 // Another word order: every conversion numbered, from 1 without a gap, each

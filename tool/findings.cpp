@@ -8,11 +8,18 @@ static const char *type_name(char letter)
 {
     switch (letter) {
     case 'i': return "int";
+    case 'c': return "int (a character)";
+    case 'u': return "unsigned int";
     case 'l': return "long";
+    case 'm': return "unsigned long";
     case 'q': return "long long";
+    case 'Q': return "unsigned long long";
     case 'j': return "intmax_t";
-    case 'z': return "size_t";
+    case 'J': return "uintmax_t";
+    case 'z': return "ssize_t";
+    case 'Z': return "size_t";
     case 't': return "ptrdiff_t";
+    case 'T': return "ptrdiff_t (unsigned)";
     case 'd': return "double";
     case 'D': return "long double";
     case 's': return "char *";
