@@ -5,6 +5,7 @@
 
 #include "compile.h"
 
+#include <cinttypes>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -429,4 +430,29 @@ TEST_F(Po, ImportRefusesWhatMsgfmtRefuses)
         Outcome r = po({"import", "-o", "R.DE", "r.po"});
         EXPECT_EQ(r.status, msgfmt) << r.out;
     }
+}
+
+// glibc's system-dependent segments come in as the platform spells them
+// (%<PRIdMAX> is %ld here, %jd or %lld elsewhere); an old catalogue's
+// singular translation of a plural msgid comes in as form 0, and says so.
+TEST_F(Po, SystemSegmentsAndSingularTranslations)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                               "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n";
+    write_file("de.po", header + "#, c-format\nmsgctxt \"1,1\"\nmsgid \"%<PRIdMAX> files, %<PRIu64> bytes\"\n"
+                                 "msgstr \"%<PRIdMAX> Dateien, %<PRIu64> Bytes\"\n\n"
+                                 "#, c-format\nmsgctxt \"1,8\"\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                                 "msgstr \"%d Datei\"\n");
+    Outcome r = po({"import", "-o", "DE.DE", "de.po"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("de.po:11: warning: message 1,8: the msgid has a plural and the translation is singular"),
+              std::string::npos)
+        << r.out;
+    const std::string source = read_file("DE.DE");
+    EXPECT_NE(source.find(std::string("1,1:%") + PRIdMAX + " Dateien, %" + PRIu64 + " Bytes\n"), std::string::npos)
+        << source;
+    EXPECT_NE(source.find("1,8:%d Datei\n"), std::string::npos) << source;
+    write_file("P.EN", std::string("1,1:%") + PRIdMAX + " files, %" + PRIu64 + " bytes\n# @plural FILES\n1,8:%d file\n"
+                       "1,9:%d files\n");
+    EXPECT_EQ(run_program({checker_path(), "P.EN", "DE.DE"}).status, 0);
 }

@@ -6,6 +6,7 @@
 #include "../host/host.h"
 
 #include <errno.h>
+#include <inttypes.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -74,6 +75,7 @@ struct po_entry {
     bool fuzzy, obsolete, plural, has_context;
     bool plain;     // #, no-c-format: no printf format
     bool c_format;  // #, c-format: msgfmt -c checks its conversions
+    bool singular;  // a plural msgid's translation given as msgstr alone (an old catalogue): form 0
     unsigned seen;  // the keywords met so far, a bit each (msgstr[k]: bit 4 + k)
     char context[FIELD_SIZE], msgid[FIELD_SIZE], msgstr[FIELD_SIZE], msgid_plural[FIELD_SIZE];
     size_t context_length, msgid_length, msgstr_length, msgid_plural_length;
@@ -82,10 +84,52 @@ struct po_entry {
     int form_count;
 };
 
+// glibc's system-dependent segments ("%<PRIdMAX> files"): each name as the
+// C library of the platform built for spells its macro, as glibc puts it in
+// at run time.
+#define MORVELC_PRI(letter)                                                                                      \
+    {"PRI" #letter "8", PRI##letter##8}, {"PRI" #letter "16", PRI##letter##16}, {"PRI" #letter "32", PRI##letter##32}, \
+        {"PRI" #letter "64", PRI##letter##64}, {"PRI" #letter "LEAST8", PRI##letter##LEAST8},                           \
+        {"PRI" #letter "LEAST16", PRI##letter##LEAST16}, {"PRI" #letter "LEAST32", PRI##letter##LEAST32},               \
+        {"PRI" #letter "LEAST64", PRI##letter##LEAST64}, {"PRI" #letter "FAST8", PRI##letter##FAST8},                   \
+        {"PRI" #letter "FAST16", PRI##letter##FAST16}, {"PRI" #letter "FAST32", PRI##letter##FAST32},                   \
+        {"PRI" #letter "FAST64", PRI##letter##FAST64}, {"PRI" #letter "MAX", PRI##letter##MAX},                         \
+        {"PRI" #letter "PTR", PRI##letter##PTR}
+static const struct {
+    const char *name, *value;
+} system_segments[] = {MORVELC_PRI(d), MORVELC_PRI(i), MORVELC_PRI(o), MORVELC_PRI(u), MORVELC_PRI(x), MORVELC_PRI(X)};
+
+// Puts each "<PRI...>" of field (length bytes) in as the platform spells it.
+static void expand_system_segments(char *field, size_t *length)
+{
+    static char out[FIELD_SIZE];
+    size_t n = 0;
+    for (size_t i = 0; i < *length && n + 1 < sizeof out;) {
+        bool replaced = false;
+        if (field[i] == '<' && !strncmp(field + i + 1, "PRI", 3))
+            for (const auto &segment : system_segments) {
+                size_t name = strlen(segment.name), value = strlen(segment.value);
+                if (i + 1 + name < *length && !strncmp(field + i + 1, segment.name, name) && field[i + 1 + name] == '>' &&
+                    n + value + 1 < sizeof out) {
+                    memcpy(out + n, segment.value, value);
+                    n += value;
+                    i += name + 2;
+                    replaced = true;
+                    break;
+                }
+            }
+        if (!replaced)
+            out[n++] = field[i++];
+    }
+    memcpy(field, out, n);
+    field[n] = 0;
+    *length = n;
+}
+
 static void clear_entry(po_entry *e)
 {
     e->line = 0;
-    e->fuzzy = e->obsolete = e->plural = e->has_context = e->plain = e->c_format = false;
+    e->fuzzy = e->obsolete = e->plural = e->has_context = e->plain = e->c_format = e->singular = false;
     e->seen = 0;
     e->context[0] = e->msgid[0] = e->msgstr[0] = e->msgid_plural[0] = 0;
     e->context_length = e->msgid_length = e->msgstr_length = e->msgid_plural_length = 0;
@@ -303,6 +347,11 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         counts->fuzzy++;
         return;
     }
+    if (e->plural && e->singular) {
+        report(stderr, "%s:%u: warning: message %u,%u: the msgid has a plural and the translation is singular "
+               "(msgstr, not msgstr[0]...): written as form 0 alone, the other numbers show the default\n", po, e->line,
+               set, number);
+    }
     if (e->plural) {
         // Form k is message id + k: within the set, at most six.
         if (e->form_count > NLS_PLURAL_FORMS_MAX || (e->form_count && !nls_form_in_set(id, (unsigned)e->form_count - 1))) {
@@ -380,6 +429,18 @@ int read_po(po_run *run, const char *po, FILE *out)
         bool begins = *p == '#' || !strncmp(p, "msgctxt", 7) || (!strncmp(p, "msgid", 5) && strncmp(p, "msgid_plural", 12));
         // An entry ends at a blank line, at the end, or where the next one begins after its msgstr.
         if (in_entry && (blank || (begins && has_msgstr))) {
+            expand_system_segments(e.msgid, &e.msgid_length);
+            expand_system_segments(e.msgid_plural, &e.msgid_plural_length);
+            expand_system_segments(e.msgstr, &e.msgstr_length);
+            for (int k = 0; k < e.form_count; k++)
+                expand_system_segments(e.forms[k], &e.form_length[k]);
+            if (e.plural && !e.form_count && e.msgstr_length) {
+                // An old catalogue's singular translation of a plural msgid: its form 0.
+                memcpy(e.forms[0], e.msgstr, e.msgstr_length + 1);
+                e.form_length[0] = e.msgstr_length;
+                e.form_count = 1;
+                e.singular = true;
+            }
             import_entry(run, po, &e, out, &counts);
             clear_entry(&e);
             field = NULL;
