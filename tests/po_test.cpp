@@ -456,3 +456,52 @@ TEST_F(Po, SystemSegmentsAndSingularTranslations)
                        "1,9:%d files\n");
     EXPECT_EQ(run_program({checker_path(), "P.EN", "DE.DE"}).status, 0);
 }
+
+// morvelc-po reference: a reference from a gettext template, each msgid at
+// the id the ids file keeps for it. A template that gains, loses and
+// reorders messages moves no id: a new msgid takes a free one, a removed one
+// keeps its own reserved. Plural messages get their six slots, contexts and
+// no-c-format their marks, system segments the platform's spelling, and the
+// names make a header that compiles.
+TEST_F(Po, ReferenceKeepsItsIds)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const std::string found = "#, c-format\nmsgid \"%<PRIdMAX> files found\"\nmsgstr \"\"\n\n";
+    const std::string month = "msgctxt \"Month\"\nmsgid \"May\"\nmsgstr \"\"\n\n";
+    const std::string verb = "msgctxt \"verb\"\nmsgid \"May\"\nmsgstr \"\"\n\n";
+    const std::string files = "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n";
+    const std::string use = "#, no-c-format\nmsgid \"Use%\"\nmsgstr \"\"\n\n";
+    write_file("p.pot", header + found + month + verb + files + use);
+    Outcome r = po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(read_file("P.EN"), std::string("# The program's own texts, made from p.pot by morvelc-po reference (the ids "
+                                             "are kept in ids.txt)\n# @name FILES_FOUND\n1,0:%") +
+                                     PRIdMAX + " files found\n# @context Month\n# @name MONTH_MAY\n1,1:May\n"
+                                     "# @context verb\n# @name VERB_MAY\n1,2:May\n# @plural FILE\n1,3:%d file\n"
+                                     "1,4:%d files\n# @text\n# @name USE\n1,9:Use%\n");
+    EXPECT_EQ(run_program({checker_path(), "--header", "app.h", "--prefix", "APP", "P.EN"}).status, 0);
+
+    // Reordered, one gone, one new: the ids stay, the gone one's stays reserved.
+    write_file("p.pot", header + files + "msgid \"A new one\"\nmsgstr \"\"\n\n" + verb + found + month);
+    r = po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string again = read_file("P.EN");
+    for (const char *line : {"# @plural FILE\n1,3:%d file\n1,4:%d files\n", "# @name A_NEW_ONE\n1,10:A new one\n",
+                             "# @context verb\n# @name VERB_MAY\n1,2:May\n", "# @name FILES_FOUND\n1,0:%",
+                             "# @context Month\n# @name MONTH_MAY\n1,1:May\n"})
+        EXPECT_NE(again.find(line), std::string::npos) << line << "\n" << again;
+    EXPECT_EQ(again.find("1,9:"), std::string::npos);
+    EXPECT_NE(read_file("ids.txt").find("\n1,9 USE:Use%\n"), std::string::npos) << read_file("ids.txt");
+    EXPECT_NE(read_file("ids.txt").find("\n1,0 FILES_FOUND:%<PRIdMAX> files found\n"), std::string::npos);
+
+    // A msgid longer than a message holds: named with its length, nothing written.
+    const Bytes before = read_file("P.EN"), ids = read_file("ids.txt");
+    write_file("p.pot", header + found + "msgid \"" + std::string(300, 'x') + "\"\nmsgstr \"\"\n");
+    r = po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("p.pot:9: error: the msgid is 300 bytes, more than the 250 a message holds"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(read_file("P.EN"), before);
+    EXPECT_EQ(read_file("ids.txt"), ids);
+    EXPECT_EQ(po({"reference", "p.pot"}).status, 2) << "reference needs --ids";
+}

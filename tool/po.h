@@ -18,6 +18,7 @@ struct po_run {
     unsigned left_out;          // messages import leaves out, writing the rest
     int header_forms;           // the nplurals of the PO header's Plural-Forms (0: none yet)
     char header_rule[FIELD_SIZE];  // and its rule
+    bool raw_msgids;            // msgids as written, their system-dependent segments left in (for the ids file)
     unsigned char written[IDS];  // the ids import has written
 };
 
@@ -40,6 +41,36 @@ struct source_messages {
 // Reads path as the compiler does, into m: 0, or 1 after reporting why not.
 int read_source(const char *path, source_messages *m);
 void free_source(source_messages *m);
+
+// One entry of a PO file as read.
+struct po_entry {
+    unsigned line;  // where it starts
+    bool fuzzy, obsolete, plural, has_context;
+    bool plain;     // #, no-c-format: no printf format
+    bool c_format;  // #, c-format: msgfmt -c checks its conversions
+    bool singular;  // a plural msgid's translation given as msgstr alone (an old catalogue): form 0
+    unsigned seen;  // the keywords met so far, a bit each (msgstr[k]: bit 4 + k)
+    char context[FIELD_SIZE], msgid[FIELD_SIZE], msgstr[FIELD_SIZE], msgid_plural[FIELD_SIZE];
+    size_t context_length, msgid_length, msgstr_length, msgid_plural_length;
+    char forms[NLS_PLURAL_FORMS_MAX][FIELD_SIZE];  // msgstr[k]
+    size_t form_length[NLS_PLURAL_FORMS_MAX];
+    int form_count;
+};
+
+// Reads the PO file's entries, handing each to visit once its lines are read
+// (glibc's system-dependent segments put in as the platform spells them; a
+// plural msgid's singular msgstr as its form 0, entry.singular set). Lines
+// that are no PO file's are reported (run->errors). 0, or 1 when the file
+// does not open (said).
+typedef void (*po_visit)(po_run *run, const char *po, po_entry *e, void *context);
+// Puts each "<PRI...>" of field (length bytes) in as the platform spells it.
+void expand_system_segments(char *field, size_t *length);
+int read_po_entries(po_run *run, const char *po, po_visit visit, void *context);
+
+// morvelc-po reference: a reference source from a gettext template (pot),
+// its ids kept in ids_path (read when it exists, written anew), the
+// reference written to out. 0, or 1 after reporting an error.
+int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out);
 
 // A PO file (a template without translation_path) from message sources,
 // written to out: 0, or 1 after reporting an error.

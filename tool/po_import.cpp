@@ -70,19 +70,6 @@ static int append_po_string(const char *p, char *field, size_t *length)
 
 // --- PO to message source ------------------------------------------------------
 
-struct po_entry {
-    unsigned line;  // where it starts
-    bool fuzzy, obsolete, plural, has_context;
-    bool plain;     // #, no-c-format: no printf format
-    bool c_format;  // #, c-format: msgfmt -c checks its conversions
-    bool singular;  // a plural msgid's translation given as msgstr alone (an old catalogue): form 0
-    unsigned seen;  // the keywords met so far, a bit each (msgstr[k]: bit 4 + k)
-    char context[FIELD_SIZE], msgid[FIELD_SIZE], msgstr[FIELD_SIZE], msgid_plural[FIELD_SIZE];
-    size_t context_length, msgid_length, msgstr_length, msgid_plural_length;
-    char forms[NLS_PLURAL_FORMS_MAX][FIELD_SIZE];  // msgstr[k]
-    size_t form_length[NLS_PLURAL_FORMS_MAX];
-    int form_count;
-};
 
 // glibc's system-dependent segments ("%<PRIdMAX> files"): each name as the
 // C library of the platform built for spells its macro, as glibc puts it in
@@ -99,8 +86,7 @@ static const struct {
     const char *name, *value;
 } system_segments[] = {MORVELC_PRI(d), MORVELC_PRI(i), MORVELC_PRI(o), MORVELC_PRI(u), MORVELC_PRI(x), MORVELC_PRI(X)};
 
-// Puts each "<PRI...>" of field (length bytes) in as the platform spells it.
-static void expand_system_segments(char *field, size_t *length)
+void expand_system_segments(char *field, size_t *length)
 {
     static char out[FIELD_SIZE];
     size_t n = 0;
@@ -388,20 +374,15 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         counts->messages++;
 }
 
-int read_po(po_run *run, const char *po, FILE *out)
+int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
 {
     FILE *in = fopen(po, "r");
     if (!in) {
         report(stderr, "%s: error: can't open because<%s>\n", po, host_error_text(errno));
         return 1;
     }
-    memset(run->written, 0, sizeof run->written);
-    run->header_forms = 0;
-    run->header_rule[0] = 0;
-    run->left_out = 0;
     static po_entry e;
     clear_entry(&e);
-    import_counts counts = {0, 0, 0};
     char *field = NULL;  // the string that continuation lines add to
     size_t *length = NULL;
     bool in_entry = false, has_msgstr = false;
@@ -410,7 +391,6 @@ int read_po(po_run *run, const char *po, FILE *out)
     // checked against the header's nplurals once the file is read.
     unsigned long early_form = 0;
     unsigned early_line = 0;
-    fprintf(out, "# From %s by morvelc-po: fuzzy and untranslated entries are left out\n", po);
     for (unsigned number = 1;; number++) {
         bool end = !fgets(line, sizeof line, in);
         if (!end && !strchr(line, '\n') && !feof(in)) {
@@ -429,8 +409,10 @@ int read_po(po_run *run, const char *po, FILE *out)
         bool begins = *p == '#' || !strncmp(p, "msgctxt", 7) || (!strncmp(p, "msgid", 5) && strncmp(p, "msgid_plural", 12));
         // An entry ends at a blank line, at the end, or where the next one begins after its msgstr.
         if (in_entry && (blank || (begins && has_msgstr))) {
-            expand_system_segments(e.msgid, &e.msgid_length);
-            expand_system_segments(e.msgid_plural, &e.msgid_plural_length);
+            if (!run->raw_msgids) {
+                expand_system_segments(e.msgid, &e.msgid_length);
+                expand_system_segments(e.msgid_plural, &e.msgid_plural_length);
+            }
             expand_system_segments(e.msgstr, &e.msgstr_length);
             for (int k = 0; k < e.form_count; k++)
                 expand_system_segments(e.forms[k], &e.form_length[k]);
@@ -441,7 +423,7 @@ int read_po(po_run *run, const char *po, FILE *out)
                 e.form_count = 1;
                 e.singular = true;
             }
-            import_entry(run, po, &e, out, &counts);
+            visit(run, po, &e, context);
             clear_entry(&e);
             field = NULL;
             in_entry = has_msgstr = false;
@@ -538,8 +520,32 @@ int read_po(po_run *run, const char *po, FILE *out)
                run->header_forms);
         run->errors++;
     }
-    report(stderr, "%s: %u messages; left out: %u fuzzy, %u untranslated\n", po, counts.messages, counts.fuzzy,
-            counts.untranslated);
+    return 0;
+}
+
+struct import_state {
+    FILE *out;
+    import_counts counts;
+};
+
+static void visit_import(po_run *run, const char *po, po_entry *e, void *context)
+{
+    import_state *state = (import_state *)context;
+    import_entry(run, po, e, state->out, &state->counts);
+}
+
+int read_po(po_run *run, const char *po, FILE *out)
+{
+    memset(run->written, 0, sizeof run->written);
+    run->header_forms = 0;
+    run->header_rule[0] = 0;
+    run->left_out = 0;
+    fprintf(out, "# From %s by morvelc-po: fuzzy and untranslated entries are left out\n", po);
+    import_state state = {out, {0, 0, 0}};
+    if (read_po_entries(run, po, visit_import, &state) != 0)
+        return 1;
+    report(stderr, "%s: %u messages; left out: %u fuzzy, %u untranslated\n", po, state.counts.messages,
+           state.counts.fuzzy, state.counts.untranslated);
     // Errors that leave a message out still let the rest be written (2).
     return run->errors ? 1 : run->left_out ? 2 : 0;
 }

@@ -26,6 +26,7 @@ static const char usage_text[] =
     "Usage: morvelc-po [OPTION]... template REFERENCE\n"
     "  or:  morvelc-po [OPTION]... export REFERENCE TRANSLATION\n"
     "  or:  morvelc-po [OPTION]... import PO-FILE\n"
+    "  or:  morvelc-po [OPTION]... --ids IDS reference TEMPLATE\n"
     "Convert message sources to PO files for translators, and PO files back.\n"
     "\n"
     "  template         a PO template of the REFERENCE source's messages\n"
@@ -33,8 +34,12 @@ static const char usage_text[] =
     "                   REFERENCE (its texts are each entry's msgid)\n"
     "  import           a PO file as a message source; fuzzy and untranslated\n"
     "                   entries are left out (the program shows its default)\n"
+    "  reference        a reference source made from a gettext TEMPLATE (.pot),\n"
+    "                   each msgid at the id the IDS file keeps for it (new ones\n"
+    "                   at free ids, the file written anew)\n"
     "\n"
     "  -o, --output FILE  write to FILE instead of standard output\n"
+    "  --ids IDS        the ids file of reference (commit it beside the sources)\n"
     "  --charset CS     the message sources' character set (default UTF-8; any\n"
     "                   the C library's iconv knows, CP850 say); PO files are UTF-8\n"
     "  --help           display this help and exit\n"
@@ -50,15 +55,19 @@ int main(int argc, char **argv)
     po_run *run = &state;
     run->charset = "UTF-8";
     const char *output = NULL;
-    enum { OUTPUT, CHARSET };
-    static const option_spec options[] = {{"output", 'o', true, OUTPUT}, {"charset", 0, true, CHARSET}};
+    enum { OUTPUT, CHARSET, IDS_FILE };
+    static const option_spec options[] = {
+        {"output", 'o', true, OUTPUT}, {"charset", 0, true, CHARSET}, {"ids", 0, true, IDS_FILE}};
+    const char *ids = NULL;
     const char *value;
     int first = argc;
-    for (int key; (key = next_option(&converter, argc, argv, options, 2, &value, &first)) != OPTIONS_END;) {
+    for (int key; (key = next_option(&converter, argc, argv, options, 3, &value, &first)) != OPTIONS_END;) {
         if (key < 0)
             return key - OPTIONS_EXIT;  // --help, --version, or wrong usage
         if (key == OUTPUT)
             output = value;
+        else if (key == IDS_FILE)
+            ids = value;
         else
             run->charset = value;
     }
@@ -70,8 +79,15 @@ int main(int argc, char **argv)
         return usage_error(&converter, "no command given");
     const char *command = operands[0];
     if (!((!strcmp(command, "template") && count == 2) || (!strcmp(command, "export") && count == 3) ||
-          (!strcmp(command, "import") && count == 2)))
-        return usage_error(&converter, "give template REFERENCE, export REFERENCE TRANSLATION or import PO-FILE");
+          (!strcmp(command, "import") && count == 2) || (!strcmp(command, "reference") && count == 2)))
+        return usage_error(&converter, "give template REFERENCE, export REFERENCE TRANSLATION, import PO-FILE or "
+                                       "reference TEMPLATE");
+    if ((strcmp(command, "reference") == 0) != (ids != NULL))
+        return usage_error(&converter, ids ? "--ids is for reference" : "reference needs --ids IDS");
+    if (ids && (output && (!strcmp(ids, output) || host_output_is_input(ids, output))))
+        return usage_error(&converter, "--ids names the output");
+    if (ids && host_output_is_input(ids, operands[1]))
+        return usage_error(&converter, "--ids names the template");
     if (!host_knows_charset(run->charset))
         return usage_error(&converter, "the C library knows no such character set");
 
@@ -88,6 +104,8 @@ int main(int argc, char **argv)
     int failed;
     if (!strcmp(command, "import"))
         failed = read_po(run, operands[1], out);
+    else if (!strcmp(command, "reference"))
+        failed = make_reference(run, operands[1], ids, out);
     else
         failed = write_po(run, out, operands[1], !strcmp(command, "export") ? operands[2] : NULL);
     if (output_close(&file, failed == 1) != 0)

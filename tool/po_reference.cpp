@@ -1,0 +1,304 @@
+// morvelc-po reference: a reference source made from a gettext template. The
+// id of each msgid (with its context) is kept in an ids file that the author
+// commits beside the sources: a msgid keeps its id whatever the template
+// does, a new one takes a free id, and one the template no longer has keeps
+// its id reserved, so that no translation ever lands on another message.
+//
+// The ids file, a line per msgid: "set,number NAME:key", or for a plural
+// message "set,first-last NAME:key" (its six form slots), the key the msgid
+// in message source escapes, behind its context and a \x04 where it has one.
+#include "escape.h"
+#include "output.h"
+#include "po.h"
+#include "shown.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+enum { KEYS_MAX = 16384, NAME_SIZE = 40 };
+
+struct known_id {
+    char *key;
+    unsigned id;
+    bool plural;
+    bool in_template;  // met in this template
+    char name[NAME_SIZE];
+};
+
+struct reference_run {
+    known_id ids[KEYS_MAX];
+    unsigned count;
+    unsigned char used[IDS];  // ids taken, by the file and by this run
+    const char *order[KEYS_MAX];  // the template's entries, in its order: their known_id
+    unsigned entries;
+    bool plain[KEYS_MAX];
+    char *context[KEYS_MAX];
+    char *text[KEYS_MAX], *plural_text[KEYS_MAX];  // as the platform spells their segments
+    unsigned too_long;
+};
+
+char *copy_of(const char *text, size_t length)
+{
+    char *copy = (char *)malloc(length + 1);
+    if (copy) {
+        memcpy(copy, text, length);
+        copy[length] = 0;
+    }
+    return copy;
+}
+
+known_id *find(reference_run *r, const char *key)
+{
+    for (unsigned i = 0; i < r->count; i++)
+        if (!strcmp(r->ids[i].key, key))
+            return &r->ids[i];
+    return nullptr;
+}
+
+bool name_taken(const reference_run *r, const char *name)
+{
+    for (unsigned i = 0; i < r->count; i++)
+        if (!strcmp(r->ids[i].name, name))
+            return true;
+    return false;
+}
+
+// A name for the header from the msgid's words: upper-case letters and
+// digits joined by '_', at most four words, unique among the file's.
+void name_from_text(reference_run *r, const char *text, char *name)
+{
+    char base[NAME_SIZE - 4];
+    size_t n = 0;
+    int words = 0;
+    for (const char *p = text; *p && words < 4 && n + 2 < sizeof base;) {
+        while (*p && !((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9'))) {
+            if (*p++ != '%')
+                continue;
+            // A conversion is no word: its flags, width, length and letter, or a system segment.
+            if (*p == '<')
+                while (*p && *p++ != '>')
+                    ;
+            else
+                p += strspn(p, "-+ #0'I123456789.*$hlLqjzt") + (*p ? 1 : 0);
+        }
+        if (!*p)
+            break;
+        if (n)
+            base[n++] = '_';
+        while (n + 1 < sizeof base &&
+               ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9')))
+            base[n++] = (char)host_upper(*p++);
+        words++;
+    }
+    base[n] = 0;
+    if (!n || (base[0] >= '0' && base[0] <= '9'))
+        snprintf(base, sizeof base, "MSG%s%.28s", n ? "_" : "", n ? base : "");
+    snprintf(name, NAME_SIZE, "%s", base);
+    for (unsigned k = 2; name_taken(r, name); k++)
+        snprintf(name, NAME_SIZE, "%s_%u", base, k);
+}
+
+// The first free id for one message, or for a plural one's six forms in one set.
+bool take_free_id(reference_run *r, bool plural, unsigned *id)
+{
+    unsigned need = plural ? NLS_PLURAL_FORMS_MAX : 1;
+    for (unsigned set = 1; set < 256; set++)
+        for (unsigned number = 0; number + need <= 256; number++) {
+            unsigned first = NLS_ID(set, number), k = 0;
+            while (k < need && !r->used[first + k] && first + k != NLS_PLURAL_RULE)
+                k++;
+            if (k == need) {
+                for (k = 0; k < need; k++)
+                    r->used[first + k] = 1;
+                *id = first;
+                return true;
+            }
+        }
+    return false;
+}
+
+// Reads the ids file: 0 (a missing file is an empty one), or 1 (said).
+int read_ids(reference_run *r, const char *path)
+{
+    FILE *in = fopen(path, "r");
+    if (!in)
+        return errno == ENOENT ? 0 : (report(stderr, "%s: error: can't open because<%s>\n", path,
+                                             host_error_text(errno)), 1);
+    static char line[SOURCE_LINE_SIZE * 2];
+    unsigned number = 0;
+    int failed = 0;
+    while (fgets(line, sizeof line, in)) {
+        number++;
+        line[strcspn(line, "\r\n")] = 0;
+        if (!line[0] || line[0] == '#')
+            continue;
+        unsigned set, first, last = 0;
+        int used = 0;
+        char name[NAME_SIZE];
+        bool read = (sscanf(line, "%3u,%3u-%3u %39[A-Za-z0-9_]:%n", &set, &first, &last, name, &used) == 4 ||
+                     (last = 0, sscanf(line, "%3u,%3u %39[A-Za-z0-9_]:%n", &set, &first, name, &used) == 3)) &&
+                    used > 0 && set < 256 && first < 256 && (!last || last == first + NLS_PLURAL_FORMS_MAX - 1) &&
+                    last < 256 && r->count < KEYS_MAX;
+        if (!read) {
+            report(stderr, "%s:%u: error: not a line of an ids file (set,number NAME:msgid)\n", path, number);
+            failed = 1;
+            continue;
+        }
+        known_id *k = &r->ids[r->count++];
+        k->key = copy_of(line + used, strlen(line + used));
+        unescape_text(k->key);
+        k->id = NLS_ID(set, first);
+        k->plural = last != 0;
+        k->in_template = false;
+        snprintf(k->name, sizeof k->name, "%s", name);
+        for (unsigned f = 0; f < (k->plural ? (unsigned)NLS_PLURAL_FORMS_MAX : 1); f++)
+            r->used[k->id + f] = 1;
+    }
+    fclose(in);
+    return failed;
+}
+
+reference_run *state_of(void *context) { return (reference_run *)context; }
+
+void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
+{
+    reference_run *r = state_of(context);
+    if (e->obsolete || (!e->has_context && e->msgid_length == 0))
+        return;  // a retired entry, or the header
+    // The length a message has: its segments put in.
+    static char expanded[FIELD_SIZE], expanded_plural[FIELD_SIZE];
+    size_t expanded_length = e->msgid_length, expanded_plural_length = e->msgid_plural_length;
+    memcpy(expanded, e->msgid, e->msgid_length + 1);
+    memcpy(expanded_plural, e->msgid_plural, e->msgid_plural_length + 1);
+    expand_system_segments(expanded, &expanded_length);
+    expand_system_segments(expanded_plural, &expanded_plural_length);
+    size_t longest = expanded_length > expanded_plural_length ? expanded_length : expanded_plural_length;
+    if (longest > SOURCE_TEXT_LIMIT) {
+        report(stderr, "%s:%u: error: the msgid is %u bytes, more than the %d a message holds: split it in the "
+               "program (one message per paragraph of a --help text, say)\n", pot, e->line, (unsigned)longest,
+               SOURCE_TEXT_LIMIT);
+        run->errors++;
+        r->too_long++;
+        return;
+    }
+    static char key[FIELD_SIZE * 2];
+    size_t length = 0;
+    if (e->has_context) {
+        memcpy(key, e->context, e->context_length);
+        length = e->context_length;
+        key[length++] = '\x04';
+    }
+    memcpy(key + length, e->msgid, e->msgid_length + 1);
+    known_id *k = find(r, key);
+    if (k && k->in_template)
+        return;  // given twice: msgfmt says so; the first stands
+    if (!k || k->plural != e->plural) {
+        // A new msgid, or one that changed between plural and not: a free id.
+        unsigned id;
+        if (r->count >= KEYS_MAX || !take_free_id(r, e->plural, &id)) {
+            report(stderr, "%s:%u: error: no free id left for this msgid\n", pot, e->line);
+            run->errors++;
+            return;
+        }
+        // A name from the context's words and the msgid's, before the entry joins the names it must differ from.
+        static char words[FIELD_SIZE * 2];
+        snprintf(words, sizeof words, "%s %s", e->has_context ? e->context : "", e->msgid);
+        char name[NAME_SIZE];
+        name_from_text(r, words, name);
+        k = &r->ids[r->count++];
+        k->key = copy_of(key, strlen(key));
+        k->id = id;
+        k->plural = e->plural;
+        snprintf(k->name, sizeof k->name, "%s", name);
+    }
+    k->in_template = true;
+    unsigned at = r->entries++;
+    r->order[at] = (const char *)k;
+    r->plain[at] = e->plain;
+    r->context[at] = e->has_context ? copy_of(e->context, e->context_length) : nullptr;
+    r->text[at] = copy_of(expanded, expanded_length);
+    r->plural_text[at] = e->plural ? copy_of(expanded_plural, expanded_plural_length) : nullptr;
+}
+
+// A text as a source line's text in the sources' character set: 0, or 1 (said).
+int put_text(po_run *run, const char *pot, FILE *out, const char *utf8)
+{
+    static char bytes[FIELD_SIZE], text[SOURCE_LINE_SIZE * 2];
+    if (host_convert("UTF-8", run->charset, utf8, strlen(utf8), bytes, sizeof bytes) != 0 ||
+        encode_source_text(bytes, text, sizeof text) < 0) {
+        report(stderr, "%s: error: a msgid is not valid UTF-8, or has a character %s cannot hold\n", pot, run->charset);
+        return 1;
+    }
+    fputs(text, out);
+    return 0;
+}
+
+}  // namespace
+
+int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out)
+{
+    static reference_run state;
+    reference_run *r = &state;
+    memset(r->used, 0, sizeof r->used);
+    r->count = r->entries = r->too_long = 0;
+    run->raw_msgids = true;
+    if (read_ids(r, ids_path) != 0)
+        return 1;
+    if (read_po_entries(run, pot, visit_template, r) != 0 || run->errors)
+        return 1;
+    fprintf(out, "# The program's own texts, made from %s by morvelc-po reference (the ids are kept in %s)\n", pot,
+            ids_path);
+    int failed = 0;
+    for (unsigned i = 0; i < r->entries; i++) {
+        const known_id *k = (const known_id *)r->order[i];
+        const char *msgid = r->text[i];
+        if (r->context[i]) {
+            fputs("# @context ", out);
+            failed |= put_text(run, pot, out, r->context[i]);
+            fputc('\n', out);
+        }
+        if (r->plain[i])
+            fputs("# @text\n", out);
+        fprintf(out, "# @%s %s\n%u,%u:", k->plural ? "plural" : "name", k->name, NLS_SET(k->id), NLS_NUMBER(k->id));
+        failed |= put_text(run, pot, out, msgid);
+        fputc('\n', out);
+        if (k->plural) {
+            fprintf(out, "%u,%u:", NLS_SET(k->id + 1), NLS_NUMBER(k->id + 1));
+            failed |= put_text(run, pot, out, r->plural_text[i]);
+            fputc('\n', out);
+        }
+    }
+    if (failed)
+        return 1;
+    // The ids file anew: every id it held, and the new ones, in the order of the ids.
+    output_file file;
+    FILE *ids = output_open(&file, ids_path, stderr);
+    if (!ids)
+        return 1;
+    fputs("# The ids of the msgids (set,number NAME:msgid), kept by morvelc-po reference: commit this file, so that\n"
+          "# an id never moves; a msgid the template no longer has keeps its id reserved.\n", ids);
+    static const known_id *sorted[KEYS_MAX];
+    for (unsigned i = 0; i < r->count; i++)
+        sorted[i] = &r->ids[i];
+    qsort(sorted, r->count, sizeof sorted[0], [](const void *a, const void *b) {
+        unsigned x = (*(const known_id *const *)a)->id, y = (*(const known_id *const *)b)->id;
+        return x < y ? -1 : x > y;
+    });
+    for (unsigned i = 0; i < r->count; i++) {
+        const known_id *k = sorted[i];
+        unsigned id = k->id;
+        static char text[FIELD_SIZE * 2];
+        if (encode_source_text(k->key, text, sizeof text) < 0)
+            text[0] = 0;
+        if (k->plural)
+            fprintf(ids, "%u,%u-%u %s:%s\n", NLS_SET(id), NLS_NUMBER(id), NLS_NUMBER(id) + NLS_PLURAL_FORMS_MAX - 1,
+                    k->name, text);
+        else
+            fprintf(ids, "%u,%u %s:%s\n", NLS_SET(id), NLS_NUMBER(id), k->name, text);
+    }
+    return output_close(&file, false);
+}
