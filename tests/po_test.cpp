@@ -505,3 +505,43 @@ TEST_F(Po, ReferenceKeepsItsIds)
     EXPECT_EQ(read_file("ids.txt"), ids);
     EXPECT_EQ(po({"reference", "p.pot"}).status, 2) << "reference needs --ids";
 }
+
+// import --reference: a gettext PO file, entries without set,number, imported
+// by msgid and context against the reference made from its template. An
+// entry the reference lacks is reported and left out; a plural msgid's
+// singular translation is reported; an obsolete entry is left out.
+TEST_F(Po, ImportByMsgidAgainstTheReference)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+    write_file("p.pot", header + "\n#, c-format\nmsgid \"%<PRIdMAX> files found\"\nmsgstr \"\"\n\n"
+                                 "msgctxt \"Month\"\nmsgid \"May\"\nmsgstr \"\"\n\nmsgctxt \"verb\"\nmsgid \"May\"\nmsgstr \"\"\n\n"
+                                 "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
+                                 "#, c-format\nmsgid \"%d folder\"\nmsgid_plural \"%d folders\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
+                                 "#, no-c-format\nmsgid \"Use%\"\nmsgstr \"\"\n");
+    ASSERT_EQ(po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"}).status, 0);
+    write_file("de.po", header + "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
+                                 "msgctxt \"verb\"\nmsgid \"May\"\nmsgstr \"darf\"\n\n"
+                                 "msgctxt \"Month\"\nmsgid \"May\"\nmsgstr \"Mai\"\n\n"
+                                 "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"%d Datei\"\n"
+                                 "msgstr[1] \"%d Dateien\"\n\n"
+                                 "#, c-format\nmsgid \"%d folder\"\nmsgstr \"%d Ordner\"\n\n"
+                                 "#, c-format\nmsgid \"%<PRIdMAX> files found\"\nmsgstr \"%<PRIdMAX> Dateien gefunden\"\n\n"
+                                 "#, no-c-format\nmsgid \"Use%\"\nmsgstr \"Verw%\"\n\n"
+                                 "msgid \"Not in the template\"\nmsgstr \"Nicht da\"\n\n"
+                                 "#~ msgid \"Old\"\n#~ msgstr \"Alt\"\n");
+    ASSERT_EQ(shell("msgfmt -c -o /dev/null de.po").status, 0);
+    Outcome r = po({"--reference", "P.EN", "import", "de.po", "-o", "DE.DE"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("de.po:32: warning: the msgid is not in the reference (P.EN): left out"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("de.po:20: warning: message 1,9: the reference's message is plural and the translation singular"),
+              std::string::npos)
+        << r.out;
+    const std::string source = read_file("DE.DE");
+    for (const std::string &line : std::vector<std::string>{"\n1,2:darf\n", "\n1,1:Mai\n", "\n1,3:%d Datei\n1,4:%d Dateien\n", "\n1,9:%d Ordner\n",
+                                   std::string("\n1,0:%") + PRIdMAX + " Dateien gefunden\n", "# @text\n# @from "})
+        EXPECT_NE(source.find(line), std::string::npos) << line << "\n" << source;
+    EXPECT_EQ(source.find("Nicht da"), std::string::npos);
+    EXPECT_EQ(source.find("Alt"), std::string::npos);
+    Outcome checked = run_program({checker_path(), "P.EN", "DE.DE"});
+    EXPECT_EQ(checked.status, 0) << checked.out;
+}

@@ -19,6 +19,12 @@ struct po_run {
     int header_forms;           // the nplurals of the PO header's Plural-Forms (0: none yet)
     char header_rule[FIELD_SIZE];  // and its rule
     bool raw_msgids;            // msgids as written, their system-dependent segments left in (for the ids file)
+    // import --reference: each msgid's id, by its context and text (UTF-8, "context\x04msgid")
+    const char *reference;
+    char **keys;
+    unsigned *key_ids;
+    bool *key_plural;  // a plural message of the reference
+    unsigned key_count;
     unsigned char written[IDS];  // the ids import has written
 };
 
@@ -35,6 +41,7 @@ struct source_messages {
     bool marked[IDS];                   // a "# @from" mark stands above it,
     uint32_t from[IDS];                 // with this hash
     char *from_text[IDS];               // and this text (in source escapes), or NULL
+    char *context[IDS];                 // a "# @context" mark's text above it, or NULL
     unsigned repeats;
 };
 

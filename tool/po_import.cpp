@@ -323,7 +323,31 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         return;
     }
     unsigned set, number;
-    if (!e->has_context || !parse_id(e->context, &set, &number)) {
+    if (run->reference) {
+        // By msgid and context, as gettext finds a translation.
+        static char key[FIELD_SIZE * 2];
+        size_t at = 0;
+        if (e->has_context) {
+            memcpy(key, e->context, e->context_length);
+            at = e->context_length;
+            key[at++] = '\x04';
+        }
+        memcpy(key + at, e->msgid, e->msgid_length + 1);
+        unsigned i = 0;
+        while (i < run->key_count && strcmp(run->keys[i], key) != 0)
+            i++;
+        if (i == run->key_count) {
+            if (!e->fuzzy && (e->msgstr_length || e->form_count))
+                report(stderr, "%s:%u: warning: the msgid is not in the reference (%s): left out\n", po, e->line,
+                       run->reference);
+            return;
+        }
+        set = NLS_SET(run->key_ids[i]), number = NLS_NUMBER(run->key_ids[i]);
+        if (run->key_plural[i] && !e->plural && e->msgstr_length && !e->fuzzy)
+            // An old catalogue, from before the msgid was plural: its translation is form 0.
+            report(stderr, "%s:%u: warning: message %u,%u: the reference's message is plural and the translation "
+                   "singular: written as form 0 alone, the other numbers show the default\n", po, e->line, set, number);
+    } else if (!e->has_context || !parse_id(e->context, &set, &number)) {
         report(stderr, "%s:%u: error: the msgctxt must be the message's \"set,number\"\n", po, e->line);
         run->errors++;
         return;
@@ -534,8 +558,45 @@ static void visit_import(po_run *run, const char *po, po_entry *e, void *context
     import_entry(run, po, e, state->out, &state->counts);
 }
 
+// The reference's msgids, each with its context, in UTF-8: the keys of
+// import --reference. 0, or 1 (said).
+static int load_reference(po_run *run)
+{
+    static source_messages reference;
+    if (read_source(run->reference, &reference) != 0)
+        return 1;
+    run->keys = (char **)calloc(reference.count ? reference.count : 1, sizeof *run->keys);
+    run->key_ids = (unsigned *)calloc(reference.count ? reference.count : 1, sizeof *run->key_ids);
+    run->key_plural = (bool *)calloc(reference.count ? reference.count : 1, sizeof *run->key_plural);
+    run->key_count = 0;
+    if (!run->keys || !run->key_ids || !run->key_plural) {
+        report(stderr, "%s: error: no memory for its messages\n", run->reference);
+        return 1;
+    }
+    for (unsigned i = 0; i < reference.count; i++) {
+        unsigned id = reference.ids[i];
+        if (id == NLS_PLURAL_RULE || (id > 0 && reference.plural[id - 1] && reference.line[id - 1]))
+            continue;  // the rule, or a plural message's second default
+        static char text[FIELD_SIZE], context[FIELD_SIZE], key[FIELD_SIZE * 2];
+        const char *c = reference.context[id];
+        if (host_convert(run->charset, "UTF-8", reference.text[id], strlen(reference.text[id]), text, sizeof text) != 0 ||
+            (c && host_convert(run->charset, "UTF-8", c, strlen(c), context, sizeof context) != 0)) {
+            report(stderr, "%s:%u: error: the text is not valid in %s\n", run->reference, reference.line[id], run->charset);
+            return 1;
+        }
+        snprintf(key, sizeof key, "%s%s%s", c ? context : "", c ? "\x04" : "", text);
+        run->keys[run->key_count] = strdup(key);
+        run->key_plural[run->key_count] = reference.plural[id];
+        run->key_ids[run->key_count++] = id;
+    }
+    free_source(&reference);
+    return 0;
+}
+
 int read_po(po_run *run, const char *po, FILE *out)
 {
+    if (run->reference && load_reference(run) != 0)
+        return 1;
     memset(run->written, 0, sizeof run->written);
     run->header_forms = 0;
     run->header_rule[0] = 0;

@@ -25,7 +25,7 @@
 static const char usage_text[] =
     "Usage: morvelc-po [OPTION]... template REFERENCE\n"
     "  or:  morvelc-po [OPTION]... export REFERENCE TRANSLATION\n"
-    "  or:  morvelc-po [OPTION]... import PO-FILE\n"
+    "  or:  morvelc-po [OPTION]... [--reference REF] import PO-FILE\n"
     "  or:  morvelc-po [OPTION]... --ids IDS reference TEMPLATE\n"
     "Convert message sources to PO files for translators, and PO files back.\n"
     "\n"
@@ -40,6 +40,8 @@ static const char usage_text[] =
     "\n"
     "  -o, --output FILE  write to FILE instead of standard output\n"
     "  --ids IDS        the ids file of reference (commit it beside the sources)\n"
+    "  --reference REF  import a gettext PO file by msgid (and context) against the\n"
+    "                   reference source REF made by reference, not by msgctxt\n"
     "  --charset CS     the message sources' character set (default UTF-8; any\n"
     "                   the C library's iconv knows, CP850 say); PO files are UTF-8\n"
     "  --help           display this help and exit\n"
@@ -55,19 +57,23 @@ int main(int argc, char **argv)
     po_run *run = &state;
     run->charset = "UTF-8";
     const char *output = NULL;
-    enum { OUTPUT, CHARSET, IDS_FILE };
-    static const option_spec options[] = {
-        {"output", 'o', true, OUTPUT}, {"charset", 0, true, CHARSET}, {"ids", 0, true, IDS_FILE}};
+    enum { OUTPUT, CHARSET, IDS_FILE, REFERENCE };
+    static const option_spec options[] = {{"output", 'o', true, OUTPUT},
+                                          {"charset", 0, true, CHARSET},
+                                          {"ids", 0, true, IDS_FILE},
+                                          {"reference", 0, true, REFERENCE}};
     const char *ids = NULL;
     const char *value;
     int first = argc;
-    for (int key; (key = next_option(&converter, argc, argv, options, 3, &value, &first)) != OPTIONS_END;) {
+    for (int key; (key = next_option(&converter, argc, argv, options, 4, &value, &first)) != OPTIONS_END;) {
         if (key < 0)
             return key - OPTIONS_EXIT;  // --help, --version, or wrong usage
         if (key == OUTPUT)
             output = value;
         else if (key == IDS_FILE)
             ids = value;
+        else if (key == REFERENCE)
+            run->reference = value;
         else
             run->charset = value;
     }
@@ -82,6 +88,10 @@ int main(int argc, char **argv)
           (!strcmp(command, "import") && count == 2) || (!strcmp(command, "reference") && count == 2)))
         return usage_error(&converter, "give template REFERENCE, export REFERENCE TRANSLATION, import PO-FILE or "
                                        "reference TEMPLATE");
+    if (run->reference && strcmp(command, "import") != 0)
+        return usage_error(&converter, "--reference is for import");
+    if (run->reference && output && host_output_is_input(output, run->reference))
+        return usage_error(&converter, "-o names a file the command reads");
     if ((strcmp(command, "reference") == 0) != (ids != NULL))
         return usage_error(&converter, ids ? "--ids is for reference" : "reference needs --ids IDS");
     if (ids && (output && (!strcmp(ids, output) || host_output_is_input(ids, output))))

@@ -25,6 +25,8 @@ int read_source(const char *path, source_messages *m)
     memset(m->line, 0, sizeof m->line);
     memset(m->plural, 0, sizeof m->plural);
     memset(m->plain, 0, sizeof m->plain);
+    memset(m->context, 0, sizeof m->context);
+    char *context = NULL;  // a "# @context" mark's text, for the next message
     memset(m->marked, 0, sizeof m->marked);
     m->count = m->repeats = 0;
     bool plural_mark = false, from_mark = false, text_mark = false;
@@ -49,6 +51,8 @@ int read_source(const char *path, source_messages *m)
         plural_mark = from_mark = text_mark = false;
         free(from_text);
         from_text = NULL;
+        free(context);
+        context = NULL;
     };
     for (int kind; (kind = source_next(&source)) != SOURCE_END;) {
         if (kind == SOURCE_BLANK) {
@@ -68,6 +72,14 @@ int read_source(const char *path, source_messages *m)
             const char *mark = c + strspn(c, " \t");
             if (!strncmp(mark, "@plural", 7))
                 plural_mark = true;
+            if (!strncmp(mark, "@context ", 9)) {
+                // The msgctxt of the gettext template the reference was made from.
+                free(context);
+                context = copy_text(mark + 9);
+                if (context)
+                    unescape_text(context);
+                continue;
+            }
             bool text = !strncmp(mark, "@text", 5) && (!mark[5] || mark[5] == ' ' || mark[5] == '\t');
             if (text)
                 text_mark = true;
@@ -116,11 +128,14 @@ int read_source(const char *path, source_messages *m)
         from_text = NULL;
         from_mark = false;
         m->text[source.id] = copy_text(source.text);
+        m->context[source.id] = context;
+        context = NULL;
         comments[comments_length] = 0;
         m->comments[source.id] = comments_length ? copy_text(comments) : NULL;
         comments_length = 0;
     }
     free(from_text);
+    free(context);
     source_close(&source);
     return failed;
 }
@@ -131,6 +146,7 @@ void free_source(source_messages *m)
         free(m->text[m->ids[i]]);
         free(m->comments[m->ids[i]]);
         free(m->from_text[m->ids[i]]);
+        free(m->context[m->ids[i]]);
     }
     m->count = 0;
 }
