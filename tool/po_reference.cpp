@@ -33,12 +33,11 @@ struct reference_run {
     known_id ids[KEYS_MAX];
     unsigned count;
     unsigned char used[IDS];  // ids taken, by the file and by this run
-    const char *order[KEYS_MAX];  // the template's entries, in its order: their known_id
+    const known_id *order[KEYS_MAX];  // the template's entries, in its order
     unsigned entries;
     bool plain[KEYS_MAX];
     char *context[KEYS_MAX];
     char *text[KEYS_MAX], *plural_text[KEYS_MAX];  // as the platform spells their segments
-    unsigned too_long;
 };
 
 char *copy_of(const char *text, size_t length)
@@ -162,11 +161,9 @@ int read_ids(reference_run *r, const char *path)
     return failed;
 }
 
-reference_run *state_of(void *context) { return (reference_run *)context; }
-
 void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
 {
-    reference_run *r = state_of(context);
+    reference_run *r = (reference_run *)context;
     if (e->obsolete || (!e->has_context && e->msgid_length == 0))
         return;  // a retired entry, or the header
     // The length a message has: its segments put in.
@@ -182,7 +179,6 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
                "program (one message per paragraph of a --help text, say)\n", pot, e->line, (unsigned)longest,
                SOURCE_TEXT_LIMIT);
         run->errors++;
-        r->too_long++;
         return;
     }
     static char key[FIELD_SIZE * 2];
@@ -217,7 +213,7 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
     }
     k->in_template = true;
     unsigned at = r->entries++;
-    r->order[at] = (const char *)k;
+    r->order[at] = k;
     r->plain[at] = e->plain;
     r->context[at] = e->has_context ? copy_of(e->context, e->context_length) : nullptr;
     r->text[at] = copy_of(expanded, expanded_length);
@@ -244,7 +240,7 @@ int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out
     static reference_run state;
     reference_run *r = &state;
     memset(r->used, 0, sizeof r->used);
-    r->count = r->entries = r->too_long = 0;
+    r->count = r->entries = 0;
     run->raw_msgids = true;
     if (read_ids(r, ids_path) != 0)
         return 1;
@@ -254,7 +250,7 @@ int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out
             ids_path);
     int failed = 0;
     for (unsigned i = 0; i < r->entries; i++) {
-        const known_id *k = (const known_id *)r->order[i];
+        const known_id *k = r->order[i];
         const char *msgid = r->text[i];
         if (r->context[i]) {
             fputs("# @context ", out);
