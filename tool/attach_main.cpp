@@ -304,7 +304,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < NLS_MAX_LANGUAGES; i++)
         a.skip[i] = stale_ids[i];
     enum { OUTPUT, REFERENCE, BUFFER, HEADER, PREFIX, KEEP_STALE, LEAVE_OUT_REFUSED };
-    static const option_spec options[] = {
+    static const known_option options[] = {
         {"output", 'o', true, OUTPUT}, {"reference", 0, true, REFERENCE}, {"buffer", 0, true, BUFFER},
         {"header", 0, true, HEADER},   {"prefix", 0, true, PREFIX},       {"keep-stale", 0, false, KEEP_STALE},
         {"leave-out-refused", 0, false, LEAVE_OUT_REFUSED}};

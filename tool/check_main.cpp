@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     bool mark = false;
     const char *value_of_option;
     enum { STATISTICS, ATTACHED, MARK, BUFFER, HEADER, PREFIX, PROGRAM };
-    static const option_spec options[] = {
+    static const known_option options[] = {
         {"statistics", 0, false, STATISTICS}, {"attached", 0, false, ATTACHED}, {"mark", 0, false, MARK},
         {"buffer", 0, true, BUFFER},          {"header", 0, true, HEADER},      {"prefix", 0, true, PREFIX},
         {"program", 0, true, PROGRAM}};

@@ -53,24 +53,24 @@ bool buffer_value(const char *value, long *bytes)
     return true;
 }
 
-int next_option(const program_info *program, int argc, char **argv, const option_spec *specs, int count,
+int next_option(const program_info *program, int argc, char **argv, const known_option *options, int count,
                 const char **value, int *operands)
 {
     enum { MAX = 16, HELP = -2, VERSION = -3 };
     static struct option table[MAX + 3];
     static char letters[2 * MAX + 2];
-    static const option_spec *built;
-    if (built != specs) {
+    static const known_option *built;
+    if (built != options) {
         // getopt_long's tables, once: a ':' first, so that a missing value is told apart.
-        built = specs;
+        built = options;
         optind = 1;
         int at = 0, l = 0;
         letters[l++] = ':';
         for (int i = 0; i < count && at < MAX; i++, at++) {
-            table[at] = {specs[i].name, specs[i].takes_value ? required_argument : no_argument, nullptr, i};
-            if (specs[i].letter) {
-                letters[l++] = specs[i].letter;
-                if (specs[i].takes_value)
+            table[at] = {options[i].name, options[i].takes_value ? required_argument : no_argument, nullptr, i};
+            if (options[i].letter) {
+                letters[l++] = options[i].letter;
+                if (options[i].takes_value)
                     letters[l++] = ':';
             }
         }
@@ -102,10 +102,10 @@ int next_option(const program_info *program, int argc, char **argv, const option
     // A long option comes back as its place in the table, a short one as its letter.
     int index = found >= 0 && found < count ? found : -1;
     for (int i = 0; index < 0 && i < count; i++)
-        if (specs[i].letter && specs[i].letter == found)
+        if (options[i].letter && options[i].letter == found)
             index = i;
     if (index < 0)
         return OPTIONS_EXIT + unknown_option(program, given);
     *value = optarg;
-    return specs[index].key;
+    return options[index].key;
 }

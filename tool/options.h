@@ -20,7 +20,7 @@ int missing_value(const program_info *program, const char *option);
 
 // The options a program takes, as a table: the long name, the short letter
 // (0 for none), whether it takes a value, and the key next_option returns.
-struct option_spec {
+struct known_option {
     const char *name;
     char letter;
     bool takes_value;
@@ -36,7 +36,7 @@ struct option_spec {
 // or the status to exit with after --help or --version (0) or a usage
 // error said (2): OPTIONS_EXIT + status.
 enum { OPTIONS_END = -1, OPTIONS_EXIT = -100 };
-int next_option(const program_info *program, int argc, char **argv, const option_spec *specs, int count,
+int next_option(const program_info *program, int argc, char **argv, const known_option *options, int count,
                 const char **value, int *operands);
 
 // A --buffer value: a number of bytes, 0 to 2147483647 (a block's positions

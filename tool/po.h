@@ -70,6 +70,9 @@ struct po_entry {
 // that are no PO file's are reported (run->errors). 0, or 1 when the file
 // does not open (said).
 typedef void (*po_visit)(po_run *run, const char *po, po_entry *e, void *context);
+// The key gettext finds an entry by: its msgid, behind its context and a
+// \x04 where it has one (in a buffer of the function's own).
+const char *po_entry_key(const po_entry *e);
 // Puts each "<PRI...>" of field (length bytes) in as the platform spells it.
 void expand_system_segments(char *field, size_t *length);
 int read_po_entries(po_run *run, const char *po, po_visit visit, void *context);

@@ -112,6 +112,19 @@ void expand_system_segments(char *field, size_t *length)
     *length = n;
 }
 
+const char *po_entry_key(const po_entry *e)
+{
+    static char key[FIELD_SIZE * 2];
+    size_t at = 0;
+    if (e->has_context) {
+        memcpy(key, e->context, e->context_length);
+        at = e->context_length;
+        key[at++] = '\x04';
+    }
+    memcpy(key + at, e->msgid, e->msgid_length + 1);
+    return key;
+}
+
 static void clear_entry(po_entry *e)
 {
     e->line = 0;
@@ -325,14 +338,7 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
     unsigned set, number;
     if (run->reference) {
         // By msgid and context, as gettext finds a translation.
-        static char key[FIELD_SIZE * 2];
-        size_t at = 0;
-        if (e->has_context) {
-            memcpy(key, e->context, e->context_length);
-            at = e->context_length;
-            key[at++] = '\x04';
-        }
-        memcpy(key + at, e->msgid, e->msgid_length + 1);
+        const char *key = po_entry_key(e);
         unsigned i = 0;
         while (i < run->key_count && strcmp(run->keys[i], key) != 0)
             i++;

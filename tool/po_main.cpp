@@ -58,7 +58,7 @@ int main(int argc, char **argv)
     run->charset = "UTF-8";
     const char *output = NULL;
     enum { OUTPUT, CHARSET, IDS_FILE, REFERENCE };
-    static const option_spec options[] = {{"output", 'o', true, OUTPUT},
+    static const known_option options[] = {{"output", 'o', true, OUTPUT},
                                           {"charset", 0, true, CHARSET},
                                           {"ids", 0, true, IDS_FILE},
                                           {"reference", 0, true, REFERENCE}};

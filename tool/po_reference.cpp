@@ -181,14 +181,7 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
         run->errors++;
         return;
     }
-    static char key[FIELD_SIZE * 2];
-    size_t length = 0;
-    if (e->has_context) {
-        memcpy(key, e->context, e->context_length);
-        length = e->context_length;
-        key[length++] = '\x04';
-    }
-    memcpy(key + length, e->msgid, e->msgid_length + 1);
+    const char *key = po_entry_key(e);
     known_id *k = find(r, key);
     if (k && k->in_template)
         return;  // given twice: msgfmt says so; the first stands
