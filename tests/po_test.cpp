@@ -475,7 +475,7 @@ TEST_F(Po, ReferenceKeepsItsIds)
     Outcome r = po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(read_file("P.EN"), std::string("# The program's own texts, made from p.pot by morvelc-po reference (the ids "
-                                             "are kept in ids.txt)\n# @name FILES_FOUND\n1,0:%") +
+                                             "are kept in ids.txt)\n\n# @name FILES_FOUND\n1,0:%") +
                                      PRIdMAX + " files found\n# @context Month\n# @name MONTH_MAY\n1,1:May\n"
                                      "# @context verb\n# @name VERB_MAY\n1,2:May\n# @plural FILE\n1,3:%d file\n"
                                      "1,4:%d files\n# @text\n# @name USE\n1,9:Use%\n");
@@ -544,4 +544,33 @@ TEST_F(Po, ImportByMsgidAgainstTheReference)
     EXPECT_EQ(source.find("Alt"), std::string::npos);
     Outcome checked = run_program({checker_path(), "P.EN", "DE.DE"});
     EXPECT_EQ(checked.status, 0) << checked.out;
+
+    // The way out and back: a context comes back as the msgctxt, the other
+    // messages carry their set,number; the template matches the export
+    // (msgcmp), and the export comes back to the same messages.
+    ASSERT_EQ(po({"export", "P.EN", "DE.DE", "-o", "out.po"}).status, 0);
+    ASSERT_EQ(po({"template", "P.EN", "-o", "out.pot"}).status, 0);
+    const std::string exported = read_file("out.po");
+    for (const char *entry : {"msgctxt \"Month\"\nmsgid \"May\"\nmsgstr \"Mai\"\n",
+                              "msgctxt \"verb\"\nmsgid \"May\"\nmsgstr \"darf\"\n", "msgctxt \"1,9\"\nmsgid \"%d folder\"\n"})
+        EXPECT_NE(exported.find(entry), std::string::npos) << entry << "\n" << exported;
+    EXPECT_EQ(shell("msgcmp --use-fuzzy --use-untranslated out.po out.pot && msgfmt -c -o /dev/null out.po").status, 0);
+    // The singular translation is the translator's to review: fuzzy, from its old msgid.
+    EXPECT_NE(exported.find("#, fuzzy, c-format\n#| msgid \"%d folder\"\nmsgctxt \"1,9\"\n"), std::string::npos);
+    r = po({"--reference", "P.EN", "import", "out.po", "-o", "BACK.DE"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string back = read_file("BACK.DE"), kept = source;
+    const std::string folder = "# @from 8fd2ff90 %d folder\n1,9:%d Ordner\n";
+    kept.erase(kept.find(folder), folder.size());
+    EXPECT_EQ(back.substr(back.find('\n')), kept.substr(kept.find('\n')));
+
+    // A context that reads as a set,number could not be told from one.
+    write_file("q.pot", header + "\nmsgctxt \"1,5\"\nmsgid \"May\"\nmsgstr \"\"\n");
+    r = po({"--ids", "q.txt", "reference", "q.pot", "-o", "Q.EN"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("q.pot:5: error: the msgctxt \"1,5\" reads as a set,number"), std::string::npos) << r.out;
+    write_file("Q.EN", "# @context 2,7\n1,0:May\n");
+    r = po({"template", "Q.EN"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Q.EN:2: error: the context \"2,7\" reads as a set,number"), std::string::npos) << r.out;
 }

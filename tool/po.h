@@ -76,6 +76,9 @@ const char *po_entry_key(const po_entry *e);
 // Puts each "<PRI...>" of field (length bytes) in as the platform spells it.
 void expand_system_segments(char *field, size_t *length);
 int read_po_entries(po_run *run, const char *po, po_visit visit, void *context);
+// A msgctxt as export writes it for a message without a context of its own:
+// "set,number", digits only, each 0 to 255.
+bool parse_po_id(const char *context, unsigned *set, unsigned *number);
 
 // morvelc-po reference: a reference source from a gettext template (pot),
 // its ids kept in ids_path (read when it exists, written anew), the

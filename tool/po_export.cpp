@@ -118,6 +118,21 @@ static void put_entry(po_run *run, FILE *out, const source_messages *reference, 
                       const char *msgid, const char *msgstr, const char *note, const char *msgid_plural = NULL,
                       const char *const *forms = NULL, int count = 0, staleness stale = {false, NULL})
 {
+    // The msgctxt is the message's set,number, or the gettext context its
+    // "# @context" mark keeps (import --reference finds it by that and its msgid).
+    static char context[FIELD_SIZE * 4];
+    const char *kept = reference->line[id] ? reference->context[id] : NULL;
+    unsigned s, n;
+    if (!kept) {
+        snprintf(context, sizeof context, "%u,%u", NLS_SET(id), NLS_NUMBER(id));
+    } else if (parse_po_id(kept, &s, &n)) {
+        report(stderr, "%s:%u: error: the context \"%s\" reads as a set,number: a PO file could not tell them apart\n",
+               reference_path, reference->line[id], kept);
+        run->errors++;
+        return;
+    } else if (!to_utf8(run, reference_path, reference->line[id], kept, context, sizeof context)) {
+        return;
+    }
     const char *comments = reference->line[id] ? reference->comments[id] : NULL;
     char converted[COMMENTS_SIZE * 2];
     if (comments && *comments) {
@@ -149,8 +164,6 @@ static void put_entry(po_run *run, FILE *out, const source_messages *reference, 
     fprintf(out, stale.stale ? "#, fuzzy, %s\n" : "#, %s\n", format);
     if (stale.previous)
         put_po_string(out, "msgid", stale.previous, "#| ");
-    char context[16];
-    snprintf(context, sizeof context, "%u,%u", NLS_SET(id), NLS_NUMBER(id));
     put_po_string(out, "msgctxt", context);
     put_po_string(out, "msgid", msgid);
     if (!msgid_plural) {

@@ -307,8 +307,7 @@ static void check_entry(po_run *run, const char *po, const po_entry *e, unsigned
            "shows its default\n", po, e->line, NLS_SET(id), NLS_NUMBER(id));
 }
 
-// A msgctxt as export writes it: "set,number", digits only, each 0 to 255.
-static bool parse_id(const char *context, unsigned *set, unsigned *number)
+bool parse_po_id(const char *context, unsigned *set, unsigned *number)
 {
     unsigned *parts[] = {set, number};
     const char *p = context;
@@ -342,6 +341,12 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         unsigned i = 0;
         while (i < run->key_count && strcmp(run->keys[i], key) != 0)
             i++;
+        // A message without a context of its own is exported with its
+        // set,number as the msgctxt: found by that, as the plain import finds it.
+        if (i == run->key_count && e->has_context && parse_po_id(e->context, &set, &number))
+            for (i = 0; i < run->key_count; i++)
+                if (run->key_ids[i] == NLS_ID(set, number) && !strchr(run->keys[i], '\x04'))
+                    break;
         if (i == run->key_count) {
             if (!e->fuzzy && (e->msgstr_length || e->form_count))
                 report(stderr, "%s:%u: warning: the msgid is not in the reference (%s): left out\n", po, e->line,
@@ -353,7 +358,7 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
             // An old catalogue, from before the msgid was plural: its translation is form 0.
             report(stderr, "%s:%u: warning: message %u,%u: the reference's message is plural and the translation "
                    "singular: written as form 0 alone, the other numbers show the default\n", po, e->line, set, number);
-    } else if (!e->has_context || !parse_id(e->context, &set, &number)) {
+    } else if (!e->has_context || !parse_po_id(e->context, &set, &number)) {
         report(stderr, "%s:%u: error: the msgctxt must be the message's \"set,number\"\n", po, e->line);
         run->errors++;
         return;

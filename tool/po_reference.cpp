@@ -181,6 +181,13 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
         run->errors++;
         return;
     }
+    unsigned s, n;
+    if (e->has_context && parse_po_id(e->context, &s, &n)) {
+        report(stderr, "%s:%u: error: the msgctxt \"%s\" reads as a set,number: an exported PO file could not tell "
+               "them apart\n", pot, e->line, e->context);
+        run->errors++;
+        return;
+    }
     const char *key = po_entry_key(e);
     known_id *k = find(r, key);
     if (k && k->in_template)
@@ -239,7 +246,7 @@ int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out
         return 1;
     if (read_po_entries(run, pot, visit_template, r) != 0 || run->errors)
         return 1;
-    fprintf(out, "# The program's own texts, made from %s by morvelc-po reference (the ids are kept in %s)\n", pot,
+    fprintf(out, "# The program's own texts, made from %s by morvelc-po reference (the ids are kept in %s)\n\n", pot,
             ids_path);
     int failed = 0;
     for (unsigned i = 0; i < r->entries; i++) {
