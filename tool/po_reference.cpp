@@ -68,15 +68,15 @@ bool name_taken(const reference_run *r, const char *name)
 
 // A name for the header from the msgid's words: upper-case letters and
 // digits joined by '_', at most four words, unique among the file's.
-void name_from_text(reference_run *r, const char *text, char *name)
+void name_from_text(reference_run *r, const char *text, bool plain, char *name)
 {
     char base[NAME_SIZE - 4];
     size_t n = 0;
     int words = 0;
     for (const char *p = text; *p && words < 4 && n + 2 < sizeof base;) {
         while (*p && !((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9'))) {
-            if (*p++ != '%')
-                continue;
+            if (*p++ != '%' || plain)
+                continue;  // a plain text's '%' is no conversion
             // A conversion is no word: its flags, width, length and letter, or a system segment.
             if (*p == '<')
                 while (*p && *p++ != '>')
@@ -204,7 +204,7 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
         static char words[FIELD_SIZE * 2];
         snprintf(words, sizeof words, "%s %s", e->has_context ? e->context : "", e->msgid);
         char name[NAME_SIZE];
-        name_from_text(r, words, name);
+        name_from_text(r, words, e->plain, name);
         k = &r->ids[r->count++];
         k->key = copy_of(key, strlen(key));
         k->id = id;
