@@ -196,11 +196,21 @@ int host_lock(int fd)
 int64_t host_copy_range(int, int64_t, int) { return 0; }
 
 // The code page a character set's name gives: "UTF-8", "CP850", "IBM850",
-// "ISO-8859-15", "WINDOWS-1252" (any case); 0 for none the system has.
+// "ISO-8859-15", "WINDOWS-1252", "KOI8-R", "EUC-JP", "BIG5"... (any case); 0
+// for none the system has.
 static UINT code_page(const char *name)
 {
     if (!_stricmp(name, "UTF-8") || !_stricmp(name, "UTF8"))
         return CP_UTF8;
+    // The older sets of PO files, by the names their headers give.
+    static const struct {
+        const char *name;
+        UINT page;
+    } named[] = {{"US-ASCII", 20127}, {"ASCII", 20127}, {"KOI8-R", 20866}, {"KOI8-U", 21866}, {"EUC-JP", 20932},
+                 {"EUC-KR", 51949}, {"SHIFT_JIS", 932}, {"BIG5", 950}, {"GB2312", 936}, {"GBK", 936}, {"TIS-620", 874}};
+    for (const auto &set : named)
+        if (!_stricmp(name, set.name))
+            return IsValidCodePage(set.page) ? set.page : 0;
     static const struct {
         const char *prefix;
         UINT base;

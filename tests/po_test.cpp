@@ -181,6 +181,8 @@ TEST_F(Po, ImportRefusesWhatTheCompilerWouldNot)
         {"conversions that are not the msgid's", header + "msgctxt \"1,1\"\nmsgid \"%d of %s\"\nmsgstr \"%s von %d\"\n",
          "p.po:4: warning: message 1,1: the translation's conversions are not the msgid's: the program shows its default\n"
          "p.po: 1 messages; left out: 0 fuzzy, 0 untranslated\n"},
+        {"a msgid that is no printf format, unflagged", header + "msgctxt \"1,1\"\nmsgid \"%b %e  %Y\"\nmsgstr \"%e. %b %Y\"\n",
+         "p.po: 1 messages; left out: 0 fuzzy, 0 untranslated\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -573,4 +575,51 @@ TEST_F(Po, ImportByMsgidAgainstTheReference)
     r = po({"template", "Q.EN"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("Q.EN:2: error: the context \"2,7\" reads as a set,number"), std::string::npos) << r.out;
+}
+
+// A PO file in the character set its header names, as older catalogues
+// are (msgfmt reads them so): imported as its UTF-8 twin is, a translator's
+// name in the comments above the header too, and read from a pipe alike.
+// Big5 puts a backslash byte inside a character (許): no escape there.
+TEST_F(Po, ImportReadsTheCharsetTheHeaderNames)
+{
+    const struct {
+        const char *charset, *translation, *translator;
+    } cases[] = {
+        {"ISO-8859-2", "Zażółć %d gęślą jaźń", "Łukasz"}, {"KOI8-R", "Найдено %d файлов", "Сергей"},
+        {"EUC-JP", "%d 個のファイル", "山田"}, {"BIG5", "%d 許功", "王"}, {"iso-8859-1", "Größe %d", "Jörg"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.charset);
+        const std::string utf8 = std::string("# Translator: ") + c.translator +
+                                 "\nmsgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                 "#, c-format\nmsgctxt \"1,1\"\nmsgid \"%d files\"\nmsgstr \"" + c.translation + "\"\n";
+        std::string legacy = utf8;
+        legacy.replace(legacy.find("UTF-8"), 5, c.charset);
+        write_file("utf8.po", utf8);
+        write_file("legacy.utf8", legacy);
+        ASSERT_EQ(shell(std::string("iconv -f UTF-8 -t ") + c.charset + " legacy.utf8 > legacy.po && msgfmt -c -o /dev/null legacy.po")
+                      .status, 0);
+        ASSERT_EQ(po({"import", "utf8.po", "-o", "UTF8.DE"}).status, 0);
+        Outcome r = po({"import", "legacy.po", "-o", "LEGACY.DE"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string expected = read_file("UTF8.DE"), got = read_file("LEGACY.DE");
+        EXPECT_EQ(got.substr(got.find('\n')), expected.substr(expected.find('\n')));
+        EXPECT_NE(got.find(std::string("1,1:") + c.translation + "\n"), std::string::npos) << got;
+        Outcome piped = shell("cat legacy.po | " + po_path() + " import /dev/stdin");
+        EXPECT_EQ(piped.status, 0) << piped.out;
+        EXPECT_NE(piped.out.find(std::string("1,1:") + c.translation + "\n"), std::string::npos) << piped.out;
+    }
+    // A byte the named set does not have, and a set the system does not know.
+    write_file("bad.po", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=BIG5\\n\"\n\n"
+                         "msgctxt \"1,1\"\nmsgid \"a\"\nmsgstr \"\x81\"\n");
+    Outcome r = po({"import", "bad.po"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("bad.po:7: error: a byte that is not valid BIG5"), std::string::npos) << r.out;
+    write_file("bad.po", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=NO-SUCH-SET\\n\"\n");
+    r = po({"import", "bad.po"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("bad.po: error: the header's charset NO-SUCH-SET is not one this system converts"),
+              std::string::npos)
+        << r.out;
 }

@@ -291,6 +291,12 @@ static void check_entry(po_run *run, const char *po, const po_entry *e, unsigned
     }
     if (e->plain)
         return;
+    // A msgid that is no printf format (a strftime pattern "%b %e", "Use%")
+    // is plain text to the checker and the program alike, flagged or not.
+    nls_format_parse parse;
+    nls_parse_format(msgid, &parse);
+    if (!e->c_format && (parse.error == nls_format_error::stray_percent || parse.error == nls_format_error::not_accepted))
+        return;
     bool numbered;
     int compared = nls_conversions_compare(msgstr, msgid, &numbered);
     if (compared == 2)
@@ -409,32 +415,127 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         counts->messages++;
 }
 
+// A PO file's lines as they are read. Its header says its character set
+// (Content-Type: ...; charset=), which older catalogues give as ISO-8859-2,
+// EUC-JP or KOI8-R: the lines up to the header's end are held until it is
+// known (so that a pipe reads as well as a file), and every line is handed
+// out converted to UTF-8.
+struct po_lines {
+    FILE *in;
+    char charset[64];  // the file's, when it is not UTF-8; "" otherwise
+    char held[65536];
+    size_t held_length, held_at;
+};
+
+// The value of the first "charset=" in text, up to a blank, ';', '\' or '"'.
+static void charset_of(const char *text, char *charset, size_t size)
+{
+    const char *value = strstr(text, "charset=");
+    if (!value || charset[0])
+        return;
+    value += strlen("charset=");
+    size_t length = strcspn(value, " \t;\\\"\r\n");
+    snprintf(charset, size, "%.*s", (int)(length < size ? length : size - 1), value);
+}
+
+// Reads the lines up to the header's end (its msgid "" and msgstr, before
+// any other entry) and finds the character set it names.
+static void hold_header(po_lines *lines)
+{
+    static char line[FIELD_SIZE * 2];
+    char found[sizeof lines->charset] = "";
+    bool header = false, context = false;
+    lines->held_length = lines->held_at = 0;
+    while (lines->held_length + sizeof line < sizeof lines->held && fgets(line, sizeof line, lines->in)) {
+        size_t length = strlen(line);
+        memcpy(lines->held + lines->held_length, line, length);
+        lines->held_length += length;
+        if (!memchr(line, '\n', length))
+            break;  // too long, or the last line: the reading says which
+        const char *p = line + strspn(line, " \t");
+        if (*p == '\n' || *p == '\r') {
+            if (header)
+                break;
+            context = false;
+        } else if (*p == '#') {
+            continue;
+        } else if (!strncmp(p, "msgctxt", 7)) {
+            context = true;
+        } else if (!strncmp(p, "msgid ", 6)) {
+            const char *q = p + 6 + strspn(p + 6, " \t");
+            if (header || context || strncmp(q, "\"\"", 2) != 0 || q[2 + strspn(q + 2, " \t\r")] != '\n')
+                break;  // another entry: the header, if any, is behind
+            header = true;
+        } else if (header) {
+            charset_of(p, found, sizeof found);
+        }
+    }
+    lines->charset[0] = 0;
+    if (found[0] && strcasecmp(found, "UTF-8") != 0 && strcasecmp(found, "UTF8") != 0 &&
+        strcmp(found, "CHARSET") != 0)  // a template's placeholder: ASCII, read as UTF-8
+        snprintf(lines->charset, sizeof lines->charset, "%s", found);
+}
+
+// The next line (with its newline, but for a last line without one) into
+// line: its length, or 0 at the end.
+static size_t next_line(po_lines *lines, char *line, size_t size)
+{
+    if (lines->held_at < lines->held_length) {
+        const char *start = lines->held + lines->held_at;
+        const char *end = (const char *)memchr(start, '\n', lines->held_length - lines->held_at);
+        size_t length = end ? (size_t)(end - start) + 1 : lines->held_length - lines->held_at;
+        memcpy(line, start, length);
+        line[length] = 0;
+        lines->held_at += length;
+        return length;
+    }
+    return fgets(line, (int)size, lines->in) ? strlen(line) : 0;
+}
+
 int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
 {
-    FILE *in = fopen(po, "r");
-    if (!in) {
+    static po_lines lines;
+    lines.in = fopen(po, "r");
+    if (!lines.in) {
         report(stderr, "%s: error: can't open because<%s>\n", po, host_error_text(errno));
         return 1;
+    }
+    FILE *in = lines.in;
+    hold_header(&lines);
+    if (lines.charset[0] && !host_knows_charset(lines.charset)) {
+        report(stderr, "%s: error: the header's charset %s is not one this system converts\n", po, lines.charset);
+        run->errors++;
+        fclose(in);
+        return 0;
     }
     static po_entry e;
     clear_entry(&e);
     char *field = NULL;  // the string that continuation lines add to
     size_t *length = NULL;
     bool in_entry = false, has_msgstr = false;
-    static char line[FIELD_SIZE * 2];
+    static char raw[FIELD_SIZE * 2], converted[FIELD_SIZE * 6];
     // The largest form number met before any Plural-Forms header, and its line:
     // checked against the header's nplurals once the file is read.
     unsigned long early_form = 0;
     unsigned early_line = 0;
     for (unsigned number = 1;; number++) {
-        bool end = !fgets(line, sizeof line, in);
-        if (!end && !strchr(line, '\n') && !feof(in)) {
+        size_t raw_length = next_line(&lines, raw, sizeof raw);
+        bool end = raw_length == 0;
+        if (!end && !strchr(raw, '\n') && !feof(in)) {
             report(stderr, "%s:%u: error: line too long\n", po, number);
             run->errors++;
             break;
         }
-        // The file says it is UTF-8 (what the converter writes and reads): every line, comments too.
-        if (!end && !valid_utf8((const unsigned char *)line, strlen(line))) {
+        // Every line is UTF-8, comments too, or the charset the header names.
+        const char *line = raw;
+        if (!end && lines.charset[0]) {
+            if (host_convert(lines.charset, "UTF-8", raw, raw_length, converted, sizeof converted) != 0) {
+                report(stderr, "%s:%u: error: a byte that is not valid %s\n", po, number, lines.charset);
+                run->errors++;
+                continue;
+            }
+            line = converted;
+        } else if (!end && !valid_utf8((const unsigned char *)raw, raw_length)) {
             report(stderr, "%s:%u: error: a byte that is not valid UTF-8\n", po, number);
             run->errors++;
             continue;

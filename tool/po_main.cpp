@@ -5,7 +5,7 @@
 //   morvelc-po [--charset CS] [-o FILE] import PO-FILE
 // Message sources are bytes in the character set CS (UTF-8 unless given; a
 // program for DOS is translated in its code page, CP850 say); PO files are
-// UTF-8. Each entry's msgctxt is the message's "set,number", so that equal
+// written in UTF-8 and read in the character set their header names. Each entry's msgctxt is the message's "set,number", so that equal
 // texts stay apart; every entry is a c-format. Import leaves out fuzzy and
 // untranslated entries, so that the program shows its default rather than a
 // stale text, and says how many. The converted file goes to FILE (or
@@ -43,7 +43,8 @@ static const char usage_text[] =
     "  --reference REF  import a gettext PO file by msgid (and context) against the\n"
     "                   reference source REF made by reference, not by msgctxt\n"
     "  --charset CS     the message sources' character set (default UTF-8; any\n"
-    "                   the C library's iconv knows, CP850 say); PO files are UTF-8\n"
+    "                   the C library's iconv knows, CP850 say); PO files are\n"
+    "                   written in UTF-8, read in the charset their header names\n"
     "  --help           display this help and exit\n"
     "  --version        output version information and exit\n"
     "\n"
