@@ -56,7 +56,8 @@ TEST_F(Po, RoundTripKeepsEveryByte)
         {"bytes from 0x80", "1,2:\xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac\n", ""},
         {"blanks at the ends", "1,2:  two blanks before, one after\\x20\n1,3:\\x20\\x20\n1,4:\\t\n", ""},
         {"comments and blank lines", "# a comment\n\n1,2:after a comment\n   # indented\n1,3:third\n", ""},
-        {"messages missing and extra", "1,8:only the last\n2,0:not in the reference\n", ""},
+        // A message the reference no longer has goes out obsolete (#~) and comes back kept, not compiled.
+        {"messages missing and extra", "1,8:only the last\n2,0:not in the reference\n", "1,8:only the last\n"},
         {"another order than the reference's", "1,3:drei\n1,1:%s: %d\\n\n1,2:zwei\n", ""},
         {"escapes that stand for their letter", "1,2:\\q\\\"\\0\n", ""},
         {"ids given twice", "1,2:first\n1,3:x\n1,2:second\n", "1,2:first\n1,3:x\n"},
@@ -270,15 +271,15 @@ TEST_F(Po, PluralEntriesAndThePluralFormsHeader)
     ASSERT_EQ(po({"import", "pl.po", "-o", "BACK.PL"}).status, 0);
     EXPECT_EQ(read_file("BACK.PL").find("1,10:"), std::string::npos);
 
-    // A fuzzy plural entry is left out whole, as any fuzzy entry is.
+    // A fuzzy plural entry is left out of the block whole, as any fuzzy entry is.
     write_file("fuzzy.po", "msgid \"\"\nmsgstr \"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
                            "#, fuzzy, c-format\nmsgctxt \"2,0\"\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
                            "msgstr[0] \"%d Datei\"\nmsgstr[1] \"%d Dateien\"\n\nmsgctxt \"1,1\"\nmsgid \"x\"\nmsgstr \"y\"\n");
     Outcome r = po({"import", "fuzzy.po", "-o", "F.DE"});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "fuzzy.po: 1 messages; left out: 1 fuzzy, 0 untranslated\n");
-    EXPECT_EQ(read_file("F.DE").find("2,"), std::string::npos) << read_file("F.DE");
-    EXPECT_NE(read_file("F.DE").find("1,1:y"), std::string::npos);
+    EXPECT_EQ(to_hex(compiled("F.DE")).find(to_hex("Datei")), std::string::npos) << read_file("F.DE");
+    EXPECT_NE(read_file("F.DE").find("\n1,1:y"), std::string::npos);
 }
 
 // Another word order, end to end: the example program with a translation
@@ -543,7 +544,9 @@ TEST_F(Po, ImportByMsgidAgainstTheReference)
                                    std::string("\n1,0:%") + PRIdMAX + " Dateien gefunden\n", "# @text\n# @from "})
         EXPECT_NE(source.find(line), std::string::npos) << line << "\n" << source;
     EXPECT_EQ(source.find("Nicht da"), std::string::npos);
-    EXPECT_EQ(source.find("Alt"), std::string::npos);
+    // The obsolete entry is kept for the way back, as comments: not in the block.
+    EXPECT_NE(source.find("\n# @po #~ msgid \"Old\"\n# @po #~ msgstr \"Alt\"\n"), std::string::npos) << source;
+    EXPECT_EQ(to_hex(compiled("DE.DE")).find(to_hex("Alt")), std::string::npos);
     Outcome checked = run_program({checker_path(), "P.EN", "DE.DE"});
     EXPECT_EQ(checked.status, 0) << checked.out;
 
@@ -561,10 +564,14 @@ TEST_F(Po, ImportByMsgidAgainstTheReference)
     EXPECT_NE(exported.find("#, fuzzy, c-format\n#| msgid \"%d folder\"\nmsgctxt \"1,9\"\n"), std::string::npos);
     r = po({"--reference", "P.EN", "import", "out.po", "-o", "BACK.DE"});
     EXPECT_EQ(r.status, 0) << r.out;
-    std::string back = read_file("BACK.DE"), kept = source;
+    // It comes back as the translator's to review: kept, out of the block.
+    const std::string back = read_file("BACK.DE");
+    EXPECT_NE(back.find("# @po #, fuzzy, c-format\n# @po #| msgid \"%d folder\"\n"), std::string::npos) << back;
+    std::string wanted = source;
     const std::string folder = "# @from 8fd2ff90 %d folder\n1,9:%d Ordner\n";
-    kept.erase(kept.find(folder), folder.size());
-    EXPECT_EQ(back.substr(back.find('\n')), kept.substr(kept.find('\n')));
+    wanted.erase(wanted.find(folder), folder.size());
+    write_file("WANTED.DE", wanted);
+    EXPECT_EQ(to_hex(compiled("BACK.DE")), to_hex(compiled("WANTED.DE")));
 
     // A context that reads as a set,number could not be told from one.
     write_file("q.pot", header + "\nmsgctxt \"1,5\"\nmsgid \"May\"\nmsgstr \"\"\n");
@@ -603,7 +610,10 @@ TEST_F(Po, ImportReadsTheCharsetTheHeaderNames)
         ASSERT_EQ(po({"import", "utf8.po", "-o", "UTF8.DE"}).status, 0);
         Outcome r = po({"import", "legacy.po", "-o", "LEGACY.DE"});
         ASSERT_EQ(r.status, 0) << r.out;
-        const std::string expected = read_file("UTF8.DE"), got = read_file("LEGACY.DE");
+        // The same, but for the header's charset, kept as it was.
+        std::string expected = read_file("UTF8.DE");
+        const std::string got = read_file("LEGACY.DE");
+        expected.replace(expected.find("charset=UTF-8"), 13, std::string("charset=") + c.charset);
         EXPECT_EQ(got.substr(got.find('\n')), expected.substr(expected.find('\n')));
         EXPECT_NE(got.find(std::string("1,1:") + c.translation + "\n"), std::string::npos) << got;
         Outcome piped = shell("cat legacy.po | " + po_path() + " import /dev/stdin");
@@ -622,4 +632,86 @@ TEST_F(Po, ImportReadsTheCharsetTheHeaderNames)
     EXPECT_NE(r.out.find("bad.po: error: the header's charset NO-SUCH-SET is not one this system converts"),
               std::string::npos)
         << r.out;
+}
+
+// What a translator writes in a PO editor comes back from the source:
+// translator comments, the header's fields and comments, and obsolete
+// entries (#~), equal after import and export (msgcat normalises both). A
+// comment longer than a source line holds is split, never read as a message.
+// A message the reference drops goes out obsolete and stays out of the
+// block; when the reference brings it back, so does its translation
+// (translated as it was, or fuzzy when its text changed).
+TEST_F(Po, TheTranslatorsWorkComesBack)
+{
+    if (shell("command -v msgcat").status != 0)
+        GTEST_SKIP() << "gettext's msgcat is not installed";
+    const std::string one = "# @name ONE\n1,1:one\n", two = "1,2:two\n", files = "# @plural FILES\n1,3:%d file\n1,4:%d files\n";
+    write_file("P.EN", one + two + files);
+    write_file("DE.DE", "255,255:nplurals=2; plural=(n != 1);\n1,1:eins\n1,2:zwei\n1,3:%d Datei\n1,4:%d Dateien\n");
+    ASSERT_EQ(po({"export", "P.EN", "DE.DE", "-o", "out.po"}).status, 0);
+    ASSERT_EQ(po({"import", "out.po", "-o", "DE.DE"}).status, 0);  // the marks, as a translator's file has them
+    ASSERT_EQ(po({"export", "P.EN", "DE.DE", "-o", "out.po"}).status, 0);
+    std::string edited = read_file("out.po");
+    auto replace = [&](const std::string &from, const std::string &to) {
+        size_t at = edited.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        edited.replace(at, from.size(), to);
+    };
+    replace("msgid \"\"\n", "# German translation of P.\n# Jana Beispiel <jana@example.org>, 2026.\n#\nmsgid \"\"\n");
+    replace("Last-Translator: FULL NAME <EMAIL@ADDRESS>", "Last-Translator: Jana Beispiel <jana@example.org>");
+    replace("Language-Team: LANGUAGE <LL@li.org>", "Language-Team: German <de@example.org>");
+    replace("#: P.EN:2\n", "# Übersetzer: \"eins\" passt.\n# " + std::string(700, 'w') + "\n#: P.EN:2\n");
+    replace("#, c-format\nmsgctxt \"1,3\"", "# noch zu prüfen\n#, fuzzy, c-format\n#| msgid \"%d old file\"\nmsgctxt \"1,3\"");
+    edited += "\n# weg, seit 2.0\n#~ msgctxt \"3,0\"\n#~ msgid \"gone\"\n#~ msgstr \"weg\"\n";
+    write_file("edited.po", edited);
+    ASSERT_EQ(shell("msgfmt -c -o /dev/null edited.po").status, 0);
+
+    ASSERT_EQ(po({"import", "edited.po", "-o", "BACK.DE"}).status, 0);
+    const std::string back = read_file("BACK.DE");
+    for (size_t at = 0, end; at < back.size(); at = end + 1) {
+        end = back.find('\n', at);
+        EXPECT_LE(end - at, 510u) << back.substr(at, 80);
+    }
+    // The block: what is translated and not fuzzy.
+    write_file("WANTED.DE", "255,255:nplurals=2; plural=(n != 1);\n1,1:eins\n1,2:zwei\n");
+    EXPECT_EQ(to_hex(compiled("BACK.DE")), to_hex(compiled("WANTED.DE")));
+    ASSERT_EQ(po({"export", "P.EN", "BACK.DE", "-o", "again.po"}).status, 0);
+    Outcome normalised = shell("msgcat edited.po -o a.po && msgcat again.po -o b.po && diff -u a.po b.po");
+    EXPECT_EQ(normalised.status, 0) << normalised.out;
+    Outcome checked = shell("msgfmt -c -o /dev/null again.po 2>&1");
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    EXPECT_EQ(checked.out.find("initial default value"), std::string::npos) << checked.out;
+    // And once more: nothing doubles.
+    ASSERT_EQ(po({"import", "again.po", "-o", "BACK2.DE"}).status, 0);
+    ASSERT_EQ(po({"export", "P.EN", "BACK2.DE", "-o", "again2.po"}).status, 0);
+    EXPECT_EQ(read_file("again2.po"), read_file("again.po"));
+
+    // The reference drops 1,2: out obsolete, with its comment; back in, kept out of the block.
+    write_file("P.EN", one + files);
+    ASSERT_EQ(po({"export", "P.EN", "BACK.DE", "-o", "dropped.po"}).status, 0);
+    const std::string dropped = read_file("dropped.po");
+    EXPECT_NE(dropped.find("#~ msgctxt \"1,2\"\n#~ msgid \"two\"\n#~ msgstr \"zwei\"\n"), std::string::npos) << dropped;
+    EXPECT_EQ(dropped.find("msgstr \"zwei\"\n\n#~"), std::string::npos);
+    EXPECT_EQ(shell("msgfmt -c -o /dev/null dropped.po").status, 0);
+    ASSERT_EQ(po({"import", "dropped.po", "-o", "DROPPED.DE"}).status, 0);
+    EXPECT_EQ(to_hex(compiled("DROPPED.DE")).find(to_hex("zwei")), std::string::npos);
+
+    // It comes back as it was: translated. Changed: fuzzy, from its old text.
+    write_file("P.EN", one + two + files);
+    ASSERT_EQ(po({"export", "P.EN", "DROPPED.DE", "-o", "returned.po"}).status, 0);
+    const std::string returned = read_file("returned.po");
+    EXPECT_NE(returned.find("#, c-format\nmsgctxt \"1,2\"\nmsgid \"two\"\nmsgstr \"zwei\"\n"), std::string::npos) << returned;
+    EXPECT_EQ(returned.find("#~ msgctxt \"1,2\""), std::string::npos) << returned;
+    write_file("P.EN", one + "1,2:two!\n" + files);
+    ASSERT_EQ(po({"export", "P.EN", "DROPPED.DE", "-o", "changed.po"}).status, 0);
+    const std::string changed = read_file("changed.po");
+    EXPECT_NE(changed.find("#, fuzzy, c-format\n#| msgid \"two\"\nmsgctxt \"1,2\"\nmsgid \"two!\"\nmsgstr \"zwei\"\n"),
+              std::string::npos)
+        << changed;
+    EXPECT_EQ(shell("msgfmt -c -o /dev/null returned.po && msgfmt -c -o /dev/null changed.po").status, 0);
+    // A kept entry for a message translated since is not written a second time.
+    write_file("TWICE.DE", "255,255:nplurals=2; plural=(n != 1);\n1,2:zwei\n\n# @po #, fuzzy\n# @po msgctxt \"1,2\"\n# @po msgid \"two!\"\n# @po msgstr \"zwo\"\n");
+    ASSERT_EQ(po({"export", "P.EN", "TWICE.DE", "-o", "twice.po"}).status, 0);
+    EXPECT_EQ(read_file("twice.po").find("zwo"), std::string::npos) << read_file("twice.po");
+    EXPECT_EQ(shell("msgfmt -c -o /dev/null twice.po").status, 0);
 }

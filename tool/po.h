@@ -42,6 +42,12 @@ struct source_messages {
     uint32_t from[IDS];                 // with this hash
     char *from_text[IDS];               // and this text (in source escapes), or NULL
     char *context[IDS];                 // a "# @context" mark's text above it, or NULL
+    // What import kept of the PO file, in "# @po LINE" comments (LINE in
+    // source escapes, continued by "# @po+ " lines): the compiler skips them.
+    char *po_lines[IDS];                // the translator comments of its entry, '\n'-separated, or NULL
+    char *po_head;                      // the header's comments and fields, '\n'-separated, or NULL
+    char **po_tail;                     // the obsolete entries (#~), each its lines, '\n'-separated
+    unsigned po_tail_count;
     unsigned repeats;
 };
 
@@ -62,6 +68,13 @@ struct po_entry {
     char forms[NLS_PLURAL_FORMS_MAX][FIELD_SIZE];  // msgstr[k]
     size_t form_length[NLS_PLURAL_FORMS_MAX];
     int form_count;
+    // Its translator comments ("# ..."), and for an obsolete entry every
+    // line of it, as read (in UTF-8, each line ending in '\n').
+    char comments[COMMENTS_SIZE];
+    size_t comments_length;
+    char lines[FIELD_SIZE * 4];
+    size_t lines_length;
+    bool lines_cut;  // more than lines holds
 };
 
 // Reads the PO file's entries, handing each to visit once its lines are read
@@ -76,6 +89,10 @@ const char *po_entry_key(const po_entry *e);
 // Puts each "<PRI...>" of field (length bytes) in as the platform spells it.
 void expand_system_segments(char *field, size_t *length);
 int read_po_entries(po_run *run, const char *po, po_visit visit, void *context);
+// Decodes the C string at p (just behind its opening quote) and appends it
+// to field (FIELD_SIZE bytes). Returns 0, or -1 for a malformed string or a
+// field too long.
+int append_po_string(const char *p, char *field, size_t *length);
 // A msgctxt as export writes it for a message without a context of its own:
 // "set,number", digits only, each 0 to 255.
 bool parse_po_id(const char *context, unsigned *set, unsigned *number);

@@ -112,11 +112,13 @@ static const char *to_utf8(po_run *run, const char *path, unsigned line, const c
 struct staleness {
     bool stale;
     const char *previous;  // UTF-8, or NULL
+    bool kept_fuzzy;       // fuzzy in the PO file it came from: no note of why
 };
 
 static void put_entry(po_run *run, FILE *out, const source_messages *reference, const char *reference_path, unsigned id,
                       const char *msgid, const char *msgstr, const char *note, const char *msgid_plural = NULL,
-                      const char *const *forms = NULL, int count = 0, staleness stale = {false, NULL})
+                      const char *const *forms = NULL, int count = 0, staleness stale = {false, NULL, false},
+                      const char *translator_comments = NULL)
 {
     // The msgctxt is the message's set,number, or the gettext context its
     // "# @context" mark keeps (import --reference finds it by that and its msgid).
@@ -147,6 +149,8 @@ static void put_entry(po_run *run, FILE *out, const source_messages *reference, 
         }
     }
     fputc('\n', out);
+    if (translator_comments)
+        fputs(translator_comments, out);
     for (const char *c = comments; c && *c;) {
         const char *end = strchr(c, '\n');
         fprintf(out, "#. %.*s\n", (int)(end - c), c);
@@ -154,7 +158,7 @@ static void put_entry(po_run *run, FILE *out, const source_messages *reference, 
     }
     if (note)
         fprintf(out, "#. %s\n", note);
-    if (stale.stale && !stale.previous)
+    if (stale.stale && !stale.previous && !stale.kept_fuzzy)
         fputs("#. the default changed since this was translated\n", out);
     if (run->template_mode)
         fprintf(out, "#. a translation holds at most %d bytes (in the program's character set)\n", SOURCE_TEXT_LIMIT);
@@ -195,7 +199,7 @@ static unsigned plural_owner(const source_messages *reference, unsigned id)
 static staleness staleness_of(po_run *run, const source_messages *reference, const source_messages *translation,
                               const char *translation_path, unsigned id, bool plural)
 {
-    staleness found = {false, NULL};
+    staleness found = {false, NULL, false};
     if (!translation || !translation->line[id] || !translation->marked[id] || !reference->line[id])
         return found;
     uint32_t now = plural && reference->line[id + 1] ? from_hash_plural(reference->text[id], reference->text[id + 1])
@@ -235,8 +239,329 @@ static void put_plural(po_run *run, FILE *out, const source_messages *reference,
             form_texts[k] = texts[k];
         }
     }
+    // The translator's comments import kept, converted where the text is.
+    static char comments[COMMENTS_SIZE * 2];
+    const char *kept = translation && translation->line[id] ? translation->po_lines[id] : NULL;
+    if (kept && host_convert(run->charset, "UTF-8", kept, strlen(kept), comments, sizeof comments) != 0) {
+        report(stderr, "%s:%u: error: a line kept of the PO file is not valid %s\n", translation_path,
+               translation->line[id], run->charset);
+        run->errors++;
+        return;
+    }
     put_entry(run, out, reference, reference_path, id, singular, "", NULL, plural, form_texts, forms,
-              staleness_of(run, reference, translation, translation_path, id, true));
+              staleness_of(run, reference, translation, translation_path, id, true), kept ? comments : NULL);
+}
+
+// --- what import kept of the PO file ---------------------------------------------
+
+// Kept lines (in the sources' character set) in UTF-8; NULL after reporting.
+static const char *kept_utf8(po_run *run, const char *path, const char *kept, char *out, size_t size)
+{
+    if (host_convert(run->charset, "UTF-8", kept, strlen(kept), out, size) != 0) {
+        report(stderr, "%s: error: a line kept of the PO file is not valid %s, or too long\n", path, run->charset);
+        run->errors++;
+        return NULL;
+    }
+    return out;
+}
+
+// The translator comments among lines: "#" and a blank, or "#" alone.
+static void translator_comments_of(const char *lines, char *out, size_t size)
+{
+    size_t used = 0;
+    out[0] = 0;
+    for (const char *p = lines; *p;) {
+        size_t length = strcspn(p, "\n");
+        if (p[0] == '#' && (p[1] == ' ' || p[1] == '\t' || length == 1) && used + length + 2 <= size) {
+            memcpy(out + used, p, length);
+            used += length;
+            out[used++] = '\n';
+            out[used] = 0;
+        }
+        p += length + (p[length] == '\n');
+    }
+}
+
+// An entry kept (UTF-8: an obsolete one's "#~" lines, a fuzzy one's own),
+// read into e, its previous msgid ("#| msgid") into previous: false when it
+// holds no msgid.
+static bool parse_kept_entry(const char *lines, po_entry *e, char *previous = NULL)
+{
+    size_t previous_length = 0;
+    if (previous)
+        previous[0] = 0;
+    e->fuzzy = false;
+    e->has_context = e->plural = false;
+    e->context_length = e->msgid_length = e->msgid_plural_length = e->msgstr_length = 0;
+    e->context[0] = e->msgid[0] = e->msgid_plural[0] = e->msgstr[0] = 0;
+    e->form_count = 0;
+    for (int k = 0; k < NLS_PLURAL_FORMS_MAX; k++)
+        e->forms[k][0] = 0, e->form_length[k] = 0;
+    bool msgid = false, in_previous = false;
+    char *field = NULL;
+    size_t *length = NULL;
+    static char line[FIELD_SIZE * 4];
+    for (const char *p = lines; *p;) {
+        size_t n = strcspn(p, "\n");
+        snprintf(line, sizeof line, "%.*s", (int)n, p);
+        p += n + (p[n] == '\n');
+        if (!strncmp(line, "#,", 2) && strstr(line, "fuzzy"))
+            e->fuzzy = true;
+        if (!strncmp(line, "#|", 2) || !strncmp(line, "#~|", 3)) {
+            // The previous msgid, and its continuation lines ("#| msgctxt" and the rest are skipped).
+            const char *q = line + (line[1] == '|' ? 2 : 3);
+            q += strspn(q, " \t");
+            if (!strncmp(q, "msgid ", 6))
+                in_previous = true, q += 6 + strspn(q + 6, " \t");
+            else if (*q != '"')
+                in_previous = false;
+            if (in_previous && previous && *q == '"' && append_po_string(q + 1, previous, &previous_length) != 0)
+                previous[0] = 0;
+            field = NULL;
+            continue;
+        }
+        in_previous = false;
+        if (line[0] == '#' && line[1] != '~')
+            continue;  // a comment
+        const char *q = line + (line[0] == '#' ? 2 : 0);
+        q += strspn(q, " \t");
+        if (!strncmp(q, "msgctxt ", 8))
+            field = e->context, length = &e->context_length, e->has_context = true, q += 8;
+        else if (!strncmp(q, "msgid_plural ", 13))
+            field = e->msgid_plural, length = &e->msgid_plural_length, e->plural = true, q += 13;
+        else if (!strncmp(q, "msgid ", 6))
+            field = e->msgid, length = &e->msgid_length, msgid = true, q += 6;
+        else if (!strncmp(q, "msgstr ", 7))
+            field = e->msgstr, length = &e->msgstr_length, q += 7;
+        else if (!strncmp(q, "msgstr[", 7) && q[7] >= '0' && q[7] < '0' + NLS_PLURAL_FORMS_MAX && q[8] == ']') {
+            int k = q[7] - '0';
+            field = e->forms[k], length = &e->form_length[k], q += 9;
+            if (k + 1 > e->form_count)
+                e->form_count = k + 1;
+        } else if (*q != '"')
+            field = NULL;
+        q += strspn(q, " \t");
+        if (field && *q == '"' && append_po_string(q + 1, field, length) != 0)
+            field = NULL;
+    }
+    return msgid;
+}
+
+// The obsolete entries a translation source keeps, by the key gettext finds
+// an entry by ("context\x04msgid"), each written once: given back to life,
+// or as it was at the end.
+struct kept_entries {
+    unsigned count;
+    char **keys;
+    bool *used;
+};
+
+static int kept_entries_read(po_run *run, const source_messages *translation, const char *path, kept_entries *kept)
+{
+    kept->count = translation->po_tail_count;
+    kept->keys = (char **)calloc(kept->count + 1, sizeof *kept->keys);
+    kept->used = (bool *)calloc(kept->count + 1, sizeof *kept->used);
+    if (!kept->keys || !kept->used) {
+        report(stderr, "%s: error: no memory for the obsolete entries it keeps\n", path);
+        run->errors++;
+        return 1;
+    }
+    static char utf8[FIELD_SIZE * 16];
+    static po_entry e;
+    for (unsigned i = 0; i < kept->count; i++)
+        if (kept_utf8(run, path, translation->po_tail[i], utf8, sizeof utf8) && parse_kept_entry(utf8, &e))
+            kept->keys[i] = strdup(po_entry_key(&e));
+    return 0;
+}
+
+static void kept_entries_free(kept_entries *kept)
+{
+    for (unsigned i = 0; i < kept->count; i++)
+        free(kept->keys[i]);
+    free(kept->keys);
+    free(kept->used);
+}
+
+// The key of the reference's message id as its entry has it (its msgctxt,
+// \x04, its msgid, in UTF-8), its msgid, and the length of its msgctxt.
+static bool reference_key(po_run *run, const source_messages *reference, const char *reference_path, unsigned id,
+                          char *msgid, size_t msgid_size, char *key, size_t key_size, size_t *context_length)
+{
+    static char context[FIELD_SIZE * 4];
+    if (!to_utf8(run, reference_path, reference->line[id], reference->text[id], msgid, msgid_size))
+        return false;
+    if (reference->context[id]) {
+        if (!to_utf8(run, reference_path, reference->line[id], reference->context[id], context, sizeof context))
+            return false;
+    } else {
+        snprintf(context, sizeof context, "%u,%u", NLS_SET(id), NLS_NUMBER(id));
+    }
+    snprintf(key, key_size, "%s\x04%s", context, msgid);
+    *context_length = strlen(context);
+    return true;
+}
+
+// Whether an entry of the reference has the key: it is written as a live
+// entry, and an obsolete one with its msgctxt and msgid would be a second.
+static bool reference_has_key(po_run *run, const source_messages *reference, const char *reference_path, const char *key)
+{
+    static char msgid[FIELD_SIZE * 4], own[FIELD_SIZE * 8];
+    size_t context_length;
+    for (unsigned i = 0; i < reference->count; i++) {
+        unsigned id = reference->ids[i];
+        if (id != NLS_PLURAL_RULE && (id == 0 || !reference->plural[id - 1] || !reference->line[id - 1]) &&
+            reference_key(run, reference, reference_path, id, msgid, sizeof msgid, own, sizeof own, &context_length) &&
+            !strcmp(own, key))
+            return true;
+    }
+    return false;
+}
+
+// The reference's message id, which the translation lacks, with what an
+// obsolete entry kept for it: one with its msgctxt and msgid comes back
+// translated, as msgmerge brings it back; one with its set,number but another
+// msgid comes back fuzzy, that msgid its previous one. true when written.
+static bool revive(po_run *run, FILE *out, const source_messages *reference, const char *reference_path,
+                   const source_messages *translation, const char *translation_path, kept_entries *kept, unsigned id,
+                   int forms)
+{
+    if (!kept->count)
+        return false;
+    static char msgid[FIELD_SIZE * 4], plural[FIELD_SIZE * 4], key[FIELD_SIZE * 8];
+    bool is_plural = reference->plural[id];
+    size_t context_length;
+    if (!reference_key(run, reference, reference_path, id, msgid, sizeof msgid, key, sizeof key, &context_length))
+        return false;
+    if (is_plural && !to_utf8(run, reference_path, reference->line[id],
+                              reference->line[id + 1] ? reference->text[id + 1] : reference->text[id], plural, sizeof plural))
+        return false;
+    unsigned found = kept->count;
+    bool same = false;
+    for (unsigned i = 0; i < kept->count && !same; i++) {
+        if (kept->used[i] || !kept->keys[i])
+            continue;
+        if (!strcmp(kept->keys[i], key))
+            found = i, same = true;
+        else if (found == kept->count && !reference->context[id] && !strncmp(kept->keys[i], key, context_length + 1))
+            found = i;
+    }
+    if (found == kept->count)
+        return false;
+    static char utf8[FIELD_SIZE * 16], comments[COMMENTS_SIZE], previous[FIELD_SIZE];
+    static po_entry e;
+    if (!kept_utf8(run, translation_path, translation->po_tail[found], utf8, sizeof utf8) ||
+        !parse_kept_entry(utf8, &e, previous))
+        return false;
+    kept->used[found] = true;
+    translator_comments_of(utf8, comments, sizeof comments);
+    // Fuzzy as it was in its PO file (with the previous msgid it had), or
+    // fuzzy now, its own msgid the previous one.
+    staleness stale = {!same || e.fuzzy, !same ? e.msgid : previous[0] ? previous : NULL, same && e.fuzzy};
+    if (!is_plural) {
+        put_entry(run, out, reference, reference_path, id, msgid, e.form_count ? e.forms[0] : e.msgstr, NULL, NULL, NULL,
+                  0, stale, comments);
+        return true;
+    }
+    const char *form_texts[NLS_PLURAL_FORMS_MAX];
+    for (int k = 0; k < forms; k++)
+        form_texts[k] = k < e.form_count ? e.forms[k] : k == 0 ? e.msgstr : "";
+    put_entry(run, out, reference, reference_path, id, msgid, "", NULL, plural, form_texts, forms, stale, comments);
+    return true;
+}
+
+// An entry kept that nothing brought back, as an obsolete one: its lines as
+// they were, those of a fuzzy entry behind "#~" (as msgmerge retires one).
+static void put_kept_obsolete(FILE *out, const char *lines)
+{
+    fputc('\n', out);
+    for (const char *p = lines; *p;) {
+        size_t length = strcspn(p, "\n");
+        if (p[0] == '#' && p[1] == '|')
+            fprintf(out, "#~%.*s\n", (int)length, p + 1);
+        else if (p[0] != '#' && length)
+            fprintf(out, "#~ %.*s\n", (int)length, p);
+        else
+            fprintf(out, "%.*s\n", (int)length, p);
+        p += length + (p[length] == '\n');
+    }
+}
+
+// A translation's message that the reference no longer has, as an obsolete
+// entry (#~), as msgmerge writes one: the reference text it was made from
+// (its mark's) as the msgid where the mark keeps it, else its own text.
+static void put_obsolete(po_run *run, FILE *out, const source_messages *translation, const char *translation_path,
+                         unsigned id)
+{
+    static char msgid[FIELD_SIZE * 4], msgstr[FIELD_SIZE * 4], escaped[SOURCE_LINE_SIZE], comments[COMMENTS_SIZE * 2];
+    const char *original = translation->text[id];
+    if (translation->marked[id] && translation->from_text[id]) {
+        snprintf(escaped, sizeof escaped, "%s", translation->from_text[id]);
+        unescape_text(escaped);
+        original = escaped;
+    }
+    if (!to_utf8(run, translation_path, translation->line[id], original, msgid, sizeof msgid) ||
+        !to_utf8(run, translation_path, translation->line[id], translation->text[id], msgstr, sizeof msgstr))
+        return;
+    fputc('\n', out);
+    if (translation->po_lines[id] &&
+        kept_utf8(run, translation_path, translation->po_lines[id], comments, sizeof comments))
+        fputs(comments, out);
+    char context[16];
+    snprintf(context, sizeof context, "%u,%u", NLS_SET(id), NLS_NUMBER(id));
+    put_po_string(out, "msgctxt", context, "#~ ");
+    put_po_string(out, "msgid", msgid, "#~ ");
+    put_po_string(out, "msgstr", msgstr, "#~ ");
+}
+
+// One header field as a line of the header's msgstr.
+static void put_header_field(FILE *out, const char *field, size_t length)
+{
+    fputc('"', out);
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)field[i];
+        if (c == '"' || c == '\\')
+            fputc('\\', out);
+        if (c == '\t')
+            fputs("\\t", out);
+        else if (c < 0x20 || c == 0x7F)
+            fprintf(out, "\\%03o", c);
+        else
+            fputc(c, out);
+    }
+    fputs("\\n\"\n", out);
+}
+
+// The header import kept (comments, then fields, UTF-8) as it was, but for
+// its charset (the file is UTF-8) and its Plural-Forms (the translation's rule).
+static void put_kept_header(FILE *out, const char *head, const char *rule)
+{
+    for (const char *p = head; *p;) {
+        size_t length = strcspn(p, "\n");
+        if (*p == '#')
+            fprintf(out, "%.*s\n", (int)length, p);
+        p += length + (p[length] == '\n');
+    }
+    fputs("msgid \"\"\nmsgstr \"\"\n", out);
+    bool content_type = false, plural_forms = false;
+    for (const char *p = head; *p;) {
+        size_t length = strcspn(p, "\n");
+        if (*p != '#' && length) {
+            if (!strncmp(p, "Content-Type:", 13)) {
+                fputs("\"Content-Type: text/plain; charset=UTF-8\\n\"\n", out);
+                content_type = true;
+            } else if (!strncmp(p, "Plural-Forms:", 13) && rule) {
+                fprintf(out, "\"Plural-Forms: %s\\n\"\n", rule);
+                plural_forms = true;
+            } else {
+                put_header_field(out, p, length);
+            }
+        }
+        p += length + (p[length] == '\n');
+    }
+    if (!content_type)
+        fputs("\"Content-Type: text/plain; charset=UTF-8\\n\"\n", out);
+    if (rule && !plural_forms)
+        fprintf(out, "\"Plural-Forms: %s\\n\"\n", rule);
 }
 
 // A template (translation NULL) or a translation as a PO file.
@@ -258,15 +583,6 @@ int write_po(po_run *run, FILE *out, const char *reference_path, const char *tra
         file_date(translation_path, revised, sizeof revised);
         language_of(translation_path, code);
     }
-    fputs("msgid \"\"\nmsgstr \"\"\n", out);
-    fprintf(out, "\"Project-Id-Version: %s\\n\"\n", project);
-    fprintf(out, "\"POT-Creation-Date: %s\\n\"\n", created);
-    fprintf(out, "\"PO-Revision-Date: %s\\n\"\n", translation_path ? revised : "YEAR-MO-DA HO:MI+ZONE");
-    fputs("\"Last-Translator: FULL NAME <EMAIL@ADDRESS>\\n\"\n", out);
-    fputs("\"Language-Team: LANGUAGE <LL@li.org>\\n\"\n", out);
-    fprintf(out, "\"Language: %s\\n\"\n", code);
-    fputs("\"MIME-Version: 1.0\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n", out);
-    fputs("\"Content-Transfer-Encoding: 8bit\\n\"\n", out);
     // The translation's plural rule is the Plural-Forms header, and no entry.
     bool plurals = false;
     for (unsigned i = 0; i < reference.count; i++)
@@ -281,17 +597,41 @@ int write_po(po_run *run, FILE *out, const char *reference_path, const char *tra
         run->errors++;
         rule = NULL;
     }
-    // A template has gettext's placeholder, which a translator must fill in
-    // (msgfmt -c and the import refuse it as it stands).
-    if (rule)
-        fprintf(out, "\"Plural-Forms: %s\\n\"\n", rule);
-    else if (plurals && !translation_path)
-        fputs("\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\"\n", out);
-    else if (plurals)
-        fputs("\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\"\n", out);
+    // A header import kept comes back as it was; else one made here.
+    static char head[FIELD_SIZE * 16];
+    const char *kept_head = NULL;
+    bool fields = false;
+    for (const char *p = translation_path ? translation.po_head : NULL; p && *p; p += strcspn(p, "\n") + 1)
+        fields |= *p != '#' && *p != '\n';
+    if (fields)
+        kept_head = kept_utf8(run, translation_path, translation.po_head, head, sizeof head);
+    if (kept_head) {
+        put_kept_header(out, kept_head, rule);
+    } else {
+        fputs("msgid \"\"\nmsgstr \"\"\n", out);
+        fprintf(out, "\"Project-Id-Version: %s\\n\"\n", project);
+        fprintf(out, "\"POT-Creation-Date: %s\\n\"\n", created);
+        fprintf(out, "\"PO-Revision-Date: %s\\n\"\n", translation_path ? revised : "YEAR-MO-DA HO:MI+ZONE");
+        fputs("\"Last-Translator: FULL NAME <EMAIL@ADDRESS>\\n\"\n", out);
+        fputs("\"Language-Team: LANGUAGE <LL@li.org>\\n\"\n", out);
+        fprintf(out, "\"Language: %s\\n\"\n", code);
+        fputs("\"MIME-Version: 1.0\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n", out);
+        fputs("\"Content-Transfer-Encoding: 8bit\\n\"\n", out);
+        // A template has gettext's placeholder, which a translator must fill in
+        // (msgfmt -c and the import refuse it as it stands).
+        if (rule)
+            fprintf(out, "\"Plural-Forms: %s\\n\"\n", rule);
+        else if (plurals && !translation_path)
+            fputs("\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\"\n", out);
+        else if (plurals)
+            fputs("\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\"\n", out);
+    }
 
-    static char msgid[FIELD_SIZE * 4], msgstr[FIELD_SIZE * 4];
+    static char msgid[FIELD_SIZE * 4], msgstr[FIELD_SIZE * 4], comments[COMMENTS_SIZE * 2];
     static unsigned char done[IDS];
+    kept_entries kept = {0, NULL, NULL};
+    if (translation_path && kept_entries_read(run, &translation, translation_path, &kept) != 0)
+        return 1;
     memset(done, 0, sizeof done);
     if (!translation_path) {
         for (unsigned i = 0; i < reference.count; i++) {
@@ -320,31 +660,47 @@ int write_po(po_run *run, FILE *out, const char *reference_path, const char *tra
                 done[owner] = 1;
                 continue;
             }
-            bool known = reference.line[id] != 0;
-            const char *text = known ? reference.text[id] : translation.text[id];
-            unsigned line = known ? reference.line[id] : translation.line[id];
-            if (to_utf8(run, known ? reference_path : translation_path, line, text, msgid, sizeof msgid) &&
-                to_utf8(run, translation_path, translation.line[id], translation.text[id], msgstr, sizeof msgstr))
-                put_entry(run, out, &reference, reference_path, id, msgid, msgstr,
-                          known ? NULL : "not in the reference: its own text stands for the original", NULL, NULL, 0,
-                          staleness_of(run, &reference, &translation, translation_path, id, false));
+            if (!reference.line[id])
+                continue;  // no longer the reference's: obsolete, at the end
+            if (to_utf8(run, reference_path, reference.line[id], reference.text[id], msgid, sizeof msgid) &&
+                to_utf8(run, translation_path, translation.line[id], translation.text[id], msgstr, sizeof msgstr) &&
+                (!translation.po_lines[id] ||
+                 kept_utf8(run, translation_path, translation.po_lines[id], comments, sizeof comments)))
+                put_entry(run, out, &reference, reference_path, id, msgid, msgstr, NULL, NULL, NULL, 0,
+                          staleness_of(run, &reference, &translation, translation_path, id, false),
+                          translation.po_lines[id] ? comments : NULL);
         }
         for (unsigned i = 0; i < reference.count; i++) {
             unsigned id = reference.ids[i];
             unsigned owner = plural_owner(&reference, id);
             if (owner != IDS) {
-                if (!done[owner])
+                if (!done[owner] &&
+                    (translation.line[owner] ||
+                     !revive(run, out, &reference, reference_path, &translation, translation_path, &kept, owner, forms)))
                     put_plural(run, out, &reference, reference_path, &translation, translation_path, owner, forms);
                 done[owner] = 1;
             } else if (id != NLS_PLURAL_RULE && !translation.line[id] &&
+                       !revive(run, out, &reference, reference_path, &translation, translation_path, &kept, id, forms) &&
                        to_utf8(run, reference_path, reference.line[id], reference.text[id], msgid, sizeof msgid)) {
                 put_entry(run, out, &reference, reference_path, id, msgid, "", NULL);
             }
         }
+        // What the reference no longer has, as msgmerge keeps it: obsolete.
+        for (unsigned i = 0; i < translation.count; i++) {
+            unsigned id = translation.ids[i];
+            if (id != NLS_PLURAL_RULE && !reference.line[id] && plural_owner(&reference, id) == IDS)
+                put_obsolete(run, out, &translation, translation_path, id);
+        }
+        static char utf8[FIELD_SIZE * 16];
+        for (unsigned i = 0; i < kept.count; i++)
+            if (!kept.used[i] && (!kept.keys[i] || !reference_has_key(run, &reference, reference_path, kept.keys[i])) &&
+                kept_utf8(run, translation_path, translation.po_tail[i], utf8, sizeof utf8))
+                put_kept_obsolete(out, utf8);
         if (translation.repeats)
             report(stderr, "%s: %u repeated messages left out (only the first of an id is used)\n", translation_path,
                     translation.repeats);
     }
+    kept_entries_free(&kept);
     free_source(&reference);
     if (translation_path)
         free_source(&translation);

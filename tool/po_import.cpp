@@ -10,10 +10,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 // Decodes the C string at p (just behind its opening quote) and appends it
 // to field. Returns 0, or -1 for a malformed string or a field too long.
-static int append_po_string(const char *p, char *field, size_t *length)
+int append_po_string(const char *p, char *field, size_t *length)
 {
     for (;;) {
         unsigned char c = (unsigned char)*p++;
@@ -134,6 +135,9 @@ static void clear_entry(po_entry *e)
     e->context_length = e->msgid_length = e->msgstr_length = e->msgid_plural_length = 0;
     for (int k = 0; k < NLS_PLURAL_FORMS_MAX; k++)
         e->forms[k][0] = 0, e->form_length[k] = 0;
+    e->comments_length = e->lines_length = 0;
+    e->comments[0] = e->lines[0] = 0;
+    e->lines_cut = false;
     e->form_count = 0;
 }
 
@@ -219,8 +223,69 @@ static bool valid_utf8(const unsigned char *p, size_t length)
 }
 
 // The header entry: its Plural-Forms becomes the plural rule, message 255,255.
+// One line of the PO file kept in the source, for export to give back:
+// "# @po LINE", LINE in source escapes and in the sources' character set,
+// split into "# @po+ " lines where it would pass 510 characters (so that
+// no tail of it is ever read as a message). 0, or 1 (said).
+static int keep_po_line(po_run *run, const char *po, unsigned line, const char *utf8, size_t length, char *out,
+                        size_t size, size_t *used)
+{
+    static char bytes[FIELD_SIZE * 4], chunk[FIELD_SIZE * 4], text[SOURCE_LINE_SIZE * 2];
+    if (host_convert("UTF-8", run->charset, utf8, length, bytes, sizeof bytes) != 0) {
+        report(stderr, "%s:%u: warning: a line has a character %s cannot hold: not kept\n", po, line, run->charset);
+        return 1;
+    }
+    bool utf8_set = !strcasecmp(run->charset, "UTF-8") || !strcasecmp(run->charset, "UTF8");
+    size_t total = strlen(bytes), at = 0;
+    bool first = true;
+    do {
+        const char *mark = first ? "# @po " : "# @po+ ";
+        size_t room = SOURCE_LINE_LIMIT - strlen(mark), take = total - at < room ? total - at : room;
+        for (;;) {
+            // Never within a character, and shorter while the escapes make it too long.
+            while (utf8_set && take < total - at && take > 1 && ((unsigned char)bytes[at + take] & 0xC0) == 0x80)
+                take--;
+            memcpy(chunk, bytes + at, take);
+            chunk[take] = 0;
+            int encoded = encode_source_text(chunk, text, sizeof text);
+            if (encoded >= 0 && (size_t)encoded <= room)
+                break;
+            take = take > 4 ? take - 4 : 1;
+        }
+        int written = snprintf(out + *used, size - *used, "%s%s\n", mark, text);
+        if (written < 0 || (size_t)written >= size - *used) {
+            report(stderr, "%s:%u: warning: too much to keep of this entry's comments: the rest left out\n", po, line);
+            return 1;
+        }
+        *used += (size_t)written;
+        at += take;
+        first = false;
+    } while (at < total);
+    return 0;
+}
+
+// The "# @po" lines of text's lines ('\n'-ended) into out (size bytes).
+static void keep_po_lines(po_run *run, const char *po, unsigned line, const char *text, char *out, size_t size)
+{
+    size_t used = 0;
+    out[0] = 0;
+    for (const char *p = text; *p;) {
+        size_t length = strcspn(p, "\n");
+        if (keep_po_line(run, po, line, p, length, out, size, &used) != 0 && used + 1 >= size)
+            break;
+        p += length + (p[length] == '\n');
+    }
+}
+
 static void import_header(po_run *run, const char *po, const po_entry *e, FILE *out)
 {
+    // The header's comments and fields, kept for the way back.
+    static char kept[FIELD_SIZE * 8], fields[FIELD_SIZE + COMMENTS_SIZE + 2];
+    snprintf(fields, sizeof fields, "%s%s%s", e->comments, e->msgstr,
+             e->msgstr_length && e->msgstr[e->msgstr_length - 1] != '\n' ? "\n" : "");
+    keep_po_lines(run, po, e->line, fields, kept, sizeof kept);
+    fputs(kept, out);
+    fputc('\n', out);
     const char *field = strstr(e->msgstr, "Plural-Forms:");
     if (!field)
         return;
@@ -331,6 +396,18 @@ bool parse_po_id(const char *context, unsigned *set, unsigned *number)
     return *p == 0;
 }
 
+// What stands above an entry's first message line: its translator
+// comments kept ("# @po # ..."), then its mark.
+static const char *entry_prefix(po_run *run, const char *po, const po_entry *e)
+{
+    static char prefix[FIELD_SIZE * 4];
+    keep_po_lines(run, po, e->line, e->comments, prefix, sizeof prefix - 600);
+    const char *mark = mark_of_entry(run, e);
+    if (mark)
+        snprintf(prefix + strlen(prefix), sizeof prefix - strlen(prefix), "%s", mark);
+    return prefix;
+}
+
 // One entry as source lines, or its reason for being left out.
 static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *out, import_counts *counts)
 {
@@ -388,7 +465,7 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
             return;
         }
         bool any = false;
-        const char *mark = mark_of_entry(run, e);
+        const char *mark = entry_prefix(run, po, e);
         for (int k = 0; k < e->form_count; k++)
             if (e->form_length[k] && !run->written[id + (unsigned)k]) {
                 any = true;
@@ -411,7 +488,7 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         return;
     }
     check_entry(run, po, e, id, e->msgid, e->msgstr, -1);
-    if (write_message(run, po, e->line, id, e->msgstr, e->msgstr_length, out, mark_of_entry(run, e)) == 0)
+    if (write_message(run, po, e->line, id, e->msgstr, e->msgstr_length, out, entry_prefix(run, po, e)) == 0)
         counts->messages++;
 }
 
@@ -572,6 +649,26 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
             in_entry = true;
             e.line = number;
         }
+        // Every line of an entry as read, for one that turns out obsolete or
+        // fuzzy; its translator comments ("#" and a blank, or "#" alone) for any.
+        size_t line_length = strcspn(line, "\r\n");
+        {
+            if (e.lines_length + line_length + 2 <= sizeof e.lines) {
+                memcpy(e.lines + e.lines_length, line, line_length);
+                e.lines_length += line_length;
+                e.lines[e.lines_length++] = '\n';
+                e.lines[e.lines_length] = 0;
+            } else {
+                e.lines_cut = true;
+            }
+        }
+        if (*p == '#' && (p[1] == ' ' || p[1] == '\t' || p[1] == '\n' || p[1] == '\r' || p[1] == 0) &&
+            e.comments_length + line_length + 2 <= sizeof e.comments) {
+            memcpy(e.comments + e.comments_length, line, line_length);
+            e.comments_length += line_length;
+            e.comments[e.comments_length++] = '\n';
+            e.comments[e.comments_length] = 0;
+        }
         if (!strncmp(p, "#~", 2)) {
             e.obsolete = true;
             continue;
@@ -662,12 +759,49 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
 struct import_state {
     FILE *out;
     import_counts counts;
+    // The obsolete entries as "# @po" lines, written after the messages.
+    char *obsolete;
+    size_t obsolete_length, obsolete_size;
+    unsigned obsolete_count;
 };
+
+// An obsolete (#~) or fuzzy entry kept whole in the source, never compiled:
+// export gives it back, and back to life where the reference has its
+// message (fuzzy as it was, or again).
+static void keep_obsolete(po_run *run, const char *po, const po_entry *e, import_state *state)
+{
+    if (e->lines_cut) {
+        report(stderr, "%s:%u: warning: an obsolete entry too long to keep: left out\n", po, e->line);
+        return;
+    }
+    static char kept[FIELD_SIZE * 16];
+    keep_po_lines(run, po, e->line, e->lines, kept, sizeof kept);
+    size_t length = strlen(kept);
+    if (state->obsolete_length + length + 2 > state->obsolete_size) {
+        size_t size = (state->obsolete_size + length + 2) * 2;
+        char *grown = (char *)realloc(state->obsolete, size);
+        if (!grown) {
+            report(stderr, "%s:%u: warning: no memory to keep an obsolete entry: left out\n", po, e->line);
+            return;
+        }
+        state->obsolete = grown, state->obsolete_size = size;
+    }
+    memcpy(state->obsolete + state->obsolete_length, kept, length);
+    state->obsolete_length += length;
+    state->obsolete[state->obsolete_length++] = '\n';  // a blank line ends it
+    state->obsolete[state->obsolete_length] = 0;
+    state->obsolete_count++;
+}
 
 static void visit_import(po_run *run, const char *po, po_entry *e, void *context)
 {
     import_state *state = (import_state *)context;
-    import_entry(run, po, e, state->out, &state->counts);
+    // A fuzzy entry stays out of the block, but its translation is the
+    // translator's work: kept as an obsolete one is, for the way back.
+    if (e->obsolete || (e->fuzzy && (e->has_context || e->msgid_length)))
+        keep_obsolete(run, po, e, state);
+    if (!e->obsolete)
+        import_entry(run, po, e, state->out, &state->counts);
 }
 
 // The reference's msgids, each with its context, in UTF-8: the keys of
@@ -714,9 +848,13 @@ int read_po(po_run *run, const char *po, FILE *out)
     run->header_rule[0] = 0;
     run->left_out = 0;
     fprintf(out, "# From %s by morvelc-po: fuzzy and untranslated entries are left out\n", po);
-    import_state state = {out, {0, 0, 0}};
+    import_state state = {out, {0, 0, 0}, NULL, 0, 0, 0};
     if (read_po_entries(run, po, visit_import, &state) != 0)
         return 1;
+    if (state.obsolete_count)
+        fprintf(out, "\n# The fuzzy and obsolete entries of %s, kept for the PO file: never compiled\n%s", po,
+                state.obsolete);
+    free(state.obsolete);
     report(stderr, "%s: %u messages; left out: %u fuzzy, %u untranslated\n", po, state.counts.messages,
            state.counts.fuzzy, state.counts.untranslated);
     // Errors that leave a message out still let the rest be written (2).

@@ -18,10 +18,66 @@ static char *copy_text(const char *text)
     return copy;
 }
 
+// A growing text of '\n'-ended lines.
+struct kept_text {
+    char *data;
+    size_t length, size;
+};
+
+static bool keep_append(kept_text *t, const char *text, size_t length)
+{
+    if (t->length + length + 1 > t->size) {
+        size_t size = (t->size + length + 1) * 2;
+        char *grown = (char *)realloc(t->data, size);
+        if (!grown)
+            return false;
+        t->data = grown, t->size = size;
+    }
+    memcpy(t->data + t->length, text, length);
+    t->length += length;
+    t->data[t->length] = 0;
+    return true;
+}
+
+// The text kept, handed over (NULL for none); t empty again.
+static char *keep_take(kept_text *t)
+{
+    char *taken = t->length ? t->data : NULL;
+    if (!taken)
+        free(t->data);
+    t->data = NULL;
+    t->length = t->size = 0;
+    return taken;
+}
+
 // Reads path as the compiler does. 0, or 1 after reporting why not.
 int read_source(const char *path, source_messages *m)
 {
     static source_file source;
+    memset(m->po_lines, 0, sizeof m->po_lines);
+    m->po_head = NULL;
+    m->po_tail = NULL;
+    m->po_tail_count = 0;
+    kept_text po = {NULL, 0, 0};  // the "# @po" lines since the last message or blank line
+    bool po_failed = false;
+    // Lines not directly above a message: the header's before the first
+    // message, an obsolete entry's after it.
+    auto keep_loose = [&]() {
+        if (!po.length)
+            return;
+        if (!m->count && !m->po_head) {
+            m->po_head = keep_take(&po);
+            return;
+        }
+        char **grown = (char **)realloc(m->po_tail, (m->po_tail_count + 1) * sizeof *grown);
+        if (!grown) {
+            po_failed = true;
+            free(keep_take(&po));
+            return;
+        }
+        m->po_tail = grown;
+        m->po_tail[m->po_tail_count++] = keep_take(&po);
+    };
     memset(m->line, 0, sizeof m->line);
     memset(m->plural, 0, sizeof m->plural);
     memset(m->plain, 0, sizeof m->plain);
@@ -56,10 +112,26 @@ int read_source(const char *path, source_messages *m)
     };
     for (int kind; (kind = source_next(&source)) != SOURCE_END;) {
         if (kind == SOURCE_BLANK) {
+            keep_loose();
             forget();
             continue;
         }
         if (kind == SOURCE_COMMENT) {
+            // A line of the PO file import kept ("# @po LINE"), or more of it ("# @po+ MORE").
+            const char *at = source.line + strspn(source.line, " \t") + 1;
+            at += strspn(at, " \t");
+            if (!strncmp(at, "@po", 3) && (at[3] == ' ' || at[3] == 0 || (at[3] == '+' && (at[4] == ' ' || !at[4])))) {
+                bool more = at[3] == '+';
+                const char *text = at + (more ? 4 : 3);
+                text += *text == ' ';
+                static char unescaped[SOURCE_LINE_SIZE];
+                snprintf(unescaped, sizeof unescaped, "%s", text);
+                unescape_text(unescaped);
+                if (more && po.length)
+                    po.length--;  // joined to the line before
+                po_failed |= !keep_append(&po, unescaped, strlen(unescaped)) || !keep_append(&po, "\n", 1);
+                continue;
+            }
             // The reference text the message was translated from: compared, not shown.
             const char *marked_text;
             if (from_mark_of(source.line, &from_value, &marked_text)) {
@@ -100,10 +172,12 @@ int read_source(const char *path, source_messages *m)
         if (kind == SOURCE_BAD_LINE) {
             report(stderr, "%s:%u: error: not a message line (missing 'num, num :')\n", path, source.line_number);
             failed = 1;
+            keep_loose();
             forget();
             continue;
         }
         if (m->line[source.id]) {
+            free(keep_take(&po));
             report(stderr, "%s:%u: warning: message %u,%u given again (first at line %u): left out\n", path,
                     source.line_number, NLS_SET(source.id), NLS_NUMBER(source.id), m->line[source.id]);
             m->repeats++;
@@ -130,9 +204,15 @@ int read_source(const char *path, source_messages *m)
         m->text[source.id] = copy_text(source.text);
         m->context[source.id] = context;
         context = NULL;
+        m->po_lines[source.id] = keep_take(&po);
         comments[comments_length] = 0;
         m->comments[source.id] = comments_length ? copy_text(comments) : NULL;
         comments_length = 0;
+    }
+    keep_loose();
+    if (po_failed) {
+        report(stderr, "%s: error: no memory for the PO file's lines it keeps\n", path);
+        failed = 1;
     }
     free(from_text);
     free(context);
@@ -147,7 +227,13 @@ void free_source(source_messages *m)
         free(m->comments[m->ids[i]]);
         free(m->from_text[m->ids[i]]);
         free(m->context[m->ids[i]]);
+        free(m->po_lines[m->ids[i]]);
     }
+    free(m->po_head);
+    for (unsigned i = 0; i < m->po_tail_count; i++)
+        free(m->po_tail[i]);
+    free(m->po_tail);
+    m->po_head = NULL, m->po_tail = NULL, m->po_tail_count = 0;
     m->count = 0;
 }
 

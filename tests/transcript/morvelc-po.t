@@ -75,6 +75,17 @@ Back from the PO file, once a translator has filled in what was missing:
   $ morvelc-po import -o NEW.DE done.po && cat NEW.DE
   done.po: 3 messages; left out: 0 fuzzy, 0 untranslated
   # From done.po by morvelc-po: fuzzy and untranslated entries are left out
+  # @po Project-Id-Version: REF
+  # @po POT-Creation-Date: 2026-12-25 00:00+0000
+  # @po PO-Revision-Date: 2026-12-25 00:00+0000
+  # @po Last-Translator: FULL NAME <EMAIL@ADDRESS>
+  # @po Language-Team: LANGUAGE <LL@li.org>
+  # @po Language: de
+  # @po MIME-Version: 1.0
+  # @po Content-Type: text/plain; charset=UTF-8
+  # @po Content-Transfer-Encoding: 8bit
+  # @po Plural-Forms: nplurals=2; plural=(n != 1);
+  
   255,255:nplurals=2; plural=(n != 1);
   # @from 8d463e60 %d file
   2,0:%d Datei

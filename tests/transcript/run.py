@@ -11,9 +11,10 @@ prose, kept as it stands.
 
 Each session runs in a fresh directory of its own, in one shell, with an
 environment that holds only PATH (the programs under test by name, then
-/usr/bin and /bin), HOME (the session's directory) and SOURCE (the source
-tree, for copying its files in): the same for every user, wherever the
-programs live.
+/usr/bin and /bin), HOME (the session's directory), SOURCE (the source
+tree, for copying its files in) and SOURCE_DATE_EPOCH (the date the PO
+files' headers give, the same on every run): the same for every user,
+wherever the programs live.
 
   run.py --program NAME=PATH ... --source DIR [--update] SESSION.t ...
   run.py --build build [--update]      (the programs of a build folder, every session)
@@ -63,7 +64,8 @@ def run(parts, programs, source):
     try:
         for name, path in programs.items():
             os.symlink(path, os.path.join(binaries, name))
-        env = {"PATH": binaries + ":/usr/bin:/bin", "HOME": home, "SOURCE": source}
+        env = {"PATH": binaries + ":/usr/bin:/bin", "HOME": home, "SOURCE": source,
+               "SOURCE_DATE_EPOCH": "1798156800"}
         done = subprocess.run(["/bin/bash", "--norc", "--noprofile", "-c", script], cwd=home, env=env,
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
         out = done.stdout.decode("utf-8", "backslashreplace")

@@ -1,4 +1,20 @@
 # From po/pl.po by morvelc-po: fuzzy and untranslated entries are left out
+# @po # Polish translation of tally.
+# @po # This file is distributed under the same license as the tally package.
+# @po # Piotr Przykład <piotr@example.org>, 2026.
+# @po #
+# @po Project-Id-Version: tally
+# @po Report-Msgid-Bugs-To: tally@example.org
+# @po POT-Creation-Date: 2026-12-25 08:05+0000
+# @po PO-Revision-Date: 2026-12-25 09:40+0100
+# @po Last-Translator: Piotr Przykład <piotr@example.org>
+# @po Language-Team: Polish <pl@example.org>
+# @po Language: pl
+# @po MIME-Version: 1.0
+# @po Content-Type: text/plain; charset=UTF-8
+# @po Content-Transfer-Encoding: 8bit
+# @po Plural-Forms: nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);
+
 255,255:nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);
 # @from 0febf0da usage: tally FILE...\n
 1,0:użycie: tally PLIK...\n
@@ -21,3 +37,12 @@
 # @text
 # @from 9ca5497e Each file counted 100%, its last line too.
 1,14:Każdy plik policzony w 100%, także jego ostatni wiersz.
+
+# The fuzzy and obsolete entries of po/pl.po, kept for the PO file: never compiled
+# @po # Razem or Suma? Left for review.
+# @po #: tally-gettext.c:53
+# @po #, fuzzy
+# @po msgctxt "row"
+# @po msgid "Total"
+# @po msgstr "Razem"
+
