@@ -201,13 +201,14 @@ TEST_F(Checker, MarksFollowTheReferenceText)
     write_file("T.DE", translation);
     Outcome r = run_program({checker_path(), "--mark", "REF.EN", "T.DE"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, "T.DE: marked 1,1 1,2\n");
     Bytes marked = read_file("T.DE");
     EXPECT_NE(marked.find("# Deutsch\n# @from "), std::string::npos) << marked;
     EXPECT_NE(marked.find(" %s has %d files\\n\n1,1:%s hat %d Dateien\\n\n\n# @from "), std::string::npos) << marked;
     EXPECT_NE(marked.find(" plain\n1,2:schlicht\n"), std::string::npos) << marked;
     // Marking again changes nothing; a block compiles as before.
-    ASSERT_EQ(run_program({checker_path(), "--mark", "REF.EN", "T.DE"}).status, 0);
+    r = run_program({checker_path(), "--mark", "REF.EN", "T.DE"});
+    EXPECT_EQ(r.out, "T.DE: every mark was current\n");
     EXPECT_EQ(read_file("T.DE"), marked);
     // Moved in the reference, the same texts: no warning.
     write_file("REF.EN", "1,2:plain\n\n# texts, moved\n1,1:%s has %d files\\n\n");
@@ -219,6 +220,26 @@ TEST_F(Checker, MarksFollowTheReferenceText)
     EXPECT_EQ(r.out, "T.DE:6: warning: message 1,2: the reference text changed since this was translated (REF.EN:2): "
                      "the default is shown\n");
     EXPECT_EQ(r.status, 0);
+    // Both stale, one updated by the translator and named: only that one is
+    // marked, the other stays stale, its mark as it was.
+    write_file("REF.EN", "1,1:%s has %d files!\\n\n1,2:plain text\n");
+    const Bytes stale = read_file("T.DE");
+    r = run_program({checker_path(), "--mark", "REF.EN", "T.DE", "1,2"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("T.DE: marked 1,2\n"), std::string::npos) << r.out;
+    const Bytes after = read_file("T.DE");
+    EXPECT_EQ(after.substr(0, after.find("\n\n")), stale.substr(0, stale.find("\n\n")));  // 1,1 and its mark untouched
+    EXPECT_NE(after.find(" plain text\n1,2:schlicht\n"), std::string::npos) << after;
+    r = run_program({checker_path(), "REF.EN", "T.DE"});
+    EXPECT_EQ(r.out, "T.DE:3: warning: message 1,1: the reference text changed since this was translated (REF.EN:1): "
+                     "the default is shown\n");
+    // A message it does not have: nothing marked.
+    r = run_program({checker_path(), "--mark", "REF.EN", "T.DE", "1,1", "7,7"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("T.DE: error: message 7,7 is not one of its messages the reference has: nothing marked"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(read_file("T.DE"), after);
     // A source whose check fails is not marked.
     write_file("BAD.DE", "1,1:%d hat %s\n");
     r = run_program({checker_path(), "--mark", "REF.EN", "BAD.DE"});

@@ -82,7 +82,10 @@ uint32_t reference_from_hash(const check_state *c, unsigned id);
 // Marks each message of the translation at path that the reference gives
 // with the reference's text now ("# @from", above it), old marks replaced;
 // the file replaced whole. 0, or 1 (said).
-int mark_source(check_state *c, const char *path);
+// only: the ids of the messages to mark (their first forms), NULL for all;
+// the others and their marks stay as they are. The messages whose mark is
+// new or changed are listed.
+int mark_source(check_state *c, const char *path, const unsigned char *only);
 // A source's name as ATTACH takes it: a two-character extension that can be
 // a language code.
 void check_attached_name(check_state *c, const char *path);

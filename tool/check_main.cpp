@@ -10,6 +10,7 @@
 
 static const char usage_text[] =
     "Usage: morvelc-check [OPTION]... REFERENCE [SOURCE]...\n"
+    "  or:  morvelc-check --mark REFERENCE SOURCE... [SET,NUMBER]...\n"
     "  or:  morvelc-check --program PROGRAM SOURCE...\n"
     "Compile message sources as 'morvelc ATTACH' does and compare each SOURCE\n"
     "with the REFERENCE source, whose texts are the program's defaults.\n"
@@ -21,7 +22,8 @@ static const char usage_text[] =
     "                   (a plural message counted once), and name each identical\n"
     "                   text\n"
     "  --mark           mark each message of each SOURCE with the reference text it\n"
-    "                   now translates (# @from ...), once its check passes\n"
+    "                   now translates (# @from ...), once its check passes; with\n"
+    "                   message ids (SET,NUMBER) only those; list the new marks\n"
     "  --buffer BYTES   fail when a SOURCE's block is larger than the program's\n"
     "                   buffer of BYTES bytes\n"
     "  --header FILE    write FILE, a C header of the REFERENCE's messages: a macro\n"
@@ -103,6 +105,24 @@ int main(int argc, char **argv)
             c->errors++;
         }
     }
+    // With --mark, an operand that reads as a set,number is a message to
+    // mark (the translator confirmed it), not a source.
+    static unsigned char only[IDS];
+    bool some = false;
+    int kept = first + 1;
+    for (int i = first + 1; mark && i < argc; i++) {
+        unsigned set, number;
+        int used = 0;
+        if (argv[i][0] >= '0' && argv[i][0] <= '9' && sscanf(argv[i], "%3u,%3u%n", &set, &number, &used) == 2 &&
+            !argv[i][used] && set < 256 && number < 256) {
+            only[NLS_ID(set, number)] = 1;
+            some = true;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    if (mark)
+        argc = kept;
     if (mark && argc - first < 2)
         return usage_error(&checker, "--mark needs the reference and the sources to mark");
     if (read_reference(c, reference))
@@ -112,7 +132,7 @@ int main(int argc, char **argv)
             unsigned errors = c->errors;
             check_translation(c, argv[i], reference);
             // A source is marked only when its own check passes.
-            if (mark && c->errors == errors && mark_source(c, argv[i]) != 0)
+            if (mark && c->errors == errors && mark_source(c, argv[i], some ? only : NULL) != 0)
                 c->errors++;
         }
     // Alone, the one source is the one whose block is measured.

@@ -40,7 +40,7 @@ static char *read_whole(const char *path, size_t *length)
     return bytes;
 }
 
-int mark_source(check_state *c, const char *path)
+int mark_source(check_state *c, const char *path, const unsigned char *only)
 {
     // What each line is, as the compiler reads it: a message to mark (its
     // id + 1), an old mark to drop (-1), or anything else (0).
@@ -54,6 +54,13 @@ int mark_source(check_state *c, const char *path)
     c->source.report_comments = true;
     static unsigned char given[IDS];
     memset(given, 0, sizeof given);
+    // The old marks above the message to come (their lines), and whether
+    // one holds the hash the message gets now.
+    static size_t above[64];
+    size_t marks = 0;
+    uint32_t last_hash = 0;  // the hash of the last of them, the one that counts
+    static unsigned marked[IDS];
+    unsigned count = 0;
     for (int kind; (kind = source_next(&c->source)) != SOURCE_END;) {
         size_t n = c->source.line_number;
         if (n >= room) {
@@ -67,13 +74,43 @@ int mark_source(check_state *c, const char *path)
         uint32_t hash;
         const char *text;
         unsigned id = c->source.id;
-        if (kind == SOURCE_COMMENT && from_mark_of(c->source.line, &hash, &text))
+        if (kind == SOURCE_COMMENT && from_mark_of(c->source.line, &hash, &text)) {
             what[n] = -1;
-        else if ((kind == SOURCE_MESSAGE || kind == SOURCE_LONG_TEXT) && !given[id]++ && id != NLS_PLURAL_RULE &&
-                 c->reference_line[id] && !(c->plural_of[id] && c->plural_of[id] - 1 != id))
-            what[n] = (long)id + 1;
+            if (marks < sizeof above / sizeof above[0])
+                above[marks++] = n;
+            last_hash = hash;
+        } else if (kind == SOURCE_BLANK || kind == SOURCE_BAD_LINE) {
+            marks = 0;  // a blank line ends the marks above nothing
+        } else if (kind == SOURCE_MESSAGE || kind == SOURCE_LONG_TEXT) {
+            bool to_mark = !given[id]++ && id != NLS_PLURAL_RULE && c->reference_line[id] &&
+                           !(c->plural_of[id] && c->plural_of[id] - 1 != id);
+            if (to_mark && only && !only[id]) {
+                // Not confirmed: it and its marks stay as they are.
+                for (size_t k = 0; k < marks; k++)
+                    what[above[k]] = 0;
+                to_mark = false;
+            }
+            if (to_mark) {
+                what[n] = (long)id + 1;
+                if (!marks || last_hash != reference_from_hash(c, id))
+                    marked[count++] = id;  // a new mark, not the one it had
+            }
+            marks = 0;
+        }
     }
     source_close(&c->source);
+    // A message named to mark that this source or the reference lacks: a slip, nothing marked.
+    int missing = 0;
+    for (unsigned id = 0; only && id < IDS; id++)
+        if (only[id] && (!given[id] || !c->reference_line[id] || id == NLS_PLURAL_RULE)) {
+            report(c->reports, "%s: error: message %u,%u is not one of its messages the reference has: nothing "
+                   "marked\n", path, NLS_SET(id), NLS_NUMBER(id));
+            missing = 1;
+        }
+    if (missing) {
+        free(what);
+        return 1;
+    }
     size_t length;
     char *bytes = read_whole(path, &length);
     // The lines are those the compiler reads only when none is longer than
@@ -121,5 +158,17 @@ int mark_source(check_state *c, const char *path)
     }
     free(bytes);
     free(what);
-    return output_close(&file, false);
+    if (output_close(&file, false) != 0)
+        return 1;
+    // What the translator confirmed: the messages whose mark is new.
+    if (!count) {
+        report(c->reports, "%s: every mark was current\n", path);
+        return 0;
+    }
+    char list[IDS / 8];
+    size_t used = 0;
+    for (unsigned i = 0; i < count && used + 16 < sizeof list; i++)
+        used += (size_t)snprintf(list + used, sizeof list - used, " %u,%u", NLS_SET(marked[i]), NLS_NUMBER(marked[i]));
+    report(c->reports, "%s: marked%s\n", path, list);
+    return 0;
 }

@@ -21,6 +21,7 @@ header, and what it refuses.
 reference changes, the translation is stale:
 
   $ morvelc-check --mark REF.EN T.DE && cat T.DE
+  T.DE: marked 1,1 1,2 1,3
   # @from 88938aa9 %s has %d files\n
   1,1:%s hat %d Dateien\n
   # @from d3be3f67 plain
