@@ -118,6 +118,13 @@ TEST_F(AttachCommand, EveryRefusalLeavesTheOldOutput)
          "S.DE:1: error: message 1,1: takes (int, char *), the reference (REF.EN:1) (char *, int)"},
         {"a block larger than the buffer", {"--buffer", "20", "-o", "out", "prog", "T.DE"}, 1,
          "T.DE: error: the DE block is 40 bytes, more than the program's buffer of 20 bytes"},
+        // The buffer of the header the program was compiled with: one made from the reference alone is too small.
+        {"a block larger than the header's buffer", {"--buffer-from", "small.h", "-o", "out", "prog", "T.DE"}, 1,
+         "T.DE: error: the DE block is 40 bytes, more than the program's buffer of 24 bytes"},
+        {"a header without a buffer", {"--buffer-from", "REF.EN", "-o", "out", "prog", "T.DE"}, 1,
+         "REF.EN: error: it defines no PREFIX_BUFFER_MAX: make it with morvelc-check --header"},
+        {"--buffer and --buffer-from", {"--buffer", "20", "--buffer-from", "small.h", "-o", "out", "prog", "T.DE"}, 2,
+         "--buffer and --buffer-from: give one"},
         {"a damaged catalogue in the input", {"-o", "out", "damaged", "T.DE"}, 1,
          "damaged: error: its catalogue is damaged"},
     };
@@ -131,6 +138,7 @@ TEST_F(AttachCommand, EveryRefusalLeavesTheOldOutput)
     // A catalogue whose directory points outside the file.
     write_file("damaged", "host" + le32(999) + le32(1) + le32(24) + std::string("MORVELC", 8));
     write_file("bare", "host");
+    write_file("small.h", "#define P_BLOCK_MAX 12\n#define P_BUFFER_MAX 24\n");
     const Bytes reference = read_file("REF.EN"), source = read_file("T.DE");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

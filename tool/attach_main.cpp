@@ -38,6 +38,8 @@ static const char usage_text[] =
     "                   with a warning (the program shows its default), and attach\n"
     "                   the rest; without it any refusal fails the run\n"
     "  --buffer BYTES   fail when a block is larger than the program's buffer\n"
+    "  --buffer-from HEADER  the buffer's BYTES: the PREFIX_BUFFER_MAX of HEADER,\n"
+    "                   the header the program was compiled with\n"
     "  --header FILE    also write FILE, the C header of REF's messages\n"
     "  --prefix PREFIX  the prefix of the header's macros (needed by --header)\n"
     "  --help           display this help and exit\n"
@@ -47,6 +49,49 @@ static const char usage_text[] =
     "Exit status: 0 when every SOURCE was attached, 1 on any error, 2 for wrong usage.\n";
 
 static const program_info attacher = {"morvelc-attach", stderr, usage_text};
+
+// The buffer a program was compiled with: the one PREFIX_BUFFER_MAX its
+// header defines. 0, or 1 (said).
+static int buffer_from_header(const char *path, long *buffer)
+{
+    FILE *in = fopen(path, "r");
+    if (!in) {
+        report(stderr, "%s: error: can't open because<%s>\n", path, host_error_text(errno));
+        return 1;
+    }
+    char line[512];
+    long found = -1;
+    unsigned number = 0, found_line = 0;
+    int failed = 0;
+    while (fgets(line, sizeof line, in)) {
+        number++;
+        char name[256];
+        long value;
+        int used = 0;
+        if (sscanf(line, " #define %255s %ld %n", name, &value, &used) < 2 || strlen(name) < 11 ||
+            strcmp(name + strlen(name) - 11, "_BUFFER_MAX") != 0)
+            continue;
+        if (found >= 0 && value != found) {
+            report(stderr, "%s:%u: error: a second BUFFER_MAX (the first at line %u): name the header of one "
+                   "program\n", path, number, found_line);
+            failed = 1;
+        }
+        if (found < 0)
+            found = value, found_line = number;
+    }
+    bool read_error = ferror(in) != 0;
+    fclose(in);
+    if (read_error) {
+        report(stderr, "%s: error: can't read because<%s>\n", path, host_error_text(EIO));
+        return 1;
+    }
+    if (found < 0 || found > 2147483647) {
+        report(stderr, "%s: error: it defines no PREFIX_BUFFER_MAX: make it with morvelc-check --header\n", path);
+        return 1;
+    }
+    *buffer = found;
+    return failed;
+}
 
 // The format's positions are signed 32-bit numbers.
 static const int64_t POSITION_LIMIT = 0x7FFFFFFF;
@@ -303,14 +348,14 @@ int main(int argc, char **argv)
     static attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0, false, false, {}};
     for (int i = 0; i < NLS_MAX_LANGUAGES; i++)
         a.skip[i] = stale_ids[i];
-    enum { OUTPUT, REFERENCE, BUFFER, HEADER, PREFIX, KEEP_STALE, LEAVE_OUT_REFUSED };
+    enum { OUTPUT, REFERENCE, BUFFER, BUFFER_FROM, HEADER, PREFIX, KEEP_STALE, LEAVE_OUT_REFUSED };
     static const known_option options[] = {
         {"output", 'o', true, OUTPUT}, {"reference", 0, true, REFERENCE}, {"buffer", 0, true, BUFFER},
-        {"header", 0, true, HEADER},   {"prefix", 0, true, PREFIX},       {"keep-stale", 0, false, KEEP_STALE},
-        {"leave-out-refused", 0, false, LEAVE_OUT_REFUSED}};
-    const char *value;
+        {"buffer-from", 0, true, BUFFER_FROM}, {"header", 0, true, HEADER}, {"prefix", 0, true, PREFIX},
+        {"keep-stale", 0, false, KEEP_STALE}, {"leave-out-refused", 0, false, LEAVE_OUT_REFUSED}};
+    const char *value, *buffer_from = NULL;
     int first = argc;
-    for (int key; (key = next_option(&attacher, argc, argv, options, 7, &value, &first)) != OPTIONS_END;) {
+    for (int key; (key = next_option(&attacher, argc, argv, options, 8, &value, &first)) != OPTIONS_END;) {
         if (key < 0)
             return key - OPTIONS_EXIT;  // --help, --version, or wrong usage
         if (key == OUTPUT)
@@ -319,6 +364,8 @@ int main(int argc, char **argv)
             a.reference = value;
         else if (key == BUFFER && !buffer_value(value, &a.buffer))
             return usage_error(&attacher, "--buffer takes a number of bytes, at most 2147483647");
+        else if (key == BUFFER_FROM)
+            buffer_from = value;
         else if (key == HEADER)
             a.header = value;
         else if (key == PREFIX)
@@ -336,6 +383,10 @@ int main(int argc, char **argv)
         return usage_error(&attacher, count ? "no source given: name each one" : "no INPUT given");
     if (a.header && (!a.prefix || !a.reference))
         return usage_error(&attacher, "--header needs --prefix and --reference");
+    if (buffer_from && a.buffer >= 0)
+        return usage_error(&attacher, "--buffer and --buffer-from: give one");
+    if (buffer_from && a.header && (!strcmp(buffer_from, a.header) || host_output_is_input(a.header, buffer_from)))
+        return usage_error(&attacher, "--buffer-from names the --header this run writes");
     if (a.prefix && prefix_refused(a.prefix))
         return usage_error(&attacher, prefix_refused(a.prefix));
     a.input = operands[0];
@@ -361,6 +412,8 @@ int main(int argc, char **argv)
     }
     if (a.output && a.header && (!strcmp(a.header, a.output) || host_output_is_input(a.header, a.output)))
         return usage_error(&attacher, "--header names the OUTPUT");
+    if (buffer_from && buffer_from_header(buffer_from, &a.buffer) != 0)
+        return 1;
     int named = check_names(c, &a);
     if (named)
         return named;

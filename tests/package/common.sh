@@ -5,7 +5,7 @@ set -euo pipefail
 build=$1 here=$2
 root=$(cd "$here/../.." && pwd)
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$scratch"' EXIT
 prefix=$scratch/prefix
 
 install_project() { cmake --install "$build" --prefix "$prefix" "$@" >/dev/null; }
@@ -20,28 +20,35 @@ speaks() {
 fail() { echo "$*"; exit 1; }
 
 # consumer <dir>: another project's program, its reference and its German
-# and French sources in NLS/ (main.c, NLS/APP.EN, APP.DE, APP.FR).
+# and French sources in NLS/ (main.c, app.c, NLS/APP.EN, APP.DE, APP.FR).
 consumer() {
   mkdir -p "$1/NLS"
-  cp "$here/main.c" "$1/"
+  cp "$here/main.c" "$here/app.c" "$1/"
   cp "$here/CONSUMER.EN" "$1/NLS/APP.EN"
   cp "$here/CONSUMER.DE" "$1/NLS/APP.DE"
   cp "$here/CONSUMER.FR" "$1/NLS/APP.FR"
 }
 
-# make_consumer <dir>: the consumer with the README's Makefile: a bare link
-# target, then the program from it and its sources.
+# make_consumer <dir>: the consumer with the README's Makefile: a stop when
+# pkg-config finds no morvelc, the header from the reference and every
+# source, a bare link target, then the program from it and its sources.
 make_consumer() {
   consumer "$1"
   cat > "$1/Makefile" <<'MAKE'
+ifeq ($(shell pkg-config --exists morvelc && echo found),)
+$(error pkg-config finds no morvelc: install it, or name its folder in PKG_CONFIG_PATH)
+endif
 CFLAGS += $(shell pkg-config --cflags morvelc)
 LDLIBS += $(shell pkg-config --libs morvelc)
-MORVELC_ATTACH := $(shell pkg-config --variable=morvelc_attach morvelc)
+MORVELC_CHECK ?= $(shell pkg-config --variable=morvelc_check morvelc)
+MORVELC_ATTACH ?= $(shell pkg-config --variable=morvelc_attach morvelc)
 SOURCES = NLS/APP.DE NLS/APP.FR
 
-app.bare: main.c
-	$(CC) $(CFLAGS) -o $@ main.c $(LDLIBS)
+app_messages.h: NLS/APP.EN $(SOURCES)
+	$(MORVELC_CHECK) --header $@ --prefix APP NLS/APP.EN $(SOURCES)
+app.bare: app.c app_messages.h
+	$(CC) $(CFLAGS) -o $@ app.c $(LDLIBS)
 app: app.bare NLS/APP.EN $(SOURCES)
-	$(MORVELC_ATTACH) --reference NLS/APP.EN -o $@ app.bare $(SOURCES)
+	$(MORVELC_ATTACH) --reference NLS/APP.EN --buffer-from app_messages.h -o $@ app.bare $(SOURCES)
 MAKE
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Projects that find the installed package with pkg-config and attach with
-# morvelc-attach, as the README shows: a plain Makefile (a bare link target,
-# then the program from it and its sources), and Meson (a custom_target
-# that installs). Each attaches DE and FR and speaks German.
+# morvelc-attach, as the README shows: a plain Makefile (a stop when
+# morvelc is missing, the header, a bare link target, then the program from
+# it and its sources), and Meson (the header, a custom_target that
+# installs). Each takes the buffer from the header, attaches DE and FR and
+# speaks German.
 . "$(dirname "$0")/common.sh"
 install_project
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
@@ -13,6 +15,15 @@ done
 
 make_project=$scratch/make
 make_consumer "$make_project"
+# Without morvelc where pkg-config looks, make stops at once and says why:
+# no command left empty, nothing built.
+if env PKG_CONFIG_PATH="$scratch/nowhere" PKG_CONFIG_LIBDIR="$scratch/nowhere" make -s -C "$make_project" app \
+    >"$scratch/missing.log" 2>&1; then
+  fail "the Makefile built without morvelc"
+fi
+grep -q "Makefile:2: \*\*\* pkg-config finds no morvelc: install it, or name its folder in PKG_CONFIG_PATH.  Stop." \
+  "$scratch/missing.log" || { cat "$scratch/missing.log"; fail "make did not say that morvelc is missing"; }
+[ ! -e "$make_project/app" ] && [ ! -e "$make_project/app.bare" ] || fail "make built something without morvelc"
 # A misspelt source fails the build, and again the next time: no app is left
 # for make to take as up to date.
 for run in 1 2; do
@@ -58,11 +69,17 @@ consumer "$meson_project"
 cat > "$meson_project/meson.build" <<'MESON'
 project('app', 'c')
 morvelc = dependency('morvelc')
+check = find_program(morvelc.get_variable(pkgconfig: 'morvelc_check'))
 attach = find_program(morvelc.get_variable(pkgconfig: 'morvelc_attach'))
+sources = files('NLS/APP.DE', 'NLS/APP.FR')
+# The header, from the reference and every source: its buffer is the program's.
+header = custom_target('app_messages.h', input: ['NLS/APP.EN', sources], output: 'app_messages.h',
+  command: [check, '--header', '@OUTPUT@', '--prefix', 'APP', '@INPUT@'])
 # Linked stripped (meson install --strip strips no custom_target), then attached.
-bare = executable('app-bare', 'main.c', dependencies: morvelc, link_args: ['-s'])
-custom_target('app', input: [bare, 'NLS/APP.EN', 'NLS/APP.DE', 'NLS/APP.FR'], output: 'app',
-  command: [attach, '--reference', '@INPUT1@', '-o', '@OUTPUT@', '@INPUT0@', '@INPUT2@', '@INPUT3@'],
+bare = executable('app-bare', 'app.c', header, dependencies: morvelc, link_args: ['-s'])
+custom_target('app', input: [bare, 'NLS/APP.EN', sources], output: 'app', depends: header,
+  command: [attach, '--reference', '@INPUT1@', '--buffer-from', header.full_path(), '-o', '@OUTPUT@', '@INPUT0@',
+            '@INPUT2@', '@INPUT3@'],
   build_by_default: true, install: true, install_dir: get_option('bindir'))
 MESON
 meson setup --prefix "$scratch/meson-root" "$meson_project/build" "$meson_project" >/dev/null
