@@ -155,7 +155,10 @@ TEST_F(Po, ImportRefusesWhatTheCompilerWouldNot)
     } cases[] = {
         {"a source line over 510 characters", header + entry("1,1", control_bytes),
          "p.po:4: error: the translation's source line would be longer than the 510 characters the compiler reads in one piece\n"},
-        {"no set,number", header + entry("hello", "x"), "p.po:4: error: the msgctxt must be the message's \"set,number\"\n"},
+        {"a gettext context", header + entry("hello", "x"),
+         "p.po:4: error: the msgctxt must be the message's \"set,number\" (a gettext context: import with --reference)\n"},
+        {"no msgctxt", header + "msgid \"x\"\nmsgstr \"y\"\n",
+         "p.po:4: error: the msgctxt must be the message's \"set,number\"\n"},
         {"a NUL", header + entry("1,1", "a\\0b"),
          "p.po:6: error: a malformed or too long string (no quotes, a NUL, an unknown escape)\n"},
         {"forms past number 255", header + "msgctxt \"1,254\"\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"

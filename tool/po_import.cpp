@@ -442,7 +442,10 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
             report(stderr, "%s:%u: warning: message %u,%u: the reference's message is plural and the translation "
                    "singular: written as form 0 alone, the other numbers show the default\n", po, e->line, set, number);
     } else if (!e->has_context || !parse_po_id(e->context, &set, &number)) {
-        report(stderr, "%s:%u: error: the msgctxt must be the message's \"set,number\"\n", po, e->line);
+        // A context with words is gettext's: its file comes in by msgid, against the reference.
+        bool words = e->has_context && e->context[strspn(e->context, "0123456789,+- ")];
+        report(stderr, "%s:%u: error: the msgctxt must be the message's \"set,number\"%s\n", po, e->line,
+               words ? " (a gettext context: import with --reference)" : "");
         run->errors++;
         return;
     }
