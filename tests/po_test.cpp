@@ -718,3 +718,16 @@ TEST_F(Po, TheTranslatorsWorkComesBack)
     EXPECT_EQ(read_file("twice.po").find("zwo"), std::string::npos) << read_file("twice.po");
     EXPECT_EQ(shell("msgfmt -c -o /dev/null twice.po").status, 0);
 }
+
+// A PO file's name goes into the source's first comment line: a newline in
+// it stays shown, never a line of its own that reads as a message.
+TEST_F(Po, ANameNeverBecomesAMessage)
+{
+    const std::string name = "de\n1,1:EVIL.po";
+    write_file(name, "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                     "msgctxt \"1,2\"\nmsgid \"two\"\nmsgstr \"zwei\"\n");
+    Outcome r = po({"import", name, "-o", "DE.DE"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    write_file("WANTED.DE", "1,2:zwei\n");
+    EXPECT_EQ(to_hex(compiled("DE.DE")), to_hex(compiled("WANTED.DE"))) << read_file("DE.DE");
+}

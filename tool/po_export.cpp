@@ -162,8 +162,9 @@ static void put_entry(po_run *run, FILE *out, const source_messages *reference, 
         fputs("#. the default changed since this was translated\n", out);
     if (run->template_mode)
         fprintf(out, "#. a translation holds at most %d bytes (in the program's character set)\n", SOURCE_TEXT_LIMIT);
+    static shown_name name;
     if (reference->line[id])
-        fprintf(out, "#: %s:%u\n", reference_path, reference->line[id]);
+        fprintf(out, "#: %s:%u\n", shown(reference_path, &name), reference->line[id]);
     const char *format = reference->line[id] && reference->plain[id] ? "no-c-format" : "c-format";
     fprintf(out, stale.stale ? "#, fuzzy, %s\n" : "#, %s\n", format);
     if (stale.previous)

@@ -850,12 +850,16 @@ int read_po(po_run *run, const char *po, FILE *out)
     run->header_forms = 0;
     run->header_rule[0] = 0;
     run->left_out = 0;
-    fprintf(out, "# From %s by morvelc-po: fuzzy and untranslated entries are left out\n", po);
+    // The name in a comment line: its control bytes shown, never a line of
+    // its own, and short enough that the line stays within 510 characters.
+    static shown_name name;
+    const char *po_shown = shown(po, &name);
+    fprintf(out, "# From %.400s by morvelc-po: fuzzy and untranslated entries are left out\n", po_shown);
     import_state state = {out, {0, 0, 0}, NULL, 0, 0, 0};
     if (read_po_entries(run, po, visit_import, &state) != 0)
         return 1;
     if (state.obsolete_count)
-        fprintf(out, "\n# The fuzzy and obsolete entries of %s, kept for the PO file: never compiled\n%s", po,
+        fprintf(out, "\n# The fuzzy and obsolete entries of %.400s, kept for the PO file: never compiled\n%s", po_shown,
                 state.obsolete);
     free(state.obsolete);
     report(stderr, "%s: %u messages; left out: %u fuzzy, %u untranslated\n", po, state.counts.messages,

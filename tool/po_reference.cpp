@@ -246,8 +246,9 @@ int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out
         return 1;
     if (read_po_entries(run, pot, visit_template, r) != 0 || run->errors)
         return 1;
-    fprintf(out, "# The program's own texts, made from %s by morvelc-po reference (the ids are kept in %s)\n\n", pot,
-            ids_path);
+    static shown_name pot_name, ids_name;
+    fprintf(out, "# The program's own texts, made from %.200s by morvelc-po reference (the ids are kept in %.200s)\n\n",
+            shown(pot, &pot_name), shown(ids_path, &ids_name));
     int failed = 0;
     for (unsigned i = 0; i < r->entries; i++) {
         const known_id *k = r->order[i];
