@@ -142,6 +142,19 @@ inline bool nls_same_text(const char *a, const char *b)
     return *a == *b;
 }
 
+// A language's name as a locale gives it ("pt_BR.UTF-8", "sr@latin",
+// "fil_PH": language, territory, codeset, modifier) as the directory keeps
+// it: the code's two bytes and the tag (nls_language.cpp lays it out). 0,
+// or -1 when it names no language (C, a language of one or four letters).
+enum { NLS_MODIFIERS = 5 };
+extern const char nls_modifiers[];  // "latin\0cyrillic\0...": append only, tags hold their places
+constexpr uint32_t NLS_TAG_REGION = 0x3FFu << 10, NLS_TAG_MODIFIER = 0xFFu << 20;
+int nls_parse_language(const char *name, size_t length, unsigned char code[2], uint32_t *tag);
+// The name of a language as the directory keeps it ("pt_BR", "sr@latin",
+// "fil", "de"), at most 16 bytes with the NUL, into name; "" for a tag this
+// reader does not know.
+void nls_language_name(const char code[2], uint32_t tag, char name[16]);
+
 // 1 when the entry's code is the language that the two bytes name. & 0xDF
 // folds case: 'd' and 'D' pick the same entry.
 int nls_names_entry(const nls_entry *entry, unsigned char first, unsigned char second);

@@ -6,8 +6,11 @@
 #include <string.h>
 
 // The first entry that one of the user's languages names, or -1; *built_in
-// is set when the locale asks for the built-in texts. A language of three
-// letters names no block: the catalogue's codes are two letters each.
+// is set when the locale asks for the built-in texts. Each name is tried as
+// gettext tries it: its language with its territory and modifier, then
+// without the territory, then without the modifier, then the language
+// alone; each names the block whose code and tag are just that ("pt_BR" the
+// PT block tagged BR, else the plain PT one; "pt_PT" never the BR one).
 static int choose_by_locale(const nls_entry *directory, uint32_t count, int *built_in)
 {
     const char *locale = NULL;
@@ -32,19 +35,18 @@ static int choose_by_locale(const nls_entry *directory, uint32_t count, int *bui
     for (int pass = language && language[0] ? 0 : 1; pass < 2; pass++) {
         const char *p = pass == 0 ? language : locale;
         while (*p) {
-            size_t length = 0, language_length = 0;
+            size_t length = 0;
             while (p[length] && (pass == 1 || p[length] != ':'))
                 length++;
-            // The language is the whole of what stands before the territory,
-            // the codeset or the modifier: "fil_PH" is Filipino, and names no
-            // two-letter block (FI is Finnish).
-            while (language_length < length && p[language_length] != '_' && p[language_length] != '.' &&
-                   p[language_length] != '@')
-                language_length++;
-            if (language_length == 2)
-                for (uint32_t i = 0; i < count; i++)
-                    if (nls_names_entry(&directory[i], (unsigned char)p[0], (unsigned char)p[1]))
-                        return (int)i;
+            unsigned char code[2];
+            uint32_t tag;
+            if (nls_parse_language(p, length, code, &tag) == 0) {
+                for (int drop = 0; drop < 4; drop++)
+                    for (uint32_t i = 0, wanted = tag & ~((drop & 1 ? NLS_TAG_REGION : 0) | (drop & 2 ? NLS_TAG_MODIFIER : 0));
+                         i < count; i++)
+                        if (directory[i].reserved == wanted && nls_names_entry(&directory[i], code[0], code[1]))
+                            return (int)i;
+            }
             p += length;
             if (*p == ':')
                 p++;
@@ -87,6 +89,7 @@ static nls_status load_opened(int fd, void *buffer, unsigned size)
                 nls_index_build((unsigned char *)buffer, size, nls_messages_length);
                 status.result = NLS_LOADED;
                 memcpy(status.code, entry->code, 2);
+                status.tag = entry->reserved;
             }
         }
     }

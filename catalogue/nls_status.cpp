@@ -8,9 +8,15 @@ const char *nls_status_text(nls_status status, char *text, unsigned size)
     if (!size)
         return text;
     switch (status.result) {
-    case NLS_LOADED:
-        snprintf(text, size, "loaded %.2s", status.code);
+    case NLS_LOADED: {
+        char name[16];
+        nls_language_name(status.code, status.tag, name);
+        if (status.tag && name[0])
+            snprintf(text, size, "loaded %.2s (%s)", status.code, name);
+        else
+            snprintf(text, size, "loaded %.2s", status.code);
         break;
+    }
     case NLS_BUILT_IN:
         snprintf(text, size, "the built-in texts (the locale is C or POSIX)");
         break;

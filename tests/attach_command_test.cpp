@@ -2,6 +2,9 @@
 // its exit statuses, and never an output that is not attached and verified.
 #include "fixture.h"
 
+#include <morvelc/nls_container.h>
+
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -236,4 +239,96 @@ TEST_F(AttachCommand, RefusedTranslationsLeftOutWhenAsked)
               std::string::npos)
         << r.err;
     EXPECT_EQ(to_hex(read_file("out")), to_hex(attached_by_tool("host", {"EMPTY.DE"})));
+}
+
+// Regional and three-letter languages: morvelc-attach tags each block with
+// its language (from the source's name, or its "# @language" mark), puts
+// the plain blocks before the tagged ones, and the author's reader picks as
+// gettext picks; the original design's loader, which reads two bytes, gets
+// the plain block of the code. TRUNCATE and a new attach give the same
+// catalogue; DUMP writes each tagged block to its own name, with its mark.
+TEST_F(AttachCommand, RegionalAndThreeLetterLanguages)
+{
+    write_file("probe", read_file(MORVELC_PROBE_PATH));
+    chmod("probe", 0755);
+    const std::vector<std::pair<std::string, std::string>> sources = {
+        {"P.pt_BR", "1,10:%d PT-BR\\n\n"}, {"P.PT", "1,10:%d PT\\n\n"},  {"P.zh_CN", "1,10:%d ZH-CN\\n\n"},
+        {"TW.ZH", "# @language zh_TW\n1,10:%d ZH-TW\\n\n"},           {"P.SR", "1,10:%d SR\\n\n"},
+        {"P.sr@latin", "1,10:%d SR-latin\\n\n"},                       {"P.fil", "1,10:%d FIL\\n\n"}};
+    std::vector<std::string> args = {"-o", "speaks", "probe"};
+    for (const auto &s : sources) {
+        write_file(s.first, s.second);
+        args.push_back(s.first);
+    }
+    Streams r = attach(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const struct {
+        std::vector<std::string> env;
+        const char *says;
+    } runs[] = {
+        {{"LANG=pt_BR.UTF-8"}, "2 PT-BR\n"},  {{"LANG=pt_PT"}, "2 PT\n"},       {{"LANG=pt"}, "2 PT\n"},
+        {{"LANG=zh_TW.UTF-8"}, "2 ZH-TW\n"},  {{"LANG=zh_CN"}, "2 ZH-CN\n"},    {{"LANG=zh_HK"}, "2 files\n"},
+        {{"LANG=sr_RS@latin"}, "2 SR-latin\n"}, {{"LANG=sr_RS"}, "2 SR\n"},     {{"LANG=fil_PH"}, "2 FIL\n"},
+        {{"LANG=fi_FI"}, "2 files\n"},        {{"LANG=de_DE", "LANGUAGE=pt_BR:pt"}, "2 PT-BR\n"},
+        {{"LANG=de_DE", "LANGUAGE=zh_HK:pt"}, "2 PT\n"},
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.env.back());
+        EXPECT_EQ(run_program({dir + "/speaks"}, run.env).out, run.says);
+    }
+    EXPECT_EQ(run_program({dir + "/speaks", "status"}, {"LANG=pt_BR"}).out, "2 PT-BR\nloaded PT (pt_BR)\n");
+
+    // The plain blocks first, each tagged one with its whole language.
+    Outcome info = run_tool({"speaks", "info"});
+    EXPECT_NE(info.out.find("PT 15 byte\nSR 15 byte\nPT 18 byte (pt_BR)\nZH 18 byte (zh_CN)\nZH 18 byte (zh_TW)\n"
+                            "SR 21 byte (sr@latin)\nF_ 16 byte (fil)\n"),
+              std::string::npos)
+        << info.out;
+    // The original loader takes the first block of LANG's two bytes: the plain one.
+    const struct {
+        const char *lang, *says;
+    } original[] = {{"pt_BR", "%d PT\\n"}, {"sr_RS@latin", "%d SR\\n"}, {"zh_TW", "%d ZH-CN\\n"}, {"fil_PH", "none"}};
+    static unsigned char buffer[4096];
+    for (const auto &o : original) {
+        SCOPED_TRACE(o.lang);
+        setenv("LANG", o.lang, 1);
+        nls_messages = nullptr;
+        testing::internal::CaptureStdout();
+        nls_load((dir + "/speaks").c_str(), buffer, sizeof buffer);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::string said = nls_text(NLS_ID(1, 10), "none");
+        if (said.size() > 1 && said.back() == '\n')
+            said = said.substr(0, said.size() - 1) + "\\n";
+        EXPECT_EQ(said, o.says);
+    }
+    unsetenv("LANG");
+    nls_messages = nullptr;
+
+    // TRUNCATE, attach again: the same bytes. DUMP: each block to its name, back to the same catalogue.
+    const Bytes attached = read_file("speaks");
+    ASSERT_EQ(run_tool({"speaks", "truncate"}).status, 0);
+    r = attach(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(to_hex(read_file("speaks")), to_hex(attached));
+    Outcome dumped = run_tool({"speaks", "dump"});
+    ASSERT_EQ(dumped.status, 0) << dumped.out;
+    EXPECT_EQ(read_file("SPEAKS.pt_BR"), "# @language pt_BR\r\n1,10:%d PT-BR\\n\r\n");  // DUMP's lines end in CR LF
+    EXPECT_EQ(read_file("SPEAKS.PT"), "1,10:%d PT\\n\r\n");
+    EXPECT_EQ(read_file("SPEAKS.fil"), "# @language fil\r\n1,10:%d FIL\\n\r\n");
+    r = attach({"-o", "again", "probe", "SPEAKS.PT", "SPEAKS.SR", "SPEAKS.pt_BR", "SPEAKS.zh_CN", "SPEAKS.zh_TW",
+                "SPEAKS.sr@latin", "SPEAKS.fil"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(to_hex(read_file("again")), to_hex(attached));
+    // Two sources for one language and tag are refused, as two for one code are.
+    write_file("Q.pt_BR", "1,10:x\n");
+    r = attach({"-o", "twice", "probe", "P.pt_BR", "Q.pt_BR"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Q.pt_BR: error: a second source for language pt_BR (the first: P.pt_BR)"), std::string::npos)
+        << r.err;
+    // ATTACH itself tags nothing: bytes 12 to 15 of each entry stay 0.
+    write_file("P.DE", "1,10:%d Dateien\\n\n");
+    const Bytes plain = attached_by_tool(read_file("probe"), {"P.DE", "P.PT"});
+    const size_t directory = plain.size() - 20 - 2 * 16;
+    for (size_t entry = 0; entry < 2; entry++)
+        EXPECT_EQ(plain.substr(directory + entry * 16 + 12, 4), std::string(4, '\0'));
 }

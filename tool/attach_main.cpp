@@ -105,14 +105,15 @@ struct attach_run {
     bool leave_out_refused;  // --leave-out-refused: a refused translation left out with a warning
     // For each source, the ids left out of its block: stale translations.
     unsigned char *skip[NLS_MAX_LANGUAGES];
+    source_language languages[NLS_MAX_LANGUAGES];  // each source's language and tag
 };
 
 static unsigned char stale_ids[NLS_MAX_LANGUAGES][IDS / 8];
 
 // The sources as named: each one file (no pattern), each language once.
-static int check_names(check_state *c, const attach_run *a)
+static int check_names(check_state *c, attach_run *a)
 {
-    char codes[NLS_MAX_LANGUAGES][3];
+    source_language *languages = a->languages;
     if (a->count > NLS_MAX_LANGUAGES) {
         report(stderr, "morvelc-attach: error: %d sources, and a catalogue holds at most %d languages\n", a->count,
                NLS_MAX_LANGUAGES);
@@ -121,7 +122,7 @@ static int check_names(check_state *c, const attach_run *a)
     }
     for (int i = 0; i < a->count; i++) {
         const char *source = a->sources[i];
-        codes[i][0] = 0;  // none known yet
+        languages[i].code[0] = 0;  // none known yet
         host_path_parts parts = host_split_path(source);
         if (strpbrk(source + parts.drive + parts.directory, "*?")) {
             report(stderr, "morvelc-attach: '%s' is a pattern: name each source (the shell or the build lists them)\n",
@@ -140,17 +141,16 @@ static int check_names(check_state *c, const attach_run *a)
             continue;
         }
         host_close(fd);
-        if (!language_code(source, codes[i])) {
-            report(stderr, "%s: error: not a message source name (its extension is the two-letter language code)\n",
-                   source);
+        if (language_of_source(source, &languages[i], stderr) != 0) {
             c->errors++;
-            codes[i][0] = 0;  // no language to compare
+            languages[i].code[0] = 0;  // no language to compare
             continue;
         }
         for (int j = 0; j < i; j++)
-            if (!strcmp(codes[j], codes[i])) {
-                report(stderr, "%s: error: a second source for language %s (the first: %s)\n", source, codes[i],
-                       a->sources[j]);
+            if (languages[j].code[0] && !strcmp(languages[j].code, languages[i].code) &&
+                languages[j].tag == languages[i].tag) {
+                report(stderr, "%s: error: a second source for language %s (the first: %s)\n", source,
+                       languages[i].name, a->sources[j]);
                 c->errors++;
             }
     }
@@ -193,14 +193,17 @@ static int write_container(const attach_run *a, const char *name, int from, int6
     host_output_init(&out, to, host_mode::binary, base);
     nls_entry directory[NLS_MAX_LANGUAGES];
     memset(directory, 0, sizeof directory);
-    for (int i = 0; i < a->count; i++) {
-        nls_entry *entry = &directory[i];
-        char code[3];
-        if (!language_code(a->sources[i], code) || source_open(&source, a->sources[i]) != 0) {
+    int order[NLS_MAX_LANGUAGES];
+    language_order(a->languages, a->count, order);
+    for (int k = 0; k < a->count; k++) {
+        int i = order[k];
+        nls_entry *entry = &directory[k];
+        if (source_open(&source, a->sources[i]) != 0) {
             report(stderr, "%s: error: can't open because<%s>\n", a->sources[i], host_error_text(errno));
             return 1;
         }
-        memcpy(entry->code, code, 2);
+        memcpy(entry->code, a->languages[i].code, 2);
+        entry->reserved = a->languages[i].tag;
         entry->start = (uint32_t)host_tell(&out);
         compile_opened(&out, &source, false, a->skip[i]);  // its lines were checked above
         if (source.in.error) {
@@ -208,7 +211,7 @@ static int write_container(const attach_run *a, const char *name, int from, int6
             return 1;
         }
         entry->end = (uint32_t)host_tell(&out);
-        if (host_tell(&out) + (int64_t)((i + 1) * sizeof(nls_entry) + sizeof(nls_trailer)) > POSITION_LIMIT) {
+        if (host_tell(&out) + (int64_t)((k + 1) * sizeof(nls_entry) + sizeof(nls_trailer)) > POSITION_LIMIT) {
             report(stderr, "%s: error: the catalogue would end beyond 2 GiB, where its positions cannot reach\n", name);
             return 1;
         }
@@ -345,7 +348,7 @@ int main(int argc, char **argv)
     check_state *c = &state;
     c->reports = stderr;
     host_prepare_process();
-    static attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0, false, false, {}};
+    static attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0, false, false, {}, {}};
     for (int i = 0; i < NLS_MAX_LANGUAGES; i++)
         a.skip[i] = stale_ids[i];
     enum { OUTPUT, REFERENCE, BUFFER, BUFFER_FROM, HEADER, PREFIX, KEEP_STALE, LEAVE_OUT_REFUSED };

@@ -180,8 +180,16 @@ int dump_catalogue(int fd, const char *name, const char *label, const nls_contai
             printf("language %u: code 0x%02X 0x%02X can't be part of a file name, skipped\n", (unsigned)i + 1, c0, c1);
             continue;
         }
-        char output[DOS_NAME_MAX];
-        snprintf(output, sizeof output, "%s.%c%c", base, c0, c1);
+        // A tagged block goes to its own name (PROG.pt_BR, never over the plain
+        // block's PROG.PT), with the mark that gives the tag back.
+        char output[DOS_NAME_MAX], language[16] = "";
+        if (entry->reserved)
+            language_label(entry->code, entry->reserved, language);
+        bool tagged = entry->reserved && language[2];
+        if (tagged)
+            snprintf(output, sizeof output, "%s.%s", base, language);
+        else
+            snprintf(output, sizeof output, "%s.%c%c", base, c0, c1);
         const char *output_label = shown(output, &shown_output);
         // Exactly the name formed, and never the executable under another name.
         host_replacement r;
@@ -200,6 +208,11 @@ int dump_catalogue(int fd, const char *name, const char *label, const nls_contai
         printf("%s : ", output_label);
         host_output out;
         host_output_init(&out, ofd, host_mode::text, 0);
+        if (tagged) {
+            host_put_run(&out, "# @language ", 12);
+            host_put_run(&out, language, (unsigned)strlen(language));
+            host_put(&out, "\n", 1);
+        }
         int read_error;
         unsigned count = dump_block(fd, (int32_t)(entry->start + (uint32_t)container->delta), entry->end - entry->start, &out,
                                     &read_error);

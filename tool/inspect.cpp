@@ -199,7 +199,14 @@ static void list_catalogue(const char *name, const nls_container *container, con
     printf("%s: %u languages supported\n", name, (unsigned)container->count);
     for (uint32_t i = 0; i < container->count; i++) {
         print_code(directory[i].code);
-        printf(" %lu byte\n", (unsigned long)(uint32_t)(directory[i].end - directory[i].start));
+        printf(" %lu byte", (unsigned long)(uint32_t)(directory[i].end - directory[i].start));
+        // A tagged block (morvelc-attach's; ATTACH writes none) names its language whole.
+        char label[16];
+        if (directory[i].reserved) {
+            language_label(directory[i].code, directory[i].reserved, label);
+            printf(" (%s)", directory[i].reserved && label[2] ? label : "a tag this version does not know");
+        }
+        printf("\n");
     }
 }
 

@@ -64,16 +64,27 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
         failed = 1;
     }
     host_output out;
-    for (int i = 0; i < count && (uint32_t)i < container.count; i++) {
-        char code[3];
-        if (!language_code(sources[i], code)) {
-            report(reports, "%s: error: not a message source name (its extension is the two-letter language code)\n", sources[i]);
+    // The blocks stand in the order ATTACH's writer gives them: the plain
+    // ones first, then the tagged ones.
+    static source_language languages[NLS_MAX_LANGUAGES];
+    int order[NLS_MAX_LANGUAGES];
+    int counted = count < NLS_MAX_LANGUAGES ? count : NLS_MAX_LANGUAGES;
+    for (int i = 0; i < counted; i++)
+        if (language_of_source(sources[i], &languages[i], reports) != 0) {
             failed = 1;
-            continue;
+            languages[i].code[0] = 0;
         }
-        const nls_entry *entry = &directory[i];
-        if (memcmp(entry->code, code, 3) != 0) {
-            report(reports, "%s: error: language %d is %.2s, the sources give %s (%s)\n", program, i + 1, entry->code, code,
+    language_order(languages, counted, order);
+    for (int k = 0; k < counted && (uint32_t)k < container.count; k++) {
+        int i = order[k];
+        if (!languages[i].code[0])
+            continue;
+        const char *code = languages[i].name;
+        const nls_entry *entry = &directory[k];
+        char label[16];
+        language_label(entry->code, entry->reserved, label);
+        if (memcmp(entry->code, languages[i].code, 2) != 0 || entry->code[2] != 0 || entry->reserved != languages[i].tag) {
+            report(reports, "%s: error: language %d is %s, the sources give %s (%s)\n", program, k + 1, label, code,
                    sources[i]);
             failed = 1;
             continue;

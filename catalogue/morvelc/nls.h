@@ -46,10 +46,12 @@ extern "C" {
 // locale is the first of LC_ALL, LC_MESSAGES and LANG that is set and not
 // empty (none: "C"). For "C" and "POSIX" the built-in texts stay. Otherwise
 // the entries of LANGUAGE (a colon-separated list), then the locale, are tried
-// in order; the first whose language (all that stands before '_', '.' or '@')
-// is two letters that name a block of the catalogue, without regard to case,
-// is loaded ("pt_BR" and "pt_PT" both pick "PT"; "fil_PH", Filipino, picks
-// none: FI is Finnish).
+// in order, each as gettext tries a name: its language with its territory
+// and modifier, then without the territory, then without the modifier, then
+// the language alone (two letters, or three: "fil"), without regard to case.
+// The first that names a block is loaded: "pt_BR" picks the PT block tagged
+// BR, else the plain PT one; "pt_PT" the plain one, never BR's; "sr_RS@latin"
+// the SR@latin block, else plain SR; "fil_PH" the fil block, never Finnish.
 typedef enum nls_result {
     NLS_LOADED = 0,    // a block was loaded: code names its language
     NLS_BUILT_IN,      // the locale is C or POSIX: the built-in texts
@@ -63,6 +65,8 @@ typedef struct nls_status {
     nls_result result;
     char code[3];     // NLS_LOADED: the language code of the block, and a NUL
     uint32_t needed;  // NLS_TOO_LARGE: the bytes the block needs
+    uint32_t tag;     // NLS_LOADED: the block's tag (its region, modifier, a three-letter
+                      // language's letters; 0 for a plain block): nls_status_text names it
 } nls_status;
 
 // The running program's own file, as the system names it (argv0, the

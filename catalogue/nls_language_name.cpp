@@ -1,0 +1,38 @@
+// A language as the directory keeps it, by its name: for the status text
+// and the tool's lines. A file of its own, so that a program that never
+// shows it links none of it.
+#include "nls_core.h"
+
+void nls_language_name(const char code[2], uint32_t tag, char name[16])
+{
+    unsigned n = 0;
+    unsigned second = tag & 31, third = tag >> 5 & 31, region = tag >> 10 & 0x3FF, modifier = tag >> 20 & 0xFF;
+    bool three = code[1] == '_';
+    if (tag >> 28 || modifier > NLS_MODIFIERS || (three != (second != 0)) || (three && !third) ||
+        second > 26 || third > 26 || (region && ((region & 31) - 1 > 25 || (region >> 5) - 1 > 25))) {
+        name[0] = 0;  // laid out by a later writer, or damaged
+        return;
+    }
+    name[n++] = (char)(code[0] | (code[0] >= 'A' && code[0] <= 'Z' ? 0x20 : 0));
+    if (three) {
+        name[n++] = (char)('a' - 1 + second);
+        name[n++] = (char)('a' - 1 + third);
+    } else {
+        name[n++] = (char)(code[1] | (code[1] >= 'A' && code[1] <= 'Z' ? 0x20 : 0));
+    }
+    if (region) {
+        name[n++] = '_';
+        name[n++] = (char)('A' - 1 + (region & 31));
+        name[n++] = (char)('A' - 1 + (region >> 5));
+    }
+    if (modifier) {
+        name[n++] = '@';
+        const char *m = nls_modifiers;
+        for (unsigned k = 1; k < modifier; k++)
+            while (*m++)
+                ;
+        for (; *m && n < 15; m++)
+            name[n++] = *m;
+    }
+    name[n] = 0;
+}
