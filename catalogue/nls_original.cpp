@@ -9,7 +9,10 @@
 #include <stdio.h>
 #include <string.h>
 
-// The entry LANG picks, or -1 for none (the built-in texts stay).
+// The entry LANG picks, or -1 for none (the built-in texts stay). Two bytes
+// of LANG and two of each code, as the original design reads them: a tag
+// (a territory, a modifier) is not read, and the first block of a code is
+// taken, which the writer makes the plain one.
 static int choose_by_lang(const nls_entry *directory, uint32_t count)
 {
     const char *lang = host_env("LANG");

@@ -161,7 +161,10 @@ static int names_entry(unsigned i, unsigned char first, unsigned char second)
     return ((directory[i * ENTRY_SIZE] ^ first) & 0xDF) == 0 && ((directory[i * ENTRY_SIZE + 1] ^ second) & 0xDF) == 0;
 }
 
-/* The entry LANG picks, or -1 for none (the built-in texts stay). */
+/* The entry LANG picks, or -1 for none (the built-in texts stay): two bytes
+   of LANG and of each code, as the original design reads them. A block's
+   tag (bytes 12-15: a territory, a modifier) is not read; the first block
+   of a code is taken, and the writer puts the plain one first. */
 static int choose_by_lang(unsigned long count)
 {
     const char *lang = nls_env("LANG");

@@ -731,3 +731,26 @@ TEST_F(Po, ANameNeverBecomesAMessage)
     write_file("WANTED.DE", "1,2:zwei\n");
     EXPECT_EQ(to_hex(compiled("DE.DE")), to_hex(compiled("WANTED.DE"))) << read_file("DE.DE");
 }
+
+// A regional or three-letter language: the PO file named as gettext
+// installs it (pt_BR.po) gives the source its "# @language" mark, which
+// morvelc-attach tags the block with; a de.po whose header says de_DE stays
+// plain German. The export's Language header is the whole language again,
+// and --statistics names it where the file's name does not.
+TEST_F(Po, RegionalLanguagesComeWithTheirTag)
+{
+    const std::string body = "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n#, c-format\nmsgctxt \"1,1\"\n"
+                             "msgid \"%d files\"\nmsgstr \"%d arquivos\"\n";
+    write_file("pt_BR.po", "msgid \"\"\nmsgstr \"\"\n\"Language: pt_BR\\n\"\n" + body);
+    write_file("de.po", "msgid \"\"\nmsgstr \"\"\n\"Language: de_DE\\n\"\n" + body);
+    ASSERT_EQ(po({"import", "pt_BR.po", "-o", "P.PT"}).status, 0);
+    ASSERT_EQ(po({"import", "de.po", "-o", "P.DE"}).status, 0);
+    EXPECT_NE(read_file("P.PT").find("\n# @language pt_BR\n"), std::string::npos) << read_file("P.PT");
+    EXPECT_EQ(read_file("P.DE").find("@language"), std::string::npos) << read_file("P.DE");
+    write_file("P.EN", "1,1:%d files\n");
+    ASSERT_EQ(po({"export", "P.EN", "P.PT", "-o", "out.po"}).status, 0);
+    EXPECT_NE(read_file("out.po").find("\"Language: pt_BR\\n\""), std::string::npos) << read_file("out.po");
+    Outcome r = run_program({checker_path(), "--statistics", "P.EN", "P.PT", "P.DE"});
+    EXPECT_NE(r.out.find("P.PT (pt_BR): 1 translated"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("P.DE: 1 translated"), std::string::npos) << r.out;
+}

@@ -498,7 +498,14 @@ void check_translation(check_state *c, const char *path, const char *reference, 
         else
             translated++, identical += c->identical_ids[id];
     }
-    report(c->reports, "%s: %u translated, %u stale, %u missing, %u extra, %u identical to the reference\n", path, translated,
+    // A block tagged by a mark the name does not show names its language whole.
+    source_language language;
+    char shown_language[24] = "";
+    const char *dot = strrchr(path, '.');
+    if (language_of_source(path, &language, NULL) == 0 && language.tag && (!dot || strcmp(dot + 1, language.name) != 0))
+        snprintf(shown_language, sizeof shown_language, " (%s)", language.name);
+    report(c->reports, "%s%s: %u translated, %u stale, %u missing, %u extra, %u identical to the reference\n", path,
+           shown_language, translated,
            stale_count, missing, extra, identical);
 }
 

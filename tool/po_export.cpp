@@ -50,14 +50,19 @@ static void put_po_string(FILE *out, const char *keyword, const char *text, cons
 }
 
 // The language code of a source's name ("de" of "NLS/PROG.DE"), or "".
-static void language_of(const char *path, char code[3])
+// The Language header: the source's whole language ("de", "pt_BR", "fil"),
+// from its "# @language" mark or its name; "" when neither gives one.
+static void language_of(const char *path, char code[16])
 {
-    if (!language_code(path, code)) {
+    source_language language;
+    if (language_of_source(path, &language, NULL) != 0) {
         code[0] = 0;
         return;
     }
-    for (int i = 0; i < 2; i++)
-        code[i] = code[i] >= 'A' && code[i] <= 'Z' ? (char)(code[i] - 'A' + 'a') : code[i];
+    snprintf(code, 16, "%s", language.name);
+    if (!language.tag)
+        for (int i = 0; i < 2; i++)
+            code[i] = code[i] >= 'A' && code[i] <= 'Z' ? (char)(code[i] - 'A' + 'a') : code[i];
 }
 
 // The file's time, as PO headers write dates (reproducible: the same file gives the same date).
@@ -577,7 +582,7 @@ int write_po(po_run *run, FILE *out, const char *reference_path, const char *tra
         run->errors++;
         return 1;
     }
-    char project[128], created[64], revised[64], code[3] = "";
+    char project[128], created[64], revised[64], code[16] = "";
     project_of(reference_path, project, sizeof project);
     file_date(reference_path, created, sizeof created);
     if (translation_path) {

@@ -285,6 +285,30 @@ static void import_header(po_run *run, const char *po, const po_entry *e, FILE *
              e->msgstr_length && e->msgstr[e->msgstr_length - 1] != '\n' ? "\n" : "");
     keep_po_lines(run, po, e->line, fields, kept, sizeof kept);
     fputs(kept, out);
+    // A regional or three-letter language goes with the source, and
+    // morvelc-attach tags its block with it: the language gettext installs
+    // the file as (its name: pt_BR.po, fil.po), where the header's Language
+    // is that language too. A de.po whose header says de_DE stays plain
+    // German, as gettext serves it to every German user.
+    const char *base = strrchr(po, '/');
+    base = base ? base + 1 : po;
+    size_t stem = strlen(base) > 3 && !strcmp(base + strlen(base) - 3, ".po") ? strlen(base) - 3 : 0;
+    unsigned char code[2], header_code[2];
+    uint32_t tag, header_tag;
+    const char *language = strstr(e->msgstr, "Language:");
+    if (language && language != e->msgstr && language[-1] != '\n')
+        language = NULL;
+    if (language)
+        language += 9 + strspn(language + 9, " \t");
+    bool header_agrees = !language || !language[strspn(language, " \t\r\n")] ||
+                         (nls_parse_language(language, strcspn(language, " \t\r\n"), header_code, &header_tag) == 0);
+    if (stem && nls_parse_language(base, stem, code, &tag) == 0 && tag && header_agrees &&
+        (!language || !language[strspn(language, " \t\r\n")] || !memcmp(code, header_code, 2))) {
+        char name[16];
+        nls_language_name((const char *)code, tag, name);
+        if (name[0])
+            fprintf(out, "# @language %s\n", name);
+    }
     fputc('\n', out);
     const char *field = strstr(e->msgstr, "Plural-Forms:");
     if (!field)

@@ -27,6 +27,8 @@ const char *shown(const char *name, shown_name *buffer)
 
 void report(FILE *stream, const char *format, ...)
 {
+    if (!stream)
+        return;  // a caller that only wants the answer
     char local[8192];
     va_list arguments;
     va_start(arguments, format);
