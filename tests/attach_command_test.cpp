@@ -284,6 +284,17 @@ TEST_F(AttachCommand, RegionalAndThreeLetterLanguages)
                             "SR 21 byte (sr@latin)\nF_ 16 byte (fil)\n"),
               std::string::npos)
         << info.out;
+    // The check of a program verifies each block with its tag, the sources named as they were attached.
+    std::vector<std::string> check = {checker_path(), "--program", "speaks"};
+    check.insert(check.end(), args.begin() + 3, args.end());
+    Outcome verified = run_program(check);
+    EXPECT_EQ(verified.status, 0) << verified.out;
+    EXPECT_EQ(verified.out, "speaks: carries the catalogue of the sources (7 languages)\n");
+    write_file("P.pt_PT", read_file("P.pt_BR"));
+    verified = run_program({checker_path(), "--program", "speaks", "P.PT", "P.SR", "P.pt_PT", "P.zh_CN", "TW.ZH",
+                            "P.sr@latin", "P.fil"});
+    EXPECT_NE(verified.out.find("speaks: error: language 3 is pt_BR, the sources give pt_PT (P.pt_PT)"), std::string::npos)
+        << verified.out;
     // The original loader takes the first block of LANG's two bytes: the plain one.
     const struct {
         const char *lang, *says;
