@@ -8,17 +8,18 @@ void nls_language_name(const char code[2], uint32_t tag, char name[16])
     unsigned n = 0;
     unsigned second = tag & 31, third = tag >> 5 & 31, region = tag >> 10 & 0x3FF, modifier = tag >> 20 & 0xFF;
     bool three = code[1] == '_';
-    if (tag >> 28 || modifier > NLS_MODIFIERS || (three != (second != 0)) || (three && !third) ||
+    auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (!upper(code[0]) || !(three || upper(code[1])) || tag >> 28 || modifier > NLS_MODIFIERS || (three != (second != 0)) || (three && !third) ||
         second > 26 || third > 26 || (region && ((region & 31) - 1 > 25 || (region >> 5) - 1 > 25))) {
         name[0] = 0;  // laid out by a later writer, or damaged
         return;
     }
-    name[n++] = (char)(code[0] | (code[0] >= 'A' && code[0] <= 'Z' ? 0x20 : 0));
+    name[n++] = (char)(code[0] | 0x20);
     if (three) {
         name[n++] = (char)('a' - 1 + second);
         name[n++] = (char)('a' - 1 + third);
     } else {
-        name[n++] = (char)(code[1] | (code[1] >= 'A' && code[1] <= 'Z' ? 0x20 : 0));
+        name[n++] = (char)(code[1] | 0x20);
     }
     if (region) {
         name[n++] = '_';

@@ -50,7 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (struct dirent *e = readdir(dir)) {
         if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..") || !strcmp(e->d_name, "H.EXE"))
             continue;
-        FUZZ_CHECK(strlen(e->d_name) == 4 && !strncmp(e->d_name, "H.", 2));
+        // H. and a code's two bytes, or the language a block's tag names (H.pt_BR, H.sr@latin, H.fil).
+        const char *language = e->d_name + 2;
+        FUZZ_CHECK(!strncmp(e->d_name, "H.", 2) &&
+                   (strlen(language) == 2 ||
+                    (strlen(language) <= 15 &&
+                     strspn(language, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_@") == strlen(language))));
         unlink(e->d_name);
     }
     closedir(dir);
