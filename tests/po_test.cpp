@@ -408,6 +408,8 @@ TEST_F(Po, ImportRefusesWhatMsgfmtRefuses)
         {"not flagged c-format", "msgctxt \"1,1\"\nmsgid \"%s: %d\"\nmsgstr \"%d: %s\"\n"},
         {"no-c-format", "#, no-c-format\nmsgctxt \"1,1\"\nmsgid \"Use%\"\nmsgstr \"Verw%\"\n"},
         {"the last newline left out", "msgctxt \"1,1\"\nmsgid \"hello\\n\"\nmsgstr \"hallo\"\n"},
+        {"a previous msgctxt without its previous msgid", "#, fuzzy\n#| msgctxt \"1,1\"\nmsgctxt \"1,1\"\nmsgid \"a\"\nmsgstr \"b\"\n"},
+        {"a previous msgctxt and msgid", "#, fuzzy\n#| msgctxt \"1,1\"\n#| msgid \"x\"\nmsgctxt \"1,1\"\nmsgid \"a\"\nmsgstr \"b\"\n"},
         {"a first newline added", "msgctxt \"1,1\"\nmsgid \"hello\"\nmsgstr \"\\nhallo\"\n"},
         {"a form for one number without the count",
          "#, c-format\nmsgctxt \"1,8\"\nmsgid \"%d byte\"\nmsgid_plural \"%d bytes\"\nmsgstr[0] \"ein Byte\"\n"
@@ -664,7 +666,8 @@ TEST_F(Po, TheTranslatorsWorkComesBack)
     replace("Last-Translator: FULL NAME <EMAIL@ADDRESS>", "Last-Translator: Jana Beispiel <jana@example.org>");
     replace("Language-Team: LANGUAGE <LL@li.org>", "Language-Team: German <de@example.org>");
     replace("#: P.EN:2\n", "# Übersetzer: \"eins\" passt.\n# " + std::string(700, 'w') + "\n#: P.EN:2\n");
-    replace("#, c-format\nmsgctxt \"1,3\"", "# noch zu prüfen\n#, fuzzy, c-format\n#| msgid \"%d old file\"\nmsgctxt \"1,3\"");
+    replace("#, c-format\nmsgctxt \"1,3\"", "# noch zu prüfen\n#, fuzzy, c-format\n#| msgctxt \"1,3\"\n#| msgid \"%d old file\"\n"
+                                        "#| msgid_plural \"%d old files\"\nmsgctxt \"1,3\"");
     edited += "\n# weg, seit 2.0\n#~ msgctxt \"3,0\"\n#~ msgid \"gone\"\n#~ msgstr \"weg\"\n";
     write_file("edited.po", edited);
     ASSERT_EQ(shell("msgfmt -c -o /dev/null edited.po").status, 0);

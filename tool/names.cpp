@@ -63,10 +63,11 @@ static bool language_from_name(const char *name, size_t length, source_language 
 int language_of_source(const char *path, source_language *language, FILE *reports)
 {
     memset(language, 0, sizeof *language);
-    const char *dot = strrchr(path, '.');
-    const char *slash = strrchr(path, '/');
+    // The extension of the file name, behind a '/' or '\\' and a drive alike.
+    host_path_parts parts = host_split_path(path);
+    const char *dot = parts.extension ? path + parts.drive + parts.directory + parts.base : NULL;
     bool named = false;
-    if (dot && (!slash || dot > slash)) {
+    if (dot) {
         size_t length = strlen(dot + 1);
         if (length == 2) {
             named = language_code(path, language->code);

@@ -62,6 +62,7 @@ struct po_entry {
     bool plain;     // #, no-c-format: no printf format
     bool c_format;  // #, c-format: msgfmt -c checks its conversions
     bool singular;  // a plural msgid's translation given as msgstr alone (an old catalogue): form 0
+    bool previous_context;  // a "#| msgctxt" waits for its "#| msgid"
     unsigned seen;  // the keywords met so far, a bit each (msgstr[k]: bit 4 + k)
     char context[FIELD_SIZE], msgid[FIELD_SIZE], msgstr[FIELD_SIZE], msgid_plural[FIELD_SIZE];
     size_t context_length, msgid_length, msgstr_length, msgid_plural_length;

@@ -118,6 +118,7 @@ struct staleness {
     bool stale;
     const char *previous;  // UTF-8, or NULL
     bool kept_fuzzy;       // fuzzy in the PO file it came from: no note of why
+    const char *previous_lines = NULL;  // its "#|" lines as they were (msgctxt, msgid, msgid_plural), or NULL
 };
 
 static void put_entry(po_run *run, FILE *out, const source_messages *reference, const char *reference_path, unsigned id,
@@ -172,7 +173,9 @@ static void put_entry(po_run *run, FILE *out, const source_messages *reference, 
         fprintf(out, "#: %s:%u\n", shown(reference_path, &name), reference->line[id]);
     const char *format = reference->line[id] && reference->plain[id] ? "no-c-format" : "c-format";
     fprintf(out, stale.stale ? "#, fuzzy, %s\n" : "#, %s\n", format);
-    if (stale.previous)
+    if (stale.previous_lines)
+        fputs(stale.previous_lines, out);
+    else if (stale.previous)
         put_po_string(out, "msgid", stale.previous, "#| ");
     put_po_string(out, "msgctxt", context);
     put_po_string(out, "msgid", msgid);
@@ -463,6 +466,21 @@ static bool revive(po_run *run, FILE *out, const source_messages *reference, con
     // Fuzzy as it was in its PO file (with the previous msgid it had), or
     // fuzzy now, its own msgid the previous one.
     staleness stale = {!same || e.fuzzy, !same ? e.msgid : previous[0] ? previous : NULL, same && e.fuzzy};
+    // A fuzzy entry kept gives its previous texts back as they were: context, msgid, plural.
+    static char previous_lines[FIELD_SIZE * 4];
+    size_t used = 0;
+    for (const char *p = utf8; same && e.fuzzy && *p;) {
+        size_t length = strcspn(p, "\n");
+        if (!strncmp(p, "#|", 2) && used + length + 2 < sizeof previous_lines) {
+            memcpy(previous_lines + used, p, length);
+            used += length;
+            previous_lines[used++] = '\n';
+        }
+        p += length + (p[length] == '\n');
+    }
+    previous_lines[used] = 0;
+    if (used)
+        stale.previous_lines = previous_lines;
     if (!is_plural) {
         put_entry(run, out, reference, reference_path, id, msgid, e.form_count ? e.forms[0] : e.msgstr, NULL, NULL, NULL,
                   0, stale, comments);

@@ -130,6 +130,7 @@ static void clear_entry(po_entry *e)
 {
     e->line = 0;
     e->fuzzy = e->obsolete = e->plural = e->has_context = e->plain = e->c_format = e->singular = false;
+    e->previous_context = false;
     e->seen = 0;
     e->context[0] = e->msgid[0] = e->msgstr[0] = e->msgid_plural[0] = 0;
     e->context_length = e->msgid_length = e->msgstr_length = e->msgid_plural_length = 0;
@@ -709,8 +710,23 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
                 e.c_format = true;
             continue;
         }
+        if (!strncmp(p, "#|", 2)) {
+            // A previous msgctxt belongs to a previous msgid, as msgfmt reads them.
+            const char *q = p + 2 + strspn(p + 2, " \t");
+            if (!strncmp(q, "msgctxt", 7))
+                e.previous_context = true;
+            else if (!strncmp(q, "msgid ", 6))
+                e.previous_context = false;
+            continue;
+        }
         if (*p == '#')
             continue;
+        if (e.previous_context) {
+            report(stderr, "%s:%u: error: a previous msgctxt (#| msgctxt) without its previous msgid (#| msgid)\n", po,
+                   number);
+            run->errors++;
+            e.previous_context = false;
+        }
         const char *quote;
         // Each keyword once in an entry: a second one is an error, not more text.
         const char *keyword = NULL;
