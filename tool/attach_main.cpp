@@ -322,7 +322,7 @@ static int attach(const attach_run *a)
         return 1;
     }
     if (write_container(a, name, fd, base, r.fd) != 0 ||
-        verify_catalogue(r.fd, name, a->sources, a->count, stderr, true, a->skip) != 0) {
+        verify_catalogue(r.fd, name, a->sources, a->count, stderr, true, a->skip, a->languages) != 0) {
         if (straight)
             host_close(r.fd), r.fd = -1;
         host_replace_abandon(&r);

@@ -99,9 +99,11 @@ int verify_program(const char *program, char **sources, int count, FILE *reports
 // The same for the file open as fd (name, as findings show it); quiet
 // leaves out the line that says it carries them.
 // skip, when not NULL, gives each source the ids its block leaves out (see
-// compile_opened), or NULL for none.
+// compile_opened), or NULL for none; known, when not NULL, each source's
+// language as the caller has read it (else it is read here).
+struct source_language;
 int verify_catalogue(int fd, const char *name, char **sources, int count, FILE *reports, bool quiet,
-                     const unsigned char *const *skip = nullptr);
+                     const unsigned char *const *skip = nullptr, const source_language *known = nullptr);
 // Writes the C header of the reference's messages: 0, or 1 (said on reports).
 int write_header(const char *header, const char *prefix, const char *reference, long largest, long room,
                  FILE *reports);

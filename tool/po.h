@@ -51,6 +51,15 @@ struct source_messages {
     unsigned repeats;
 };
 
+// A growing text (malloc'd; data NULL while empty).
+struct kept_text {
+    char *data;
+    size_t length, size;
+};
+// Appends length bytes of text and keeps a NUL behind them: false when
+// there is no memory for them (the text stays as it was).
+bool kept_text_append(kept_text *t, const char *text, size_t length);
+
 // Reads path as the compiler does, into m: 0, or 1 after reporting why not.
 int read_source(const char *path, source_messages *m);
 void free_source(source_messages *m);

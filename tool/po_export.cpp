@@ -12,25 +12,19 @@
 
 // --- PO strings ---------------------------------------------------------------
 
-// Writes text as the lines of a PO string after keyword: split behind each
-// newline, as the gettext tools write them; each line begins with prefix
-// ("#| " for a previous msgid).
-static void put_po_string(FILE *out, const char *keyword, const char *text, const char *prefix = "")
+// The bytes of a PO string between its quotes, escaped as the gettext tools
+// escape them; with split, a new quoted line (behind prefix) after each
+// newline but the last.
+static void put_po_bytes(FILE *out, const char *text, size_t length, bool split, const char *prefix)
 {
-    fprintf(out, "%s%s ", prefix, keyword);
-    const char *newline = strchr(text, '\n');
-    bool split = newline && newline[1];
-    if (split)
-        fprintf(out, "\"\"\n%s", prefix);
-    fputc('"', out);
-    for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+    for (const unsigned char *p = (const unsigned char *)text, *end = p + length; p < end; p++) {
         unsigned char c = *p;
         switch (c) {
         case '"': fputs("\\\"", out); break;
         case '\\': fputs("\\\\", out); break;
         case '\n':
             fputs("\\n", out);
-            if (split && p[1])
+            if (split && p + 1 < end)
                 fprintf(out, "\"\n%s\"", prefix);
             break;
         case '\t': fputs("\\t", out); break;
@@ -46,6 +40,20 @@ static void put_po_string(FILE *out, const char *keyword, const char *text, cons
                 fputc(c, out);
         }
     }
+}
+
+// Writes text as the lines of a PO string after keyword: split behind each
+// newline, as the gettext tools write them; each line begins with prefix
+// ("#| " for a previous msgid).
+static void put_po_string(FILE *out, const char *keyword, const char *text, const char *prefix = "")
+{
+    fprintf(out, "%s%s ", prefix, keyword);
+    const char *newline = strchr(text, '\n');
+    bool split = newline && newline[1];
+    if (split)
+        fprintf(out, "\"\"\n%s", prefix);
+    fputc('"', out);
+    put_po_bytes(out, text, strlen(text), split, prefix);
     fputs("\"\n", out);
 }
 
@@ -104,6 +112,22 @@ static const char *to_utf8(po_run *run, const char *path, unsigned line, const c
 {
     if (host_convert(run->charset, "UTF-8", text, strlen(text), out, size) != 0) {
         report(stderr, "%s:%u: error: a byte that is not valid %s\n", path, line, run->charset);
+        run->errors++;
+        return NULL;
+    }
+    return out;
+}
+
+// Lines import kept of a PO file (in the sources' character set), above
+// the message at line (0: none), in UTF-8; NULL after reporting.
+static const char *kept_utf8(po_run *run, const char *path, unsigned line, const char *kept, char *out, size_t size)
+{
+    if (host_convert(run->charset, "UTF-8", kept, strlen(kept), out, size) != 0) {
+        if (line)
+            report(stderr, "%s:%u: error: a line kept of the PO file is not valid %s, or too long\n", path, line,
+                   run->charset);
+        else
+            report(stderr, "%s: error: a line kept of the PO file is not valid %s, or too long\n", path, run->charset);
         run->errors++;
         return NULL;
     }
@@ -251,37 +275,22 @@ static void put_plural(po_run *run, FILE *out, const source_messages *reference,
     // The translator's comments import kept, converted where the text is.
     static char comments[COMMENTS_SIZE * 2];
     const char *kept = translation && translation->line[id] ? translation->po_lines[id] : NULL;
-    if (kept && host_convert(run->charset, "UTF-8", kept, strlen(kept), comments, sizeof comments) != 0) {
-        report(stderr, "%s:%u: error: a line kept of the PO file is not valid %s\n", translation_path,
-               translation->line[id], run->charset);
-        run->errors++;
+    if (kept && !kept_utf8(run, translation_path, translation->line[id], kept, comments, sizeof comments))
         return;
-    }
     put_entry(run, out, reference, reference_path, id, singular, "", NULL, plural, form_texts, forms,
               staleness_of(run, reference, translation, translation_path, id, true), kept ? comments : NULL);
 }
 
 // --- what import kept of the PO file ---------------------------------------------
 
-// Kept lines (in the sources' character set) in UTF-8; NULL after reporting.
-static const char *kept_utf8(po_run *run, const char *path, const char *kept, char *out, size_t size)
-{
-    if (host_convert(run->charset, "UTF-8", kept, strlen(kept), out, size) != 0) {
-        report(stderr, "%s: error: a line kept of the PO file is not valid %s, or too long\n", path, run->charset);
-        run->errors++;
-        return NULL;
-    }
-    return out;
-}
-
-// The translator comments among lines: "#" and a blank, or "#" alone.
-static void translator_comments_of(const char *lines, char *out, size_t size)
+// The lines (each '\n'-ended) that chosen takes, into out: its size.
+static size_t lines_where(const char *lines, bool (*chosen)(const char *line, size_t length), char *out, size_t size)
 {
     size_t used = 0;
     out[0] = 0;
     for (const char *p = lines; *p;) {
         size_t length = strcspn(p, "\n");
-        if (p[0] == '#' && (p[1] == ' ' || p[1] == '\t' || length == 1) && used + length + 2 <= size) {
+        if (chosen(p, length) && used + length + 2 <= size) {
             memcpy(out + used, p, length);
             used += length;
             out[used++] = '\n';
@@ -289,7 +298,17 @@ static void translator_comments_of(const char *lines, char *out, size_t size)
         }
         p += length + (p[length] == '\n');
     }
+    return used;
 }
+
+// A translator comment: "#" and a blank, or "#" alone.
+static bool translator_comment(const char *line, size_t length)
+{
+    return line[0] == '#' && (line[1] == ' ' || line[1] == '\t' || length == 1);
+}
+
+// A previous text of a fuzzy entry: "#| msgctxt", "#| msgid", their continuations.
+static bool previous_text(const char *line, size_t) { return line[0] == '#' && line[1] == '|'; }
 
 // An entry kept (UTF-8: an obsolete one's "#~" lines, a fuzzy one's own),
 // read into e, its previous msgid ("#| msgid") into previous: false when it
@@ -378,7 +397,7 @@ static int kept_entries_read(po_run *run, const source_messages *translation, co
     static char utf8[FIELD_SIZE * 16];
     static po_entry e;
     for (unsigned i = 0; i < kept->count; i++)
-        if (kept_utf8(run, path, translation->po_tail[i], utf8, sizeof utf8) && parse_kept_entry(utf8, &e))
+        if (kept_utf8(run, path, 0, translation->po_tail[i], utf8, sizeof utf8) && parse_kept_entry(utf8, &e))
             kept->keys[i] = strdup(po_entry_key(&e));
     return 0;
 }
@@ -458,28 +477,17 @@ static bool revive(po_run *run, FILE *out, const source_messages *reference, con
         return false;
     static char utf8[FIELD_SIZE * 16], comments[COMMENTS_SIZE], previous[FIELD_SIZE];
     static po_entry e;
-    if (!kept_utf8(run, translation_path, translation->po_tail[found], utf8, sizeof utf8) ||
+    if (!kept_utf8(run, translation_path, 0, translation->po_tail[found], utf8, sizeof utf8) ||
         !parse_kept_entry(utf8, &e, previous))
         return false;
     kept->used[found] = true;
-    translator_comments_of(utf8, comments, sizeof comments);
+    lines_where(utf8, translator_comment, comments, sizeof comments);
     // Fuzzy as it was in its PO file (with the previous msgid it had), or
     // fuzzy now, its own msgid the previous one.
     staleness stale = {!same || e.fuzzy, !same ? e.msgid : previous[0] ? previous : NULL, same && e.fuzzy};
     // A fuzzy entry kept gives its previous texts back as they were: context, msgid, plural.
     static char previous_lines[FIELD_SIZE * 4];
-    size_t used = 0;
-    for (const char *p = utf8; same && e.fuzzy && *p;) {
-        size_t length = strcspn(p, "\n");
-        if (!strncmp(p, "#|", 2) && used + length + 2 < sizeof previous_lines) {
-            memcpy(previous_lines + used, p, length);
-            used += length;
-            previous_lines[used++] = '\n';
-        }
-        p += length + (p[length] == '\n');
-    }
-    previous_lines[used] = 0;
-    if (used)
+    if (same && e.fuzzy && lines_where(utf8, previous_text, previous_lines, sizeof previous_lines))
         stale.previous_lines = previous_lines;
     if (!is_plural) {
         put_entry(run, out, reference, reference_path, id, msgid, e.form_count ? e.forms[0] : e.msgstr, NULL, NULL, NULL,
@@ -528,7 +536,7 @@ static void put_obsolete(po_run *run, FILE *out, const source_messages *translat
         return;
     fputc('\n', out);
     if (translation->po_lines[id] &&
-        kept_utf8(run, translation_path, translation->po_lines[id], comments, sizeof comments))
+        kept_utf8(run, translation_path, translation->line[id], translation->po_lines[id], comments, sizeof comments))
         fputs(comments, out);
     char context[16];
     snprintf(context, sizeof context, "%u,%u", NLS_SET(id), NLS_NUMBER(id));
@@ -541,17 +549,7 @@ static void put_obsolete(po_run *run, FILE *out, const source_messages *translat
 static void put_header_field(FILE *out, const char *field, size_t length)
 {
     fputc('"', out);
-    for (size_t i = 0; i < length; i++) {
-        unsigned char c = (unsigned char)field[i];
-        if (c == '"' || c == '\\')
-            fputc('\\', out);
-        if (c == '\t')
-            fputs("\\t", out);
-        else if (c < 0x20 || c == 0x7F)
-            fprintf(out, "\\%03o", c);
-        else
-            fputc(c, out);
-    }
+    put_po_bytes(out, field, length, false, "");
     fputs("\\n\"\n", out);
 }
 
@@ -628,7 +626,7 @@ int write_po(po_run *run, FILE *out, const char *reference_path, const char *tra
     for (const char *p = translation_path ? translation.po_head : NULL; p && *p; p += strcspn(p, "\n") + 1)
         fields |= *p != '#' && *p != '\n';
     if (fields)
-        kept_head = kept_utf8(run, translation_path, translation.po_head, head, sizeof head);
+        kept_head = kept_utf8(run, translation_path, 0, translation.po_head, head, sizeof head);
     if (kept_head) {
         put_kept_header(out, kept_head, rule);
     } else {
@@ -689,7 +687,7 @@ int write_po(po_run *run, FILE *out, const char *reference_path, const char *tra
             if (to_utf8(run, reference_path, reference.line[id], reference.text[id], msgid, sizeof msgid) &&
                 to_utf8(run, translation_path, translation.line[id], translation.text[id], msgstr, sizeof msgstr) &&
                 (!translation.po_lines[id] ||
-                 kept_utf8(run, translation_path, translation.po_lines[id], comments, sizeof comments)))
+                 kept_utf8(run, translation_path, translation.line[id], translation.po_lines[id], comments, sizeof comments)))
                 put_entry(run, out, &reference, reference_path, id, msgid, msgstr, NULL, NULL, NULL, 0,
                           staleness_of(run, &reference, &translation, translation_path, id, false),
                           translation.po_lines[id] ? comments : NULL);
@@ -718,7 +716,7 @@ int write_po(po_run *run, FILE *out, const char *reference_path, const char *tra
         static char utf8[FIELD_SIZE * 16];
         for (unsigned i = 0; i < kept.count; i++)
             if (!kept.used[i] && (!kept.keys[i] || !reference_has_key(run, &reference, reference_path, kept.keys[i])) &&
-                kept_utf8(run, translation_path, translation.po_tail[i], utf8, sizeof utf8))
+                kept_utf8(run, translation_path, 0, translation.po_tail[i], utf8, sizeof utf8))
                 put_kept_obsolete(out, utf8);
         if (translation.repeats)
             report(stderr, "%s: %u repeated messages left out (only the first of an id is used)\n", translation_path,

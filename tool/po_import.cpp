@@ -227,7 +227,8 @@ static bool valid_utf8(const unsigned char *p, size_t length)
 // One line of the PO file kept in the source, for export to give back:
 // "# @po LINE", LINE in source escapes and in the sources' character set,
 // split into "# @po+ " lines where it would pass 510 characters (so that
-// no tail of it is ever read as a message). 0, or 1 (said).
+// no tail of it is ever read as a message). 0; 1 when the line is not kept
+// (said); -1 when out is full (said): nothing of the line is kept.
 static int keep_po_line(po_run *run, const char *po, unsigned line, const char *utf8, size_t length, char *out,
                         size_t size, size_t *used)
 {
@@ -237,7 +238,7 @@ static int keep_po_line(po_run *run, const char *po, unsigned line, const char *
         return 1;
     }
     bool utf8_set = !strcasecmp(run->charset, "UTF-8") || !strcasecmp(run->charset, "UTF8");
-    size_t total = strlen(bytes), at = 0;
+    size_t total = strlen(bytes), at = 0, line_start = *used;
     bool first = true;
     do {
         const char *mark = first ? "# @po " : "# @po+ ";
@@ -256,7 +257,9 @@ static int keep_po_line(po_run *run, const char *po, unsigned line, const char *
         int written = snprintf(out + *used, size - *used, "%s%s\n", mark, text);
         if (written < 0 || (size_t)written >= size - *used) {
             report(stderr, "%s:%u: warning: too much to keep of this entry's comments: the rest left out\n", po, line);
-            return 1;
+            *used = line_start;  // never half a line
+            out[line_start] = 0;
+            return -1;
         }
         *used += (size_t)written;
         at += take;
@@ -272,9 +275,40 @@ static void keep_po_lines(po_run *run, const char *po, unsigned line, const char
     out[0] = 0;
     for (const char *p = text; *p;) {
         size_t length = strcspn(p, "\n");
-        if (keep_po_line(run, po, line, p, length, out, size, &used) != 0 && used + 1 >= size)
+        if (keep_po_line(run, po, line, p, length, out, size, &used) < 0)
             break;
         p += length + (p[length] == '\n');
+    }
+}
+
+// A regional or three-letter language goes with the source, and
+// morvelc-attach tags its block with it: the language gettext installs the
+// file as (its name: pt_BR.po, fil.po), where the header's Language is that
+// language too. A de.po whose header says de_DE stays plain German, as
+// gettext serves it to every German user.
+static void put_language_mark(const char *po, const po_entry *e, FILE *out)
+{
+    host_path_parts parts = host_split_path(po);
+    const char *base = po + parts.drive + parts.directory;
+    size_t stem = strlen(base) > 3 && !strcmp(base + strlen(base) - 3, ".po") ? strlen(base) - 3 : 0;
+    unsigned char code[2], header_code[2];
+    uint32_t tag, header_tag;
+    const char *language = strstr(e->msgstr, "Language:");
+    if (language && language != e->msgstr && language[-1] != '\n')
+        language = NULL;  // "Language:" within another field's value
+    size_t length = 0;
+    if (language) {
+        language += 9 + strspn(language + 9, " \t");
+        length = strcspn(language, " \t\r\n");
+    }
+    // No Language, or an empty one, agrees with any name.
+    bool agrees = !length || nls_parse_language(language, length, header_code, &header_tag) == 0;
+    if (stem && nls_parse_language(base, stem, code, &tag) == 0 && tag && agrees &&
+        (!length || !memcmp(code, header_code, 2))) {
+        char name[16];
+        nls_language_name((const char *)code, tag, name);
+        if (name[0])
+            fprintf(out, "# @language %s\n", name);
     }
 }
 
@@ -286,30 +320,7 @@ static void import_header(po_run *run, const char *po, const po_entry *e, FILE *
              e->msgstr_length && e->msgstr[e->msgstr_length - 1] != '\n' ? "\n" : "");
     keep_po_lines(run, po, e->line, fields, kept, sizeof kept);
     fputs(kept, out);
-    // A regional or three-letter language goes with the source, and
-    // morvelc-attach tags its block with it: the language gettext installs
-    // the file as (its name: pt_BR.po, fil.po), where the header's Language
-    // is that language too. A de.po whose header says de_DE stays plain
-    // German, as gettext serves it to every German user.
-    const char *base = strrchr(po, '/');
-    base = base ? base + 1 : po;
-    size_t stem = strlen(base) > 3 && !strcmp(base + strlen(base) - 3, ".po") ? strlen(base) - 3 : 0;
-    unsigned char code[2], header_code[2];
-    uint32_t tag, header_tag;
-    const char *language = strstr(e->msgstr, "Language:");
-    if (language && language != e->msgstr && language[-1] != '\n')
-        language = NULL;
-    if (language)
-        language += 9 + strspn(language + 9, " \t");
-    bool header_agrees = !language || !language[strspn(language, " \t\r\n")] ||
-                         (nls_parse_language(language, strcspn(language, " \t\r\n"), header_code, &header_tag) == 0);
-    if (stem && nls_parse_language(base, stem, code, &tag) == 0 && tag && header_agrees &&
-        (!language || !language[strspn(language, " \t\r\n")] || !memcmp(code, header_code, 2))) {
-        char name[16];
-        nls_language_name((const char *)code, tag, name);
-        if (name[0])
-            fprintf(out, "# @language %s\n", name);
-    }
+    put_language_mark(po, e, out);
     fputc('\n', out);
     const char *field = strstr(e->msgstr, "Plural-Forms:");
     if (!field)
@@ -802,10 +813,8 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
 struct import_state {
     FILE *out;
     import_counts counts;
-    // The obsolete entries as "# @po" lines, written after the messages.
-    char *obsolete;
-    size_t obsolete_length, obsolete_size;
-    unsigned obsolete_count;
+    // The obsolete and fuzzy entries as "# @po" lines, written after the messages.
+    kept_text obsolete;
 };
 
 // An obsolete (#~) or fuzzy entry kept whole in the source, never compiled:
@@ -820,20 +829,9 @@ static void keep_obsolete(po_run *run, const char *po, const po_entry *e, import
     static char kept[FIELD_SIZE * 16];
     keep_po_lines(run, po, e->line, e->lines, kept, sizeof kept);
     size_t length = strlen(kept);
-    if (state->obsolete_length + length + 2 > state->obsolete_size) {
-        size_t size = (state->obsolete_size + length + 2) * 2;
-        char *grown = (char *)realloc(state->obsolete, size);
-        if (!grown) {
-            report(stderr, "%s:%u: warning: no memory to keep an obsolete entry: left out\n", po, e->line);
-            return;
-        }
-        state->obsolete = grown, state->obsolete_size = size;
-    }
-    memcpy(state->obsolete + state->obsolete_length, kept, length);
-    state->obsolete_length += length;
-    state->obsolete[state->obsolete_length++] = '\n';  // a blank line ends it
-    state->obsolete[state->obsolete_length] = 0;
-    state->obsolete_count++;
+    kept[length] = '\n';  // a blank line ends it
+    if (!kept_text_append(&state->obsolete, kept, length + 1))
+        report(stderr, "%s:%u: warning: no memory to keep an obsolete entry: left out\n", po, e->line);
 }
 
 static void visit_import(po_run *run, const char *po, po_entry *e, void *context)
@@ -895,13 +893,13 @@ int read_po(po_run *run, const char *po, FILE *out)
     static shown_name name;
     const char *po_shown = shown(po, &name);
     fprintf(out, "# From %.400s by morvelc-po: fuzzy and untranslated entries are left out\n", po_shown);
-    import_state state = {out, {0, 0, 0}, NULL, 0, 0, 0};
+    import_state state = {out, {0, 0, 0}, {NULL, 0, 0}};
     if (read_po_entries(run, po, visit_import, &state) != 0)
         return 1;
-    if (state.obsolete_count)
+    if (state.obsolete.length)
         fprintf(out, "\n# The fuzzy and obsolete entries of %.400s, kept for the PO file: never compiled\n%s", po_shown,
-                state.obsolete);
-    free(state.obsolete);
+                state.obsolete.data);
+    free(state.obsolete.data);
     report(stderr, "%s: %u messages; left out: %u fuzzy, %u untranslated\n", po, state.counts.messages,
            state.counts.fuzzy, state.counts.untranslated);
     // Errors that leave a message out still let the rest be written (2).

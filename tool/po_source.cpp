@@ -18,13 +18,7 @@ static char *copy_text(const char *text)
     return copy;
 }
 
-// A growing text of '\n'-ended lines.
-struct kept_text {
-    char *data;
-    size_t length, size;
-};
-
-static bool keep_append(kept_text *t, const char *text, size_t length)
+bool kept_text_append(kept_text *t, const char *text, size_t length)
 {
     if (t->length + length + 1 > t->size) {
         size_t size = (t->size + length + 1) * 2;
@@ -129,7 +123,7 @@ int read_source(const char *path, source_messages *m)
                 unescape_text(unescaped);
                 if (more && po.length)
                     po.length--;  // joined to the line before
-                po_failed |= !keep_append(&po, unescaped, strlen(unescaped)) || !keep_append(&po, "\n", 1);
+                po_failed |= !kept_text_append(&po, unescaped, strlen(unescaped)) || !kept_text_append(&po, "\n", 1);
                 continue;
             }
             // The reference text the message was translated from: compared, not shown.

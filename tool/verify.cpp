@@ -41,7 +41,7 @@ int verify_program(const char *program, char **sources, int count, FILE *reports
 }
 
 int verify_catalogue(int fd, const char *program, char **sources, int count, FILE *reports, bool quiet,
-                     const unsigned char *const *skip)
+                     const unsigned char *const *skip, const source_language *known)
 {
     nls_container container;
     nls_entry directory[NLS_MAX_LANGUAGES];
@@ -66,14 +66,15 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
     host_output out;
     // The blocks stand in the order ATTACH's writer gives them: the plain
     // ones first, then the tagged ones.
-    static source_language languages[NLS_MAX_LANGUAGES];
+    static source_language read[NLS_MAX_LANGUAGES];
     int order[NLS_MAX_LANGUAGES];
     int counted = count < NLS_MAX_LANGUAGES ? count : NLS_MAX_LANGUAGES;
-    for (int i = 0; i < counted; i++)
-        if (language_of_source(sources[i], &languages[i], reports) != 0) {
+    for (int i = 0; !known && i < counted; i++)
+        if (language_of_source(sources[i], &read[i], reports) != 0) {
             failed = 1;
-            languages[i].code[0] = 0;
+            read[i].code[0] = 0;
         }
+    const source_language *languages = known ? known : read;
     language_order(languages, counted, order);
     for (int k = 0; k < counted && (uint32_t)k < container.count; k++) {
         int i = order[k];
