@@ -82,9 +82,25 @@ int host_remove(const char *name);  // exactly the name given, as host_create
 [[nodiscard]] int host_mode_of(int fd, uint32_t *mode);
 // Whether name, as the system resolves it now, is the file open as fd.
 [[nodiscard]] bool host_names_file(const char *name, int fd);
-// Whether an output's name (taken as written, links followed) names the file
-// that input names as host_open finds it: a run that would overwrite what it reads.
-[[nodiscard]] bool host_output_is_input(const char *output, const char *input);
+// Which file a name of a run stands for, so that two names of one file are
+// known whatever their spelling: for an input, the file host_open finds;
+// for an output, the file the writer would write (links followed as
+// host_replace_output follows them with HOST_FOLLOW, a descriptor's name as
+// the file open there), or, for a name that holds nothing yet, its directory
+// and its last component. direct: an output written straight into (a
+// device, a pipe, an open descriptor), never replaced. False when the name
+// leads to nothing it could stand for (the run's own open or write then says why).
+struct host_file_id {
+    uint64_t device, inode;
+};
+struct host_file_key {
+    host_file_id id;           // the file's, or its directory's when it does not exist yet
+    bool exists, direct;
+    char last[HOST_NAME_MAX];  // with !exists: the name in that directory
+};
+[[nodiscard]] bool host_input_key(const char *name, host_file_key *key);
+[[nodiscard]] bool host_output_key(const char *name, host_file_key *key);
+[[nodiscard]] bool host_same_key(const host_file_key *a, const host_file_key *b);
 
 // Directory search. The pattern is a DOS name whose last component may hold
 // '*' and '?'; its directory part is resolved as host_resolve does it.
@@ -240,17 +256,29 @@ void host_prepare_process(void);
 // has no write bit, root's run too) is not replaced either: -1 with EACCES
 // (DUMP leaves a read-only source alone, as it always has).
 //
+// Every link on the way to an output's name (and at the name itself, with
+// HOST_FOLLOW) is followed as Linux follows links with
+// fs.protected_symlinks=1, whatever the machine's setting: in a sticky
+// directory that anyone may write (/tmp), only a link of this process's
+// user or of the directory's owner; any other gives HOST_UNSAFE_LINK, with
+// r->link naming it, and nothing is made. The same rule stands for
+// host_replace_begin's name, and host_open for reading and writing refuses
+// such a name with EACCES, as the kernel would.
+//
 // With HOST_FOLLOW (the outputs of the checker, the converter and
 // morvelc-attach), the name is resolved once and what it holds decides: a
 // link is followed and the file it leads to replaced (the link stays a
-// link); a regular file is replaced keeping its mode, owner and group; a
+// link; a link to nothing makes the file it names); a name of an open
+// descriptor (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N, or a
+// link to one) is written into that descriptor as it stands, appending
+// where it was opened to append (HOST_NOT_FILE); a regular file is replaced keeping its mode, owner and group; a
 // file with other hard links gives HOST_LINKED (never cut in place); a
 // directory -1 with EISDIR; a character device or a pipe HOST_NOT_FILE with
 // the name held, for host_replace_direct to open and host_replace_abandon to
 // let go of; any other kind HOST_WRONG_KIND.
 enum {
     HOST_REPLACE = 0, HOST_IN_PLACE = 1, HOST_RUNNING = -3, HOST_SWAPPED = -4, HOST_CANT_KEEP = -5,
-    HOST_NOT_FILE = -6, HOST_IS_KEPT = -7, HOST_LINKED = -8, HOST_WRONG_KIND = -9
+    HOST_NOT_FILE = -6, HOST_IS_KEPT = -7, HOST_LINKED = -8, HOST_WRONG_KIND = -9, HOST_UNSAFE_LINK = -10
 };
 enum : unsigned { HOST_WRITABLE_ONLY = 1, HOST_FOLLOW = 2 };
 struct host_replacement {
@@ -260,6 +288,8 @@ struct host_replacement {
     char path[HOST_PATH_MAX];        // the file it replaces, links followed (its name in directory, where there is one)
     char temporary[HOST_PATH_MAX];   // the same for the temporary file
     char attribute[HOST_NAME_MAX];   // with HOST_CANT_KEEP: what could not be kept
+    char link[HOST_PATH_MAX];        // with HOST_UNSAFE_LINK: the link not followed, as the walk reached it
+    int descriptor;                  // an output named as an open descriptor (/dev/stdout): its number; else -1
     uint32_t mode, owner, group;     // the old file's
     bool keep_owner;                 // an old file whose owner and group the new one takes
 };

@@ -103,7 +103,8 @@ int64_t host_copy_range(int from, int64_t size, int to)
             continue;
         if (n < 0 && errno == EINTR)
             continue;
-        if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)
+        // EBADF: a descriptor open to append, which the call does not write.
+        if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF)
             break;  // the rest by reads and writes
         return -1;
     }

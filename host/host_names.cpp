@@ -311,12 +311,23 @@ int host_open(const char *name, host_access access)
     // The name as written first: a search without regard to case only when it is not there.
     if (host_native_path(name, path, sizeof path) != 0)
         return -1;
+    // A file opened to be changed is reached only through links the kernel
+    // follows when it protects them, whatever the machine's setting.
+    bool writing = access == host_access::read_write;
+    if (writing && host_link_refused(path)) {
+        errno = EACCES;
+        return -1;
+    }
     int fd = host_open_native(path, access);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
         int found = host_resolve(name, path, sizeof path);
         if (found != 0) {
             if (found == HOST_AMBIGUOUS)
                 errno = ENOENT;
+            return -1;
+        }
+        if (writing && host_link_refused(path)) {
+            errno = EACCES;
             return -1;
         }
         fd = host_open_native(path, access);
@@ -348,18 +359,17 @@ bool host_names_file(const char *name, int fd)
     return host_native_path(name, path, sizeof path) == 0 && host_names_file_native(path, fd);
 }
 
-bool host_output_is_input(const char *output, const char *input)
+bool host_input_key(const char *name, host_file_key *key)
 {
     char path[HOST_PATH_MAX];
-    host_file_id written, read;
-    if (host_native_path(output, path, sizeof path) != 0 || !host_identity(path, &written))
+    memset(key, 0, sizeof *key);
+    // As host_open finds it: as written, else by its search.
+    if (host_native_path(name, path, sizeof path) != 0)
         return false;
-    // The input as host_open finds it: as written, else by its search.
-    if (host_native_path(input, path, sizeof path) != 0)
+    if (!host_identity(path, &key->id) && (host_resolve(name, path, sizeof path) != 0 || !host_identity(path, &key->id)))
         return false;
-    if (!host_identity(path, &read) && (host_resolve(input, path, sizeof path) != 0 || !host_identity(path, &read)))
-        return false;
-    return written.device == read.device && written.inode == read.inode;
+    key->exists = true;
+    return true;
 }
 
 // --- the sorted search ------------------------------------------------------------

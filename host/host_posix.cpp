@@ -307,28 +307,192 @@ static bool same_identity(const struct stat *a, const struct stat *b)
     return a->st_dev == b->st_dev && a->st_ino == b->st_ino;
 }
 
-// Splits a native path into its directory (opened) and its last component.
-// The directory's handle, or -1 with errno.
-static int open_parent(const char *path, char *name, size_t size)
+// --- names walked as the kernel walks them when it protects links ---------------
+
+#if !defined(O_PATH)
+#define O_PATH O_RDONLY
+#endif
+
+enum { LINKS_MAX = 40 };  // as many links as the kernel follows before ELOOP
+
+// Whether a link found in the directory open as directory may be followed:
+// outside a sticky directory that anyone may write, always; inside one,
+// only a link of this process's user or of the directory's owner.
+static bool may_follow(int directory, const struct stat *link)
 {
-    const char *slash = strrchr(path, '/');
-    const char *base = slash ? slash + 1 : path;
-    size_t length = strlen(base);
-    if (!length || length >= size || !strcmp(base, ".") || !strcmp(base, "..")) {
-        errno = length >= size ? ENAMETOOLONG : EISDIR;
+    struct stat st;
+    if (fstat(directory, &st) != 0)
+        return false;
+    if ((st.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
+        return true;
+    return link->st_uid == geteuid() || link->st_uid == st.st_uid;
+}
+
+// The descriptor that a name of one stands for: /dev/stdout, /dev/stderr,
+// /dev/fd/N, /proc/self/fd/N. -1 for any other name.
+static int descriptor_named(const char *path)
+{
+    if (!strcmp(path, "/dev/stdout"))
+        return 1;
+    if (!strcmp(path, "/dev/stderr"))
+        return 2;
+    const char *digits = !strncmp(path, "/dev/fd/", 8) ? path + 8 : !strncmp(path, "/proc/self/fd/", 14) ? path + 14 : NULL;
+    if (!digits || !*digits)
+        return -1;
+    long n = 0;
+    for (const char *d = digits; *d; d++) {
+        if (*d < '0' || *d > '9' || n > 100000000)
+            return -1;
+        n = n * 10 + (*d - '0');
+    }
+    return (int)n;
+}
+
+// Where a walk ends: the directory that holds the last component, open
+// for reading, and that component; or the descriptor the name stands for.
+struct walk_end {
+    int directory;
+    int descriptor;  // -1 unless the name (or a link on its way) is a descriptor's
+};
+
+static int fail_walk(int at, int result)
+{
+    int error = errno;
+    if (at >= 0)
+        close(at);
+    errno = error;
+    return result;
+}
+
+// Walks a native path component by component, every link on the way
+// followed as the kernel follows it with fs.protected_symlinks=1 (and the
+// last component's too, with follow), to the directory that holds the last
+// component: its name into last. 0; -1 with errno (EISDIR for a name that
+// ends in a directory's); HOST_UNSAFE_LINK with the link's path in link.
+static int walk_path(const char *path, bool follow, walk_end *end, char *last, size_t size, char *link,
+                     size_t link_size)
+{
+    end->directory = end->descriptor = -1;
+    size_t length = strlen(path);
+    if (!length) {
+        errno = ENOENT;
         return -1;
     }
-    memcpy(name, base, length + 1);
-    char directory[HOST_PATH_MAX];
-    size_t directory_length = !slash ? 0 : slash == path ? 1 : (size_t)(slash - path);
-    if (!directory_length) {
-        directory[0] = '.';
-        directory_length = 1;
-    } else {
-        memcpy(directory, path, directory_length);
+    if (follow && (end->descriptor = descriptor_named(path)) >= 0)
+        return 0;
+    if (path[length - 1] == '/' || length >= HOST_PATH_MAX) {
+        errno = length >= HOST_PATH_MAX ? ENAMETOOLONG : EISDIR;
+        return -1;
     }
-    directory[directory_length] = 0;
-    return open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    char rest[HOST_PATH_MAX], walked[HOST_PATH_MAX], target[HOST_PATH_MAX], joined[HOST_PATH_MAX];
+    memcpy(rest, path, length + 1);
+    snprintf(walked, sizeof walked, "%s", path[0] == '/' ? "/" : "");
+    int at = open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0)
+        return -1;
+    unsigned followed = 0;
+    for (char *next = rest;;) {
+        while (*next == '/')
+            next++;
+        char *slash = strchr(next, '/');
+        size_t n = slash ? (size_t)(slash - next) : strlen(next);
+        char *after = slash;
+        while (after && *after == '/')
+            after++;
+        bool final = !after || !*after;
+        char name[HOST_NAME_MAX];
+        if (n >= sizeof name) {
+            errno = ENAMETOOLONG;
+            return fail_walk(at, -1);
+        }
+        memcpy(name, next, n);
+        name[n] = 0;
+        if (final && (slash || !strcmp(name, ".") || !strcmp(name, ".."))) {
+            errno = EISDIR;
+            return fail_walk(at, -1);
+        }
+        if (!strcmp(name, ".")) {
+            next = after;
+            continue;
+        }
+        struct stat st;
+        bool missing = fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0;
+        if (missing && !(final && errno == ENOENT))
+            return fail_walk(at, -1);
+        if (!missing && S_ISLNK(st.st_mode) && (!final || follow)) {
+            if (!may_follow(at, &st)) {
+                snprintf(link, link_size, "%s%s", walked, name);
+                close(at);
+                errno = EACCES;  // what the kernel says when it protects links
+                return HOST_UNSAFE_LINK;
+            }
+            ssize_t got = readlinkat(at, name, target, sizeof target - 1);
+            if (got < 0 || ++followed > LINKS_MAX) {
+                errno = got < 0 ? errno : ELOOP;
+                return fail_walk(at, -1);
+            }
+            target[got] = 0;
+            if (!got) {
+                errno = ENOENT;
+                return fail_walk(at, -1);
+            }
+            if (final && follow && (end->descriptor = descriptor_named(target)) >= 0) {
+                close(at);
+                return 0;
+            }
+            if ((size_t)snprintf(joined, sizeof joined, "%s%s%s", target, final ? "" : "/", final ? "" : after) >=
+                sizeof joined) {
+                errno = ENAMETOOLONG;
+                return fail_walk(at, -1);
+            }
+            if (target[0] == '/') {
+                close(at);
+                if ((at = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0)
+                    return -1;
+                snprintf(walked, sizeof walked, "/");
+            }
+            memcpy(rest, joined, sizeof rest);
+            next = rest;
+            continue;
+        }
+        if (final) {
+            if (n >= size) {
+                errno = ENAMETOOLONG;
+                return fail_walk(at, -1);
+            }
+            memcpy(last, name, n + 1);
+            end->directory = openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            return fail_walk(at, end->directory < 0 ? -1 : 0);
+        }
+        if (!missing && !S_ISDIR(st.st_mode)) {
+            errno = ENOTDIR;
+            return fail_walk(at, -1);
+        }
+        int inner = openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0)
+            return fail_walk(at, -1);
+        close(at);
+        at = inner;
+        size_t used = strlen(walked);
+        snprintf(walked + used, sizeof walked - used, "%s/", name);
+        next = after;
+    }
+}
+
+bool host_link_refused(const char *path)
+{
+    walk_end end;
+    char last[HOST_NAME_MAX], link[HOST_PATH_MAX];
+    int walked = walk_path(path, true, &end, last, sizeof last, link, sizeof link);
+    if (walked == 0 && end.directory >= 0)
+        close(end.directory);
+    return walked == HOST_UNSAFE_LINK;
+}
+
+static void identity_of(const struct stat *st, host_file_id *id)
+{
+    id->device = (uint64_t)st->st_dev;
+    id->inode = (uint64_t)st->st_ino;
 }
 
 uint64_t host_entropy(void)
@@ -384,12 +548,18 @@ int host_file_facts_of(int fd, host_file_facts *facts)
 int host_hold_directory(int fd, const char *name, host_replacement *r)
 {
     struct stat st, directory_st, named;
-    char written[HOST_PATH_MAX], real[HOST_PATH_MAX];
-    if (fstat(fd, &st) != 0 || host_native_path(name, written, sizeof written) != 0 || !realpath(written, real))
+    char written[HOST_PATH_MAX];
+    if (fstat(fd, &st) != 0 || host_native_path(name, written, sizeof written) != 0)
         return -1;
-    r->directory = open_parent(real, r->path, sizeof r->path);
-    if (r->directory < 0)
+    walk_end end;
+    int walked = walk_path(written, true, &end, r->path, sizeof r->path, r->link, sizeof r->link);
+    if (walked == 0 && end.descriptor >= 0) {
+        errno = EINVAL;  // a program is no descriptor's name
         return -1;
+    }
+    if (walked != 0)
+        return walked;
+    r->directory = end.directory;
     if (fstatat(r->directory, r->path, &named, AT_SYMLINK_NOFOLLOW) != 0 || !same_identity(&named, &st))
         return HOST_SWAPPED;
     if (fstat(r->directory, &directory_st) != 0)
@@ -403,33 +573,39 @@ int host_hold_directory(int fd, const char *name, host_replacement *r)
 
 int host_name_facts_of(const char *name, int keep, bool follow, host_replacement *r, host_name_facts *facts)
 {
-    char written[HOST_PATH_MAX], real[HOST_PATH_MAX];
+    char written[HOST_PATH_MAX];
     struct stat st, target, kept;
     memset(facts, 0, sizeof *facts);
     if (host_native_path(name, written, sizeof written) != 0)
         return -1;
-    // A link is followed once, here, to the file it leads to: from now on
-    // that file's directory is held by its handle.
-    // A link to a device or a pipe (/dev/stdout) is opened through the link.
-    struct stat named, through;
-    bool through_link = false;
-    if (follow && lstat(written, &named) == 0 && S_ISLNK(named.st_mode)) {
-        through_link = stat(written, &through) == 0 && (S_ISCHR(through.st_mode) || S_ISFIFO(through.st_mode));
-        if (!through_link && !realpath(written, real))
+    // Links are followed once, here: from now on the directory is held by its handle.
+    walk_end end;
+    int walked = walk_path(written, follow, &end, r->path, sizeof r->path, r->link, sizeof r->link);
+    if (walked != 0)
+        return walked;
+    if (end.descriptor >= 0) {
+        // Written into as it stands: its offset, its appending, its file.
+        if (fstat(end.descriptor, &st) != 0)
             return -1;
-        if (!through_link)
-            memcpy(written, real, sizeof written);
+        r->descriptor = end.descriptor;
+        facts->exists = facts->device = true;
+        identity_of(&st, &facts->id);
+        facts->kept = S_ISREG(st.st_mode) && keep >= 0 && fstat(keep, &kept) == 0 && same_identity(&st, &kept);
+        return 0;
     }
-    r->directory = open_parent(written, r->path, sizeof r->path);
-    if (r->directory < 0)
-        return -1;
+    r->directory = end.directory;
     mode_t mask = umask(0);
     umask(mask);
     r->mode = 0666 & ~(uint32_t)mask;
     facts->keeps_names = host_keeps_its_names(r->directory);
-    if (fstatat(r->directory, r->path, &st, through_link ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+    struct stat directory_st;
+    if (fstat(r->directory, &directory_st) != 0)
+        return -1;
+    identity_of(&directory_st, &facts->directory_id);
+    if (fstatat(r->directory, r->path, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? 0 : -1;
     facts->exists = true;
+    identity_of(&st, &facts->id);
     facts->link = S_ISLNK(st.st_mode);
     facts->regular = S_ISREG(st.st_mode);
     facts->directory = S_ISDIR(st.st_mode);
@@ -439,7 +615,7 @@ int host_name_facts_of(const char *name, int keep, bool follow, host_replacement
     facts->read_only = facts->regular && !(st.st_mode & 0222);
     facts->owner = (uint32_t)st.st_uid;
     facts->group = (uint32_t)st.st_gid;
-    // A link to nothing is replaced like any other.
+    // A link here (an output that does not follow links) is replaced like any other.
     const struct stat *file = !facts->link ? &st : fstatat(r->directory, r->path, &target, 0) == 0 ? &target : NULL;
     facts->kept = file && S_ISREG(file->st_mode) && keep >= 0 && fstat(keep, &kept) == 0 && same_identity(file, &kept);
     if (faccessat(r->directory, r->path, W_OK, AT_EACCESS) != 0)
@@ -449,6 +625,8 @@ int host_name_facts_of(const char *name, int keep, bool follow, host_replacement
 
 int host_replace_direct(const host_replacement *r)
 {
+    if (r->descriptor >= 0)
+        return fcntl(r->descriptor, F_DUPFD_CLOEXEC, 0);
     return openat(r->directory, r->path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 

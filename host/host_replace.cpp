@@ -41,6 +41,8 @@ static void start(host_replacement *r, int original, bool keep_owner)
     r->original = original;
     r->directory = -1;
     r->attribute[0] = 0;
+    r->link[0] = 0;
+    r->descriptor = -1;
     r->keep_owner = keep_owner;
 }
 
@@ -86,8 +88,9 @@ int host_replace_output(const char *name, int keep, host_replacement *r, unsigne
     host_name_facts facts;
     start(r, -1, false);
     bool follow = (flags & HOST_FOLLOW) != 0;
-    if (host_name_facts_of(name, keep, follow, r, &facts) != 0)
-        return give_up(r, -1);
+    int named = host_name_facts_of(name, keep, follow, r, &facts);
+    if (named != 0)
+        return give_up(r, named == HOST_UNSAFE_LINK ? named : -1);
     int how = HOST_REPLACE;
     if (facts.kept)
         how = HOST_IS_KEPT;
@@ -119,4 +122,41 @@ int host_replace_output(const char *name, int keep, host_replacement *r, unsigne
     if (how == HOST_REPLACE && make_temporary(r, r->mode) != 0)
         how = -1;
     return how == HOST_REPLACE ? how : give_up(r, how);
+}
+
+bool host_output_key(const char *name, host_file_key *key)
+{
+    host_replacement r;
+    host_name_facts facts;
+    start(&r, -1, false);
+    memset(key, 0, sizeof *key);
+    if (host_name_facts_of(name, -1, true, &r, &facts) != 0) {
+        host_release_directory(&r);
+        return false;
+    }
+    key->exists = facts.exists;
+    key->direct = facts.device;
+    key->id = facts.exists ? facts.id : facts.directory_id;
+    if (!facts.exists) {
+        const char *slash = strrchr(r.path, host_separator);
+        const char *last = slash ? slash + 1 : r.path;
+        size_t length = strlen(last);
+        if (length >= sizeof key->last) {
+            host_release_directory(&r);
+            return false;
+        }
+        memcpy(key->last, last, length + 1);
+#if defined(_WIN32)
+        for (char *c = key->last; *c; c++)
+            *c = host_upper(*c);  // one name however it is spelt
+#endif
+    }
+    host_release_directory(&r);
+    return true;
+}
+
+bool host_same_key(const host_file_key *a, const host_file_key *b)
+{
+    return a->exists == b->exists && a->id.device == b->id.device && a->id.inode == b->id.inode &&
+           (a->exists || !strcmp(a->last, b->last));
 }

@@ -9,10 +9,7 @@
 // why it could not be told (a directory on the way that may not be entered).
 enum class host_kind { missing, file, directory, other, denied };
 [[nodiscard]] host_kind host_stat(const char *path);
-// Which file a native path names now (links followed): false when none.
-struct host_file_id {
-    uint64_t device, inode;
-};
+// Which file a native path names now (links followed; host_file_id in host.h): false when none.
 [[nodiscard]] bool host_identity(const char *path, host_file_id *id);
 
 // A directory's entries, read one at a time; "." and ".." may come too.
@@ -50,18 +47,24 @@ struct host_file_facts {
 [[nodiscard]] int host_hold_directory(int fd, const char *name, host_replacement *r);
 // An output's name, and what it holds now: r->directory and r->path as
 // above, r->mode what a new file gets.
-// With follow, a symbolic link at the name is followed to the file it leads
-// to (the facts and r->path are then the target's); a link to nothing gives
-// -1 with ENOENT.
+// Links on the way are followed as host.h says (HOST_UNSAFE_LINK, r->link
+// set, for one that may not be). With follow, a symbolic link at the name
+// is followed to the file it leads to (the facts and r->path are then the
+// target's, which need not exist), and a descriptor's name gives that
+// descriptor in r->descriptor, device set.
 struct host_name_facts {
     bool exists, link, regular, kept, keeps_names;  // kept: it is (or leads to) the file open as keep
-    bool directory, device;                         // device: a character device or a pipe
+    bool directory, device;                         // device: a character device, a pipe, a descriptor
+    host_file_id id, directory_id;                  // the file's (when it exists) and its directory's
     bool read_only;                                 // no write bit set for anyone (root too leaves it)
     int write_error;                                // why this process may not write it (0: it may)
     uint32_t links, mode, owner, group;
 };
 [[nodiscard]] int host_name_facts_of(const char *name, int keep, bool follow, host_replacement *r,
                                      host_name_facts *facts);
+// Whether the native path reaches its file through a link that host.h's
+// rule does not follow (the kernel's fs.protected_symlinks=1).
+[[nodiscard]] bool host_link_refused(const char *path);
 // Lets go of r->directory.
 void host_release_directory(host_replacement *r);
 // Whether a write in place would drop what the file has (its capabilities):

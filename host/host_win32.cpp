@@ -360,6 +360,14 @@ int host_name_facts_of(const char *name, int keep, bool, host_replacement *r, ho
     r->mode = FILE_ATTRIBUTE_ARCHIVE;
     if (host_native_path(name, r->path, sizeof r->path) != 0)
         return -1;
+    // The directory's identity, for a name that holds nothing yet.
+    char directory[HOST_PATH_MAX];
+    snprintf(directory, sizeof directory, "%s", r->path);
+    char *separator = strrchr(directory, '\\');
+    if (separator)
+        separator[separator == directory || separator[-1] == ':' ? 1 : 0] = 0;
+    if (!host_identity(separator ? directory : ".", &facts->directory_id))
+        facts->directory_id.device = facts->directory_id.inode = 0;
     DWORD attributes = GetFileAttributesA(r->path);
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return 0;
@@ -380,8 +388,11 @@ int host_name_facts_of(const char *name, int keep, bool, host_replacement *r, ho
             facts->regular = false;
             facts->device = type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
         }
-        if (identity(h, &info))
+        if (identity(h, &info)) {
             facts->links = info.nNumberOfLinks;
+            facts->id.device = info.dwVolumeSerialNumber;
+            facts->id.inode = (uint64_t)info.nFileIndexHigh << 32 | info.nFileIndexLow;
+        }
         CloseHandle(h);
     }
     return 0;
@@ -395,6 +406,9 @@ FILE *host_output_stream(int fd, int *error)
 }
 
 void host_release_directory(host_replacement *) {}
+
+// Windows has no sticky directories for a link to be planted in.
+bool host_link_refused(const char *) { return false; }
 
 int host_replace_direct(const host_replacement *r) { return _open(r->path, _O_WRONLY | _O_BINARY); }
 

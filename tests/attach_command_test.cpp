@@ -109,7 +109,7 @@ TEST_F(AttachCommand, EveryRefusalLeavesTheOldOutput)
         {"--header naming a source", {"--reference", "REF.EN", "--header", "T.DE", "--prefix", "P", "-o", "out",
                                       "prog", "T.DE"}, 2, "--header names a file the run reads"},
         {"--header naming the input", {"--reference", "REF.EN", "--header", "prog", "--prefix", "P", "-o", "out",
-                                       "prog", "T.DE"}, 2, "--header names a file the run reads"},
+                                       "prog", "T.DE"}, 2, "--header names the INPUT"},
         {"--header naming the output", {"--reference", "REF.EN", "--header", "out", "--prefix", "P", "-o", "out",
                                         "prog", "T.DE"}, 2, "--header names the OUTPUT"},
         {"a source that is no file", {"-o", "out", "prog", "T.XX"}, 1, "T.XX: error: can't open because<No such file"},

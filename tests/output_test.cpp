@@ -120,32 +120,54 @@ TEST_F(Outputs, AnOutputThatIsAnInputIsRefused)
     write_sources();
     write_file("de.po", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n");
     ASSERT_EQ(symlink("REF.EN", "ref-link"), 0);
+    ASSERT_EQ(symlink("ids.txt", "to-ids"), 0);
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    write_file("t.pot", "msgid \"\"\nmsgstr \"\"\n\nmsgid \"Open\"\nmsgstr \"\"\n");
+    write_file("h.h", "#define P_BUFFER_MAX 4000\n");
+    write_file("prog", "host");
     const struct {
         const char *what;
-        bool converter;
+        int program;  // 0 the checker, 1 the converter, 2 morvelc-attach
         std::vector<std::string> args;
         const char *says;
     } cases[] = {
-        {"--header the reference", false, {"--header", "REF.EN", "--prefix", "P", "REF.EN", "T.DE"},
+        {"--header the reference", 0, {"--header", "REF.EN", "--prefix", "P", "REF.EN", "T.DE"},
          "--header names a file the check reads"},
-        {"--header a source", false, {"--header", "T.DE", "--prefix", "P", "REF.EN", "T.DE"},
+        {"--header a source", 0, {"--header", "T.DE", "--prefix", "P", "REF.EN", "T.DE"},
          "--header names a file the check reads"},
-        {"--header a link to the reference", false, {"--header", "ref-link", "--prefix", "P", "REF.EN"},
+        {"--header a link to the reference", 0, {"--header", "ref-link", "--prefix", "P", "REF.EN"},
          "--header names a file the check reads"},
-        {"import -o the PO file", true, {"import", "-o", "de.po", "de.po"}, "-o names a file the command reads"},
-        {"export -o the translation", true, {"export", "-o", "T.DE", "REF.EN", "T.DE"}, "-o names a file the command reads"},
-        {"export -o the reference", true, {"export", "-o", "REF.EN", "REF.EN", "T.DE"}, "-o names a file the command reads"},
-        {"template -o the reference", true, {"template", "-o", "ref-link", "REF.EN"}, "-o names a file the command reads"},
+        {"import -o the PO file", 1, {"import", "-o", "de.po", "de.po"}, "-o names a file the command reads"},
+        {"export -o the translation", 1, {"export", "-o", "T.DE", "REF.EN", "T.DE"}, "-o names a file the command reads"},
+        {"export -o the reference", 1, {"export", "-o", "REF.EN", "REF.EN", "T.DE"}, "-o names a file the command reads"},
+        {"template -o the reference", 1, {"template", "-o", "ref-link", "REF.EN"}, "-o names a file the command reads"},
+        // Two outputs, one file in two spellings, neither there yet; an output over the header read for the buffer.
+        {"--ids and -o one new file", 1, {"--ids", "ids.txt", "-o", "./ids.txt", "reference", "t.pot"},
+         "--ids names the output"},
+        {"-o a link to the new ids file", 1, {"--ids", "ids.txt", "-o", "to-ids", "reference", "t.pot"},
+         "--ids names the output"},
+        {"--ids the template", 1, {"--ids", "./t.pot", "reference", "t.pot"}, "--ids names the template"},
+        {"-o and --header one new file", 2, {"-o", "new.out", "--header", "./new.out", "--prefix", "P",
+                                                 "--reference", "REF.EN", "prog", "T.DE"}, "--header names the OUTPUT"},
+        {"-o the header --buffer-from reads", 2, {"--buffer-from", "h.h", "-o", "./h.h", "prog", "T.DE"},
+         "-o names the header --buffer-from reads"},
+        {"--header the header --buffer-from reads", 2, {"--buffer-from", "h.h", "--header", "sub/../h.h", "--prefix",
+                                                            "P", "--reference", "REF.EN", "-o", "new.out", "prog", "T.DE"},
+         "--header names the header --buffer-from reads"},
     };
     const Bytes po_file = read_file("de.po");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        Outcome r = c.converter ? po(c.args) : check(c.args);
+        Outcome r = c.program == 1 ? po(c.args) : c.program == 2 ? attach(c.args) : check(c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(contains(r.out, c.says)) << r.out;
         EXPECT_EQ(read_file("REF.EN"), reference);
         EXPECT_EQ(read_file("T.DE"), translation);
         EXPECT_EQ(read_file("de.po"), po_file);
+        EXPECT_EQ(read_file("h.h"), "#define P_BUFFER_MAX 4000\n");
+        EXPECT_EQ(read_file("prog"), "host");
+        EXPECT_FALSE(file_exists("ids.txt"));
+        EXPECT_FALSE(file_exists("new.out"));
     }
 }
 

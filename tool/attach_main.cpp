@@ -12,6 +12,7 @@
 #include "inspect.h"
 #include "options.h"
 #include "output.h"
+#include "run_files.h"
 #include "shown.h"
 
 #include "../host/host.h"
@@ -237,7 +238,7 @@ static int cannot_replace(const char *name, int how, const host_replacement *r)
         report(stderr, "%s: error: can't be replaced whole (it has other hard links, or its directory may not be "
                "written): give -o OUTPUT\n", name);
     else
-        output_refused(name, how, stderr);
+        output_refused(name, how, stderr, r->link);
     return 1;
 }
 
@@ -388,33 +389,24 @@ int main(int argc, char **argv)
         return usage_error(&attacher, "--header needs --prefix and --reference");
     if (buffer_from && a.buffer >= 0)
         return usage_error(&attacher, "--buffer and --buffer-from: give one");
-    if (buffer_from && a.header && (!strcmp(buffer_from, a.header) || host_output_is_input(a.header, buffer_from)))
-        return usage_error(&attacher, "--buffer-from names the --header this run writes");
     if (a.prefix && prefix_refused(a.prefix))
         return usage_error(&attacher, prefix_refused(a.prefix));
     a.input = operands[0];
     a.sources = operands + 1;
     a.count = count - 1;
-    // -o naming the INPUT (or a link to it) is refused before anything is done,
-    // and so is an output that names any file the run reads, or the other output.
-    int input = a.output ? host_open(a.input, host_access::read) : -1;
-    bool same = input >= 0 && host_names_file(a.output, input);
-    if (input >= 0)
-        host_close(input);
-    if (same)
-        return usage_error(&attacher, "-o names the INPUT: attach in place without -o");
-    const char *outputs[] = {a.output, a.header};
-    for (const char *output : outputs) {
-        bool reads = output && ((output == a.header && host_output_is_input(output, a.input)) ||
-                                (a.reference && host_output_is_input(output, a.reference)));
-        for (int i = 0; output && i < a.count; i++)
-            reads = reads || host_output_is_input(output, a.sources[i]);
-        if (reads)
-            return usage_error(&attacher, output == a.output ? "-o names a file the run reads"
-                                                             : "--header names a file the run reads");
-    }
-    if (a.output && a.header && (!strcmp(a.header, a.output) || host_output_is_input(a.header, a.output)))
-        return usage_error(&attacher, "--header names the OUTPUT");
+    // An output naming the INPUT (or a link to it), any other file the run
+    // reads, or the other output is refused before anything is done.
+    static run_files files;
+    run_files_start(&files, "the run reads");
+    run_files_write(&files, a.output, "-o", "the OUTPUT");
+    run_files_write(&files, a.header, "--header", "the header");
+    run_files_read(&files, a.input, "the INPUT", "attach in place without -o");
+    run_files_read(&files, a.reference);
+    run_files_read(&files, buffer_from, "the header --buffer-from reads");
+    for (int i = 0; i < a.count; i++)
+        run_files_read(&files, a.sources[i]);
+    if (int clash = run_files_check(&files, &attacher))
+        return clash;
     if (buffer_from && buffer_from_header(buffer_from, &a.buffer) != 0)
         return 1;
     int named = check_names(c, &a);

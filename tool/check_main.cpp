@@ -2,6 +2,7 @@
 #include "check.h"
 #include "options.h"
 #include "output.h"
+#include "run_files.h"
 #include "shown.h"
 
 #include <stdio.h>
@@ -88,10 +89,6 @@ int main(int argc, char **argv)
     if (prefix && prefix_refused(prefix))
         return usage_error(&checker, prefix_refused(prefix));
     const char *reference = argv[first];
-    // The header must be none of the files the check reads.
-    for (int i = first; header && i < argc; i++)
-        if (host_output_is_input(header, argv[i]))
-            return usage_error(&checker, "--header names a file the check reads");
     host_prepare_process();
     // With --attached, the sources are the files ATTACH is given (the lone
     // file, when there is no other): their names are checked as ATTACH takes them.
@@ -125,6 +122,14 @@ int main(int argc, char **argv)
         argc = kept;
     if (mark && argc - first < 2)
         return usage_error(&checker, "--mark needs the reference and the sources to mark");
+    // The header must be none of the files the check reads.
+    static run_files files;
+    run_files_start(&files, "the check reads");
+    run_files_write(&files, header, "--header", "the header");
+    for (int i = first; i < argc; i++)
+        run_files_read(&files, argv[i]);
+    if (int clash = run_files_check(&files, &checker))
+        return clash;
     if (read_reference(c, reference))
         for (int i = first + 1; i < argc; i++) {
             if (!strcmp(argv[i], reference))

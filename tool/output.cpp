@@ -4,9 +4,12 @@
 #include <errno.h>
 #include <unistd.h>
 
-int output_refused(const char *name, int how, FILE *reports)
+int output_refused(const char *name, int how, FILE *reports, const char *link)
 {
-    if (how == HOST_LINKED)
+    if (how == HOST_UNSAFE_LINK)
+        report(reports, "%s: error: %s is another user's link in a sticky directory: not followed, nothing written\n",
+               name, link);
+    else if (how == HOST_LINKED)
         report(reports, "%s: error: has other hard links: it is not written in place (name a copy)\n", name);
     else if (how == HOST_IN_PLACE)
         report(reports, "%s: error: can't be replaced whole: its directory keeps its names\n", name);
@@ -23,7 +26,10 @@ int output_refused(const char *name, int how, FILE *reports)
     return 1;
 }
 
-static int refused(const output_file *o, int how) { return output_refused(o->name, how, o->reports); }
+static int refused(const output_file *o, int how)
+{
+    return output_refused(o->name, how, o->reports, o->replacement.link);
+}
 
 FILE *output_open(output_file *o, const char *name, FILE *reports)
 {

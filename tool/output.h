@@ -9,7 +9,10 @@
 //   it, every write and the final flush checked, flushed to disk, given the
 //   old file's mode, owner and group, and renamed over it;
 // - a symbolic link: followed, and the file it leads to replaced so (the link
-//   stays a link);
+//   stays a link), or made when it leads to nothing; but never another
+//   user's link in a sticky directory anyone may write (refused, named);
+// - the name of an open descriptor (/dev/stdout, /dev/fd/N): written into
+//   it as it stands, appending where it appends;
 // - a character device or a pipe (/dev/null, a FIFO): written straight into,
 //   never removed;
 // - a file with other hard links, a read-only file, a directory, anything
@@ -37,9 +40,9 @@ FILE *output_open(output_file *o, const char *name, FILE *reports);
 // stays and nothing is said. Else the text is flushed and put in place:
 // 0, or 1 once the system's words are said (the old file then as it was).
 int output_close(output_file *o, bool failed);
-// Says why host_replace_output (HOST_FOLLOW) gave how for name, or, for -1,
-// what errno says: 1.
-int output_refused(const char *name, int how, FILE *reports);
+// Says why host_replace_output (HOST_FOLLOW) gave how for name (link: the
+// link not followed, for HOST_UNSAFE_LINK), or, for -1, what errno says: 1.
+int output_refused(const char *name, int how, FILE *reports, const char *link);
 // Whether standard output took every byte written to it: 0, or 1 once said
 // on standard error (as program: error: ...).
 int output_standard_done(const char *program);

@@ -13,6 +13,7 @@
 // error was found (nothing is written then), 2 for wrong usage.
 #include "options.h"
 #include "output.h"
+#include "run_files.h"
 #include "po.h"
 #include "shown.h"
 
@@ -91,21 +92,21 @@ int main(int argc, char **argv)
                                        "reference TEMPLATE");
     if (run->reference && strcmp(command, "import") != 0)
         return usage_error(&converter, "--reference is for import");
-    if (run->reference && output && host_output_is_input(output, run->reference))
-        return usage_error(&converter, "-o names a file the command reads");
     if ((strcmp(command, "reference") == 0) != (ids != NULL))
         return usage_error(&converter, ids ? "--ids is for reference" : "reference needs --ids IDS");
-    if (ids && (output && (!strcmp(ids, output) || host_output_is_input(ids, output))))
-        return usage_error(&converter, "--ids names the output");
-    if (ids && host_output_is_input(ids, operands[1]))
-        return usage_error(&converter, "--ids names the template");
     if (!host_knows_charset(run->charset))
         return usage_error(&converter, "the C library knows no such character set");
 
-    // A file to write must be none of the files the run reads.
-    for (int i = 1; output && i < count; i++)
-        if (host_output_is_input(output, operands[i]))
-            return usage_error(&converter, "-o names a file the command reads");
+    // A file to write must be none of the files the run reads, nor the other one it writes.
+    static run_files files;
+    run_files_start(&files, "the command reads");
+    run_files_write(&files, output, "-o", "the output");
+    run_files_write(&files, ids, "--ids", "the ids file");
+    run_files_read(&files, run->reference);
+    for (int i = 1; i < count; i++)
+        run_files_read(&files, operands[i], !strcmp(command, "reference") ? "the template" : nullptr);
+    if (int clash = run_files_check(&files, &converter))
+        return clash;
     host_prepare_process();
     // Written beside the output and renamed over it only when all went well.
     output_file file;

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# dh_morvelc attaches only the package's own files, where they stand: a
+# program whose name in the package is a link that leads out of the
+# package's tree (to the build machine's own file) fails the build, and so
+# does a line whose options would send the attached copy elsewhere (-o,
+# --output); each names its file and line, and nothing is attached. A link
+# within the tree is followed to the package's file.
+#   dh_morvelc_paths.sh BUILD-DIR HERE
+. "$(dirname "$0")/common.sh"
+command -v dh >/dev/null 2>&1 || { echo "skipped: debhelper is not installed"; exit 77; }
+install_project
+export PATH=$prefix/bin:$PATH PERL5LIB=$prefix/share/perl5
+
+project=$scratch/app-1.0
+consumer "$project"
+mkdir -p "$project/debian/app/usr/bin" "$project/debian/app/usr/lib/app" "$scratch/machine/usr/lib/x"
+cat > "$project/debian/control" <<'CONTROL'
+Source: app
+Section: misc
+Priority: optional
+Maintainer: Nobody <nobody@example.org>
+Build-Depends: debhelper-compat (= 13)
+Standards-Version: 4.6.2
+
+Package: app
+Architecture: any
+Description: a program that carries its translations
+ Its catalogue is attached after the strip.
+CONTROL
+host=$(printf 'host bytes')
+printf '%s' "$host" > "$scratch/machine/usr/lib/x/prog"      # the build machine's own program
+printf '%s' "$host" > "$project/debian/app/usr/lib/app/prog"  # the package's
+ln -s "$scratch/machine/usr/lib/x/prog" "$project/debian/app/usr/bin/outside"
+ln -s ../lib/app/prog "$project/debian/app/usr/bin/inside"
+
+# refused LINE WORDS: dh_morvelc fails, naming the file's line 1 and WORDS;
+# neither program is touched.
+refused() {
+  echo "$1" > "$project/debian/app.morvelc"
+  if (cd "$project" && dh_morvelc) >"$scratch/out" 2>&1; then
+    cat "$scratch/out"; fail "dh_morvelc took: $1"
+  fi
+  grep -q "debian/app.morvelc:1: .*$2" "$scratch/out" || { cat "$scratch/out"; fail "not said as expected: $1"; }
+  [ "$(cat "$scratch/machine/usr/lib/x/prog")" = "$host" ] || fail "the build machine's program was changed: $1"
+  [ "$(cat "$project/debian/app/usr/lib/app/prog")" = "$host" ] || fail "the package's program was changed: $1"
+  [ ! -e "$scratch/elsewhere" ] || fail "a copy was made elsewhere: $1"
+}
+refused "usr/bin/outside NLS/APP.DE" "usr/bin/outside leads out of the package"
+for option in "--output=$scratch/elsewhere" "--output $scratch/elsewhere" "-o $scratch/elsewhere" "-o$scratch/elsewhere" \
+              "--out=$scratch/elsewhere"; do
+  refused "usr/bin/inside $option NLS/APP.DE" "would send the attached copy out of the package"
+done
+
+# Within the tree, a link leads to the package's own program, which takes the catalogue.
+echo "usr/bin/inside NLS/APP.DE" > "$project/debian/app.morvelc"
+(cd "$project" && dh_morvelc) >"$scratch/out" 2>&1 || { cat "$scratch/out"; fail "dh_morvelc refused a link within the package"; }
+[ -L "$project/debian/app/usr/bin/inside" ] || fail "the link is no longer a link"
+env -i "$prefix/bin/morvelc" "$project/debian/app/usr/lib/app/prog" info | grep -q '^DE ' ||
+  fail "the package's program carries no DE block"
+echo "dh_morvelc paths passed"
