@@ -30,7 +30,7 @@ enum class nls_format_error {
     none,
     percent_n,        // %n, which writes through a pointer
     stray_percent,    // a '%' that begins no conversion
-    not_accepted,     // a conversion printf knows that is not accepted here (%C, %S, %m, %hs ...)
+    not_accepted,     // a conversion printf knows that is not accepted here (%hs, %lp, %hf, %hm ...)
     width_too_large,  // a width or precision above NLS_WIDTH_MAX
     too_many,         // more than NLS_ARGUMENTS_MAX arguments
     numbered_mixed,   // numbered and unnumbered conversions (or '*') together
@@ -38,15 +38,19 @@ enum class nls_format_error {
     numbered_types    // one argument number used with two types
 };
 
-// What a format consumes: one letter per argument, by position: i int (char
-// and short promoted), l long, q long long, j intmax_t, z size_t,
-// t ptrdiff_t, d double, D long double, s string, S wide string, w wint_t,
-// p pointer.
+// What a format consumes: one letter per argument, by position: i int, a
+// signed char (%hhd), b short (%hd), c a character (%c), l long, q long
+// long, j intmax_t, z ssize_t, t ptrdiff_t; u unsigned int, A unsigned char,
+// B unsigned short, m unsigned long, Q unsigned long long, J uintmax_t,
+// Z size_t, T unsigned ptrdiff_t; d double, D long double, s string,
+// S wide string, w wint_t, p pointer. Every one of them arrives as C's
+// default promotions make it (a, b, c as an int; A, B as an unsigned int).
 struct nls_format_parse {
     nls_format_error error;
     int count;                             // arguments consumed
     bool numbered;                         // with %n$ conversions
     bool local_digits;                     // with the I flag (the locale's digits, as glibc prints them)
+    bool errno_text;                       // with %m, glibc's text of errno (no argument)
     char types[NLS_ARGUMENTS_MAX + 1];     // count letters and a NUL
     char conversion[16];                   // for an error: the conversion in question, as written
 };
@@ -55,18 +59,41 @@ void nls_parse_format(const char *format, nls_format_parse *parse);
 // Whether a parsed translation must be printed by the reader's own printer
 // where the C library's cannot print it: numbered conversions where printf
 // takes none, the I flag where printf does not know it (nls_print_numbered
-// then prints ASCII digits).
+// then prints ASCII digits), %m where printf does not know it (the
+// reader's printer prints the C library's text of errno).
 bool nls_needs_own_printer(const nls_format_parse *parse);
 extern const bool nls_printf_local_digits;  // the C library's printf takes the I flag
+extern const bool nls_printf_errno_text;    // the C library's printf takes %m
 
-// The check of a translation against its default: whether it takes the
-// arguments the default takes, the same number of the same types (in the
-// default's order, or numbered), and (*numbered) whether it numbers them.
-bool nls_conversions_match(const char *translation, const char *text, bool *numbered);
-// The same, told in more: 2 when the arguments are the default's, 1 when
-// they are the first of them (the last left out: printf passes over
-// arguments no conversion takes), 0 otherwise.
-int nls_conversions_compare(const char *translation, const char *text, bool *numbered);
+// What a default is, to the checked lookup and to every check of the tool:
+// a printf format, whose translation must take its arguments; plain text
+// (no printf format: a '%' that begins no conversion, or one this reader
+// does not take, "Use%", "%b %e  %Y"), shown as it stands; or a format no
+// translation may stand for (%n, which writes through a pointer; a width
+// over NLS_WIDTH_MAX; numbering printf would read otherwise).
+enum class nls_text_kind : uint8_t { format, plain, refused };
+nls_text_kind nls_kind_of(const nls_format_parse *parse);
+
+// The one judgement of a translation against the default it stands for,
+// made by the reader's checked lookup and by the tool's reference, check,
+// import and attach alike. takes: 2 when the translation may stand for the
+// default (a format: the same arguments, of the same types, in the default's
+// order or numbered; plain text: a translation that takes no argument);
+// 1 when it takes only the first of a format's arguments (the last left out:
+// printf passes over arguments no conversion takes, which a plural form the
+// rule gives seldom may do); 0 otherwise. numbered: the translation needs
+// the reader's own printer.
+struct nls_judgement {
+    nls_text_kind kind;       // the default's
+    int takes;
+    bool numbered;
+    nls_format_parse wanted;  // the default's parse
+    nls_format_parse found;   // the translation's (its error says why it is no format)
+};
+// plain: the default is plain text by its author's word ("# @text",
+// no-c-format), whatever it holds: shown as it stands, and so is any
+// translation of it.
+void nls_judge(const char *translation, const char *text, nls_judgement *j, bool plain = false);
 
 // The form that a Plural-Forms rule picks for n, with *forms (when not NULL)
 // set to its nplurals; -1 when the rule does not parse, would divide by zero
@@ -209,9 +236,10 @@ extern const bool nls_printf_numbers_arguments;
 
 // The numbered printer: translation printed to stream (or, when it is NULL,
 // into buffer, size bytes, as snprintf does) with the count arguments of
-// list, of the types the default's parse gives. What printf returns.
+// list, of the types the default's parse gives; a %m as the text of error
+// (errno as the call found it). What printf returns.
 int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *translation, const char *types, int count,
-                       va_list list);
+                       int error, va_list list);
 
 // A record is a 4-byte header and, within its length, a text and a NUL: at
 // most 250 text bytes, so 255 bytes in all.

@@ -69,8 +69,10 @@ static bool take(parser *s, int position, char type, const char *start, const ch
     return true;
 }
 
-// A width or precision at p: digits, '*' or '*m$' (an int argument).
-static const char *read_count(parser *s, const char *p, const char *start)
+// A width or precision at p: digits, '*' or '*m$' (an int argument). One
+// above NLS_WIDTH_MAX sets *too_large: refused only when a conversion
+// letter follows (without one, the '%' begins no conversion at all).
+static const char *read_count(parser *s, const char *p, const char *start, bool *too_large)
 {
     if (*p == '*') {
         int position;
@@ -78,20 +80,19 @@ static const char *read_count(parser *s, const char *p, const char *start)
         return take(s, position, 'i', start, end) ? end : NULL;
     }
     unsigned value = 0;
-    for (; is_digit(*p); p++) {
-        value = value * 10 + (unsigned)(*p - '0');
-        if (value > NLS_WIDTH_MAX) {
-            while (is_digit(*p))
-                p++;
-            fail(s, nls_format_error::width_too_large, start, p);
-            return NULL;
-        }
-    }
+    for (; is_digit(*p); p++)
+        if (value <= NLS_WIDTH_MAX)
+            value = value * 10 + (unsigned)(*p - '0');
+    if (value > NLS_WIDTH_MAX)
+        *too_large = true;
     return p;
 }
 
 // The conversion that starts at start (a '%'); returns the character behind
-// it, or NULL after recording why it is refused.
+// it, or NULL after recording why it is refused. The types are those C's
+// default promotions give, kept apart where msgfmt -c holds them apart:
+// signed from unsigned, each length its own (%hhd a signed char, %hd a
+// short, %d an int), %c from %hhd.
 static const char *read_conversion(parser *s, const char *start)
 {
     const char *p = start + 1;
@@ -102,35 +103,38 @@ static const char *read_conversion(parser *s, const char *start)
     for (; *p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0' || *p == '\'' || *p == 'I'; p++)
         if (*p == 'I')
             s->parse->local_digits = true;
-    p = read_count(s, p, start);  // the width
+    bool too_large = false;
+    p = read_count(s, p, start, &too_large);  // the width
     if (!p)
         return NULL;
     if (*p == '.') {
-        p = read_count(s, p + 1, start);  // the precision
+        p = read_count(s, p + 1, start, &too_large);  // the precision
         if (!p)
             return NULL;
     }
     char length = 0;
     if (p[0] == 'h') {
-        length = 'h';
+        length = p[1] == 'h' ? 'H' : 'h';
         p += p[1] == 'h' ? 2 : 1;
     } else if (p[0] == 'l' && p[1] == 'l') {
         length = 'q';
         p += 2;
-    } else if (*p == 'l' || *p == 'L' || *p == 'q' || *p == 'j' || *p == 'z' || *p == 't') {
-        length = *p == 'L' ? 'q' : *p;
+    } else if (*p == 'l' || *p == 'L' || *p == 'q' || *p == 'j' || *p == 'z' || *p == 'Z' || *p == 't') {
+        // L and q are long long to glibc's integers; Z is its old spelling of z.
+        length = *p == 'L' ? 'q' : *p == 'Z' ? 'z' : *p;
         p++;
     }
     char type;
     bool accepted = true;
     switch (*p) {
     case 'd': case 'i':
-        type = (length == 0 || length == 'h') ? 'i' : length;
+        type = length == 0 ? 'i' : length == 'H' ? 'a' : length == 'h' ? 'b' : length;
         break;
     case 'o': case 'u': case 'x': case 'X':
         // Unsigned apart from signed, as msgfmt -c holds them apart: each
         // length's letter in upper case (an unsigned int 'u', long 'm').
-        type = (length == 0 || length == 'h') ? 'u' : length == 'l' ? 'm' : (char)(length - 'a' + 'A');
+        type = length == 0 ? 'u' : length == 'H' ? 'A' : length == 'h' ? 'B' : length == 'l' ? 'm'
+                                                                                           : (char)(length - 'a' + 'A');
         break;
     case 'c':
         accepted = !length || length == 'l';
@@ -140,6 +144,14 @@ static const char *read_conversion(parser *s, const char *start)
         accepted = !length || length == 'l';
         type = length == 'l' ? 'S' : 's';
         break;
+    case 'C':  // the old spellings of %lc and %ls
+        accepted = !length;
+        type = 'w';
+        break;
+    case 'S':
+        accepted = !length;
+        type = 'S';
+        break;
     case 'p':
         accepted = !length;
         type = 'p';
@@ -148,15 +160,22 @@ static const char *read_conversion(parser *s, const char *start)
         accepted = !length || length == 'l' || length == 'q';
         type = length == 'q' ? 'D' : 'd';
         break;
+    case 'm':  // glibc's text of errno: no argument
+        if (length)
+            return fail(s, nls_format_error::not_accepted, start, p + 1), nullptr;
+        if (too_large)
+            return fail(s, nls_format_error::width_too_large, start, p + 1), nullptr;
+        s->parse->errno_text = true;
+        return p + 1;
     case 'n':
         return fail(s, nls_format_error::percent_n, start, p + 1), nullptr;
-    case 'C': case 'S': case 'm':
-        return fail(s, nls_format_error::not_accepted, start, p + 1), nullptr;
     default:  // no conversion at all, or a '%' at the very end
         return fail(s, nls_format_error::stray_percent, start, *p ? p + 1 : p), nullptr;
     }
     if (!accepted)
         return fail(s, nls_format_error::not_accepted, start, p + 1), nullptr;
+    if (too_large)
+        return fail(s, nls_format_error::width_too_large, start, p + 1), nullptr;
     return take(s, position, type, start, p + 1) ? p + 1 : NULL;
 }
 
@@ -182,6 +201,7 @@ void nls_parse_format(const char *format, nls_format_parse *parse)
     parse->count = 0;
     parse->numbered = false;
     parse->local_digits = false;
+    parse->errno_text = false;
     parse->conversion[0] = 0;
     memset(parse->types, 0, sizeof parse->types);
     parser s = {parse, false};
@@ -202,27 +222,43 @@ void nls_parse_format(const char *format, nls_format_parse *parse)
         }
 }
 
-int nls_conversions_compare(const char *translation, const char *text, bool *numbered)
+nls_text_kind nls_kind_of(const nls_format_parse *parse)
 {
-    nls_format_parse wanted, found;
-    nls_parse_format(translation, &found);
-    *numbered = nls_needs_own_printer(&found);
-    if (found.error != nls_format_error::none)
-        return 0;
-    nls_parse_format(text, &wanted);
-    if (wanted.error != nls_format_error::none || found.count > wanted.count)
-        return 0;
-    // A loop of its own, not memcmp: each C library function the reader
-    // imports costs every program its link entries.
-    for (int i = 0; i < found.count; i++)
-        if (wanted.types[i] != found.types[i])
-            return 0;
-    return found.count == wanted.count ? 2 : 1;
+    switch (parse->error) {
+    case nls_format_error::none:
+        return nls_text_kind::format;
+    case nls_format_error::stray_percent:
+    case nls_format_error::not_accepted:
+        return nls_text_kind::plain;
+    default:
+        return nls_text_kind::refused;
+    }
 }
 
-bool nls_conversions_match(const char *translation, const char *text, bool *numbered)
+void nls_judge(const char *translation, const char *text, nls_judgement *j, bool plain)
 {
-    return nls_conversions_compare(translation, text, numbered) == 2;
+    nls_parse_format(text, &j->wanted);
+    nls_parse_format(translation, &j->found);
+    j->kind = plain ? nls_text_kind::plain : nls_kind_of(&j->wanted);
+    bool parsed = j->found.error == nls_format_error::none;
+    j->numbered = parsed && nls_needs_own_printer(&j->found);
+    j->takes = plain ? 2 : 0;  // by the author's word: shown as it stands, whatever it holds
+    if (j->kind == nls_text_kind::plain && !plain) {
+        // Plain text stands for plain text: a translation that is no format
+        // either, or one that takes nothing; never one that takes an
+        // argument (the program passes none), nor a %n.
+        if ((parsed && j->found.count == 0) || nls_kind_of(&j->found) == nls_text_kind::plain)
+            j->takes = 2;
+        return;
+    }
+    if (j->kind != nls_text_kind::format || !parsed || j->found.count > j->wanted.count)
+        return;
+    // A loop of its own, not memcmp: each C library function the reader
+    // imports costs every program its link entries.
+    for (int i = 0; i < j->found.count; i++)
+        if (j->wanted.types[i] != j->found.types[i])
+            return;
+    j->takes = j->found.count == j->wanted.count ? 2 : 1;
 }
 
 // Whether the C library's printf reads numbered conversions: the build's
@@ -233,15 +269,19 @@ bool nls_conversions_match(const char *translation, const char *text, bool *numb
 const bool nls_printf_numbers_arguments = MORVELC_PRINTF_NUMBERED;
 // The I flag is glibc's (its manual documents it); elsewhere the letter is a
 // size prefix or nothing, and the reader's printer drops it.
+// %m likewise.
 #if defined(__GLIBC__)
 const bool nls_printf_local_digits = true;
+const bool nls_printf_errno_text = true;
 #else
 const bool nls_printf_local_digits = false;
+const bool nls_printf_errno_text = false;
 #endif
 
 bool nls_needs_own_printer(const nls_format_parse *parse)
 {
-    return parse->numbered || (parse->local_digits && !nls_printf_local_digits);
+    return parse->numbered || (parse->local_digits && !nls_printf_local_digits) ||
+           (parse->errno_text && !nls_printf_errno_text);
 }
 
 const char *nls_format(unsigned id, const char *text)

@@ -291,11 +291,13 @@ const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigne
 }
 
 // What the check of a translation against a default finds, as verdict bits.
-static uint8_t check_translation(const char *translation, const char *text)
+// Only a format is looked up so: plain text goes by nls_text.
+static uint8_t judge_translation(const char *translation, const char *text)
 {
-    bool numbered;
-    int compared = nls_conversions_compare(translation, text, &numbered);
-    return (uint8_t)((compared == 2 ? VERDICT_MATCH : compared == 1 ? VERDICT_FIRST : 0) | (numbered ? VERDICT_NUMBERED : 0));
+    nls_judgement j;
+    nls_judge(translation, text, &j);
+    int takes = j.kind == nls_text_kind::format ? j.takes : 0;
+    return (uint8_t)((takes == 2 ? VERDICT_MATCH : takes == 1 ? VERDICT_FIRST : 0) | (j.numbered ? VERDICT_NUMBERED : 0));
 }
 
 // The translation, when the verdict lets it be used, else text.
@@ -321,7 +323,7 @@ static uint8_t verdict_of(const nls_index *index, long cell, const char *transla
     uintptr_t checked = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
     if (checked == fingerprint)
         return __atomic_load_n(&index->verdicts[cell], __ATOMIC_RELAXED);
-    uint8_t verdict = check_translation(translation, text);
+    uint8_t verdict = judge_translation(translation, text);
     uintptr_t expected = NO_FINGERPRINT;
     if (checked == NO_FINGERPRINT &&
         __atomic_compare_exchange_n(slot, &expected, CLAIMING, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) {
@@ -355,7 +357,7 @@ const char *nls_checked_lookup(unsigned id, const char *text, const char *check_
         const char *translation = nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr);
         if (translation == text)
             return text;
-        return by_verdict(check_translation(translation, check_against), translation, text, numbered_allowed, numbered,
+        return by_verdict(judge_translation(translation, check_against), translation, text, numbered_allowed, numbered,
                           first_allowed);
     }
     long cell = nls_index_find(index, id, nullptr);

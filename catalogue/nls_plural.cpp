@@ -322,9 +322,10 @@ const char *nls_plural_form_text(unsigned id, const char *singular, const char *
     if (form < 0 || !nls_form_in_set(id, (unsigned)form))
         return fallback;
     // Checked as nls_format checks: the form takes the arguments of the
-    // defaults, or the first of them (a form for one number may leave the
-    // count out, "ein Byte"; printf passes over the arguments no conversion takes).
-    return nls_checked_lookup(id + (unsigned)form, fallback, singular, numbered_allowed, numbered, true);
+    // plural default, or the first of them (a form for one number may leave
+    // the count out, "ein Byte", as the singular default may: printf passes
+    // over the arguments no conversion takes).
+    return nls_checked_lookup(id + (unsigned)form, fallback, plural, numbered_allowed, numbered, true);
 }
 
 const char *nls_plural(unsigned id, const char *singular, const char *plural, unsigned long n)

@@ -10,6 +10,7 @@
 // value), the text between conversions as it stands. Nothing is allocated.
 #include "nls_core.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <stdarg.h>
 #include <stddef.h>
@@ -70,8 +71,8 @@ template <typename T> void put_value(sink *out, const char *format, T value)
 void put_one(sink *out, const char *format, char type, const argument &a)
 {
     switch (type) {
-    case 'i': case 'c': put_value(out, format, a.i); break;
-    case 'u': put_value(out, format, a.u); break;
+    case 'i': case 'c': case 'a': case 'b': put_value(out, format, a.i); break;
+    case 'u': case 'A': case 'B': put_value(out, format, a.u); break;
     case 'm': put_value(out, format, a.m); break;
     case 'Q': put_value(out, format, a.Q); break;
     case 'J': put_value(out, format, a.J); break;
@@ -159,13 +160,13 @@ const char *copy_count(const char *p, const argument *arguments, bool precision,
 }  // namespace
 
 int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *translation, const char *types, int count,
-                       va_list list)
+                       int error, va_list list)
 {
     argument arguments[NLS_ARGUMENTS_MAX];
     for (int k = 0; k < count; k++)
         switch (types[k]) {
-        case 'i': case 'c': arguments[k].i = va_arg(list, int); break;
-        case 'u': arguments[k].u = va_arg(list, unsigned); break;
+        case 'i': case 'c': case 'a': case 'b': arguments[k].i = va_arg(list, int); break;
+        case 'u': case 'A': case 'B': arguments[k].u = va_arg(list, unsigned); break;
         case 'm': arguments[k].m = va_arg(list, unsigned long); break;
         case 'Q': arguments[k].Q = va_arg(list, unsigned long long); break;
         case 'J': arguments[k].J = va_arg(list, uintmax_t); break;
@@ -232,10 +233,20 @@ int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *tran
             q = copy_count(q + 1, arguments, true, format, &used, sizeof format, &next);
         }
         for (int letters = 0; letters < 2 && (*q == 'h' || *q == 'l' || *q == 'L' || *q == 'q' || *q == 'j' ||
-                                                *q == 'z' || *q == 't');
-             letters++)
-            format[used++] = *q++;
+                                                *q == 'z' || *q == 'Z' || *q == 't');
+             letters++, q++)
+            format[used++] = *q == 'Z' ? 'z' : *q;  // glibc's old Z, as every C library spells it
         char conversion = *q ? *q++ : 0;
+        if (conversion == 'm') {
+            // The text of errno as the call found it, as glibc prints %m: no argument.
+            format[used++] = 's';
+            format[used] = 0;
+            argument text;
+            text.s = strerror(error);
+            put_one(&out, format, 's', text);
+            p = q;
+            continue;
+        }
         format[used++] = conversion;
         format[used] = 0;
         if (position == 0)
@@ -252,10 +263,11 @@ int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *tran
 
 // The translation of id checked against text and printed, numbered or not
 // (as the lookup's verdict says; -1 for the default, which is read here).
+// error: errno as the call found it, for %m.
 static int print_message(FILE *stream, char *buffer, size_t size, const char *translation, int numbered,
-                         const char *text, va_list list)
+                         const char *text, int error, va_list list)
 {
-    if (numbered < 0) {
+    if (numbered < 0 || (!nls_printf_errno_text && strstr(translation, "%m"))) {
         nls_format_parse found;
         nls_parse_format(translation, &found);
         numbered = found.error == nls_format_error::none && nls_needs_own_printer(&found);
@@ -263,51 +275,56 @@ static int print_message(FILE *stream, char *buffer, size_t size, const char *tr
     if (numbered) {
         nls_format_parse wanted;
         nls_parse_format(text, &wanted);
-        return nls_print_numbered(stream, buffer, size, translation, wanted.types, wanted.count, list);
+        return nls_print_numbered(stream, buffer, size, translation, wanted.types, wanted.count, error, list);
     }
+    errno = error;  // the C library's own %m
     return stream ? vfprintf(stream, translation, list) : vsnprintf(buffer, size, translation, list);
 }
 
 int nls_printf(unsigned id, const char *text, ...)
 {
+    int error = errno;
     va_list list;
     va_start(list, text);
     int numbered;
     const char *translation = nls_checked_lookup(id, text, text, true, &numbered);
-    int printed = print_message(stdout, NULL, 0, translation, numbered, text, list);
+    int printed = print_message(stdout, NULL, 0, translation, numbered, text, error, list);
     va_end(list);
     return printed;
 }
 
 int nls_fprintf(FILE *stream, unsigned id, const char *text, ...)
 {
+    int error = errno;
     va_list list;
     va_start(list, text);
     int numbered;
     const char *translation = nls_checked_lookup(id, text, text, true, &numbered);
-    int printed = print_message(stream, NULL, 0, translation, numbered, text, list);
+    int printed = print_message(stream, NULL, 0, translation, numbered, text, error, list);
     va_end(list);
     return printed;
 }
 
 int nls_snprintf(char *buffer, size_t size, unsigned id, const char *text, ...)
 {
+    int error = errno;
     va_list list;
     va_start(list, text);
     int numbered;
     const char *translation = nls_checked_lookup(id, text, text, true, &numbered);
-    int printed = print_message(NULL, buffer, size, translation, numbered, text, list);
+    int printed = print_message(NULL, buffer, size, translation, numbered, text, error, list);
     va_end(list);
     return printed;
 }
 
 int nls_printf_plural(unsigned id, const char *singular, const char *plural, unsigned long n, ...)
 {
+    int error = errno;
     va_list list;
     va_start(list, n);
     int numbered;
     const char *translation = nls_plural_form_text(id, singular, plural, n, true, &numbered);
-    int printed = print_message(stdout, NULL, 0, translation, numbered, singular, list);
+    int printed = print_message(stdout, NULL, 0, translation, numbered, plural, error, list);  // the plural takes them all
     va_end(list);
     return printed;
 }

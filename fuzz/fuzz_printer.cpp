@@ -8,6 +8,7 @@
 
 #include "nls_core.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
@@ -15,7 +16,7 @@ static int ours(char *buffer, size_t size, const char *format, const char *types
 {
     va_list list;
     va_start(list, count);
-    int n = nls_print_numbered(NULL, buffer, size, format, types, count, list);
+    int n = nls_print_numbered(NULL, buffer, size, format, types, count, errno, list);
     va_end(list);
     return n;
 }

@@ -61,11 +61,11 @@ TEST_F(Checker, FindingsOfBrokenTranslations)
         {"stray percent", "1,1:%s %d\n1,2:100%\n1,3:%5s|%.*f\n", 1,
          "T.DE:2: error: message 1,2: a '%' that is no conversion (write %% for a '%')\n"},
         {"a width that writes a gigabyte", "1,1:%999999999s %d\n" + complete, 1,
-         "T.DE:1: error: message 1,1: a width or precision above 255, which the reader does not take: %999999999\n"},
+         "T.DE:1: error: message 1,1: a width or precision above 255, which the reader does not take: %999999999s\n"},
         {"a precision too", "1,1:%s %.300d\n" + complete, 1,
-         "T.DE:1: error: message 1,1: a width or precision above 255, which the reader does not take: %.300\n"},
+         "T.DE:1: error: message 1,1: a width or precision above 255, which the reader does not take: %.300d\n"},
         {"a precision on %s (a maximum) too", "1,1:%.2505s %d\n" + complete, 1,
-         "T.DE:1: error: message 1,1: a width or precision above 255, which the reader does not take: %.2505\n"},
+         "T.DE:1: error: message 1,1: a width or precision above 255, which the reader does not take: %.2505s\n"},
         {"another word order", "1,1:%2$d Dateien hat %1$s\n1,2:x\n1,3:%3$.*2$f|%1$5s\n", 0, ""},
         {"the I flag, the locale's digits (glibc's)", "1,1:%s %Id\n1,2:x\n1,3:%I5s|%I.*f\n", 0, ""},
         {"the I flag numbered", "1,1:%2$Id Dateien hat %1$s\n" + complete, 0, ""},
@@ -75,8 +75,11 @@ TEST_F(Checker, FindingsOfBrokenTranslations)
          "T.DE:1: error: message 1,1: numbered conversions must use every number from 1 up to the last\n"},
         {"numbered, the types swapped", "1,1:%2$s %1$d\n" + complete, 1,
          "T.DE:1: error: message 1,1: takes (int, char *), the reference (REF.EN:2) (char *, int)\n"},
-        {"%C", "1,1:%s %d %C\n" + complete, 1, "T.DE:1: error: message 1,1: %C is not accepted\n"},
-        {"%m", "1,1:%s %d %m\n" + complete, 1, "T.DE:1: error: message 1,1: %m is not accepted\n"},
+        {"%C, a wint_t more", "1,1:%s %d %C\n" + complete, 1,
+         "T.DE:1: error: message 1,1: takes (char *, int, wint_t), the reference (REF.EN:2) (char *, int)\n"},
+        // glibc's text of errno takes no argument: msgfmt -c lets a translation add it or leave it out.
+        {"%m", "1,1:%s %d: %m\n" + complete, 0, ""},
+        {"%lm", "1,1:%s %d %lm\n" + complete, 1, "T.DE:1: error: message 1,1: %lm is not accepted\n"},
         {"32 conversions", "1,1:%s %d" + thirty + "\n" + complete, 1,
          "T.DE:1: error: message 1,1: more than 31 conversions\n"},
         {"missing id", "1,1:%s %d\n1,3:%5s|%.*f\n", 0,
@@ -136,23 +139,28 @@ TEST(CheckerOwnSources, TheToolsAndTheExamplesPass)
 }
 
 // Texts that are no printf formats (strftime patterns, "Use%"): marked
-// "# @text", or found so, they are read as plain texts, and their
-// translations compared as such; a format the check refuses stays refused.
+// "# @text", or found so, they are read as plain texts. A marked one is
+// shown as it stands, its translations too; one found so stands for no
+// argument, and a translation that takes one is refused (the program's
+// printf would read it from nothing), while one that is no format either
+// ("%e. %b %Y") passes. A format the check refuses stays refused.
 TEST_F(Checker, PlainTexts)
 {
     write_file("REF.EN", "1,1:%b %e  %Y\n# @text\n1,2:Use%\n1,3:Context: %C\n1,4:%s %n\n# @text here\n1,5:x\n"
-                         "# @text\n# @plural BITS\n2,0:bit\n2,1:bits\n");
+                         "# @text\n# @plural BITS\n2,0:bit\n2,1:bits\n1,6:Use%\n");
     write_file("T.DE", "1,1:%e. %b %Y\n1,2:Verw%\n1,3:Kontext: %C\n1,4:%s\n1,5:y\n"
-                       "255,255:nplurals=2; plural=(n != 1);\n2,0:%u Bit\n2,1:%u Bits\n");
+                       "255,255:nplurals=2; plural=(n != 1);\n2,0:%u Bit\n2,1:%u Bits\n1,6:Nutze %s\n");
     Outcome r = run_program({checker_path(), "REF.EN", "T.DE"});
     EXPECT_EQ(r.out, "REF.EN:1: warning: message 1,1: a '%' that is no conversion (write %% for a '%'): read as plain "
                      "text, not as a printf format (a '# @text' line above it says so)\n"
-                     "REF.EN:4: warning: message 1,3: %C is not accepted: read as plain text, not as a printf format (a "
-                     "'# @text' line above it says so)\n"
                      "REF.EN:5: error: message 1,4: %n is never allowed\n"
                      "REF.EN:6: error: a mark needs one C identifier (# @name NAME or # @plural NAME), or none (# @text)\n"
+                     "REF.EN:12: warning: message 1,6: a '%' that is no conversion (write %% for a '%'): read as plain "
+                     "text, not as a printf format (a '# @text' line above it says so)\n"
                      "T.DE:4: warning: message 1,4: the reference's message (REF.EN:5) is refused: the program's default "
-                     "is shown\n");
+                     "is shown\n"
+                     "T.DE:9: error: message 1,6: takes (char *), and the reference (REF.EN:12) is plain text, which "
+                     "takes none\n");
     EXPECT_EQ(r.status, 1);
 }
 
@@ -283,7 +291,7 @@ TEST_F(Checker, PluralForms)
          "T.PL: warning: form 3 of the plural message 1,8 (REF.EN:2) is missing (the rule at line 1 has 3): the default is "
          "shown for its numbers\n"},
         {"a form with other arguments", reference, polish_rule + "1,8:%d plik\n1,9:%d pliki\n1,10:%s plików\n1,20:inne\n", 1,
-         "T.PL:4: error: message 1,10: takes (char *), the reference (REF.EN:2) (int)\n"},
+         "T.PL:4: error: message 1,10: takes (char *), the reference (REF.EN:3) (int)\n"},
         {"more forms than the rule", reference,
          "255,255:nplurals=2; plural=(n != 1);\n1,8:%d Datei\n1,9:%d Dateien\n1,10:%d Dateien?\n1,20:andere\n", 0,
          "T.PL:4: warning: message 1,10: form 3 of the plural message 1,8, and the rule at line 1 has 2: never shown\n"},
@@ -317,9 +325,19 @@ TEST_F(Checker, PluralForms)
          "(message 255,255): its defaults are shown\n"},
         {"a rule with more behind its ';'", reference,
          "255,255:nplurals=2; plural=(n!=1); ;\n1,8:%d Datei\n1,9:%d Dateien\n1,20:x\n", 0, ""},
-        {"defaults with other arguments", "# @plural FILES\n1,8:one file\n1,9:%d files\n", "", 1,
-         "REF.EN:3: error: message 1,9: the singular and plural defaults take other arguments: write \"%d file\", not "
-         "\"one file\"\n"},
+        // The singular default may leave out the plural's last conversions, as gettext's programs write it;
+        // never another (printf would read the wrong argument), nor take more.
+        {"a singular without its count", "# @plural FILES\n1,8:one file\n1,9:%lu files\n", "", 0, ""},
+        // Numbered, the singular may not leave out argument 1 either: as msgfmt -c refuses it in a translation.
+        {"a numbered singular without argument 1", "# @plural FILES\n1,8:one file in %2$s\n1,9:%1$lu files in %2$s\n",
+         "", 1, "REF.EN:2: error: message 1,8: numbered conversions must use every number from 1 up to the last\n"},
+        {"a singular that leaves out a leading conversion", "# @plural FILES\n1,8:one file in %s\n1,9:%d files in %s\n",
+         "", 1,
+         "REF.EN:2: error: message 1,8: the singular default takes (char *), the plural (int, char *): the singular may "
+         "leave out the plural's last conversions, no other\n"},
+        {"a singular that takes more", "# @plural FILES\n1,8:%d file in %s\n1,9:%d files\n", "", 1,
+         "REF.EN:2: error: message 1,8: the singular default takes (int, char *), the plural (int): the singular may "
+         "leave out the plural's last conversions, no other\n"},
         {"no room for six forms", "# @plural FILES\n1,8:%d file\n1,9:%d files\n1,11:taken\n", "", 1,
          "REF.EN:4: error: message 1,11: this number is where form 4 of the plural message 1,8 goes: leave room for 6 forms\n"},
         {"forms past number 255", "# @plural FILES\n1,252:%d file\n1,253:%d files\n", "", 1,

@@ -336,8 +336,17 @@ TEST(Lookup, CheckedFormatKeepsTheDefaultsConversions)
     nls_format_parse parse;
     nls_parse_format("%*d %.*s %ld %lld %zu %c %p %Lf %g %hhd %%", &parse);
     EXPECT_EQ(parse.count, 12);
-    EXPECT_STREQ(parse.types, "iiislqZcpDdi");
+    EXPECT_STREQ(parse.types, "iiislqZcpDda");
     EXPECT_FALSE(parse.local_digits);
+    EXPECT_FALSE(parse.errno_text);
+    // Each length apart, signed apart from unsigned, as msgfmt -c holds them;
+    // glibc's old spellings (%Z, %C, %S, %q, %L on integers) as their new ones;
+    // %m (glibc's text of errno) takes no argument.
+    nls_format_parse lengths;
+    nls_parse_format("%hhd %hd %d %hhu %hx %o %Zu %Zd %C %lc %S %ls %qd %Lu %m %jx %td %tu", &lengths);
+    EXPECT_EQ((int)lengths.error, (int)nls_format_error::none);
+    EXPECT_STREQ(lengths.types, "abiABuZzwwSSqQJtT");
+    EXPECT_TRUE(lengths.errno_text);
 }
 
 // The I flag (the locale's digits, in Persian and Arabic translations): the
@@ -409,11 +418,14 @@ TEST(Lookup, RefusalReasons)
         {"%s %n", nls_format_error::percent_n, "%n"},
         {"100%", nls_format_error::stray_percent, "%"},
         {"%y", nls_format_error::stray_percent, "%y"},
-        {"%C", nls_format_error::not_accepted, "%C"},
-        {"%S", nls_format_error::not_accepted, "%S"},
-        {"%m", nls_format_error::not_accepted, "%m"},
+        {"%lm", nls_format_error::not_accepted, "%lm"},
         {"%hs", nls_format_error::not_accepted, "%hs"},
-        {"%999999999d", nls_format_error::width_too_large, "%999999999"},
+        {"%999999999d", nls_format_error::width_too_large, "%999999999d"},
+        {"%.300s", nls_format_error::width_too_large, "%.300s"},
+        // Without a conversion letter behind it, a wide "width" begins no conversion at all.
+        {"(%377)", nls_format_error::stray_percent, "%377)"},
+        {"%b flags", nls_format_error::stray_percent, "%b"},
+        {"%w32d", nls_format_error::stray_percent, "%w"},
         {many, nls_format_error::too_many, "%d"},
         {"%1$s %d", nls_format_error::numbered_mixed, "%d"},
         {"%2$s", nls_format_error::numbered_gap, ""},

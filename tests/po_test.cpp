@@ -183,8 +183,8 @@ TEST_F(Po, ImportRefusesWhatTheCompilerWouldNot)
          "p.po:4: error: a byte that is not valid UTF-8\n"},
         {"a text that is no UTF-8", header + entry("1,1", "caf\xc3\x28"), "p.po:6: error: a byte that is not valid UTF-8\n"},
         {"conversions that are not the msgid's", header + "msgctxt \"1,1\"\nmsgid \"%d of %s\"\nmsgstr \"%s von %d\"\n",
-         "p.po:4: warning: message 1,1: the translation's conversions are not the msgid's: the program shows its default\n"
-         "p.po: 1 messages; left out: 0 fuzzy, 0 untranslated\n"},
+         "p.po:4: warning: message 1,1: the translation's conversions are not the msgid's: left out (the program would "
+         "show its default)\np.po: 0 messages; left out: 0 fuzzy, 0 untranslated\n"},
         {"a msgid that is no printf format, unflagged", header + "msgctxt \"1,1\"\nmsgid \"%b %e  %Y\"\nmsgstr \"%e. %b %Y\"\n",
          "p.po: 1 messages; left out: 0 fuzzy, 0 untranslated\n"},
     };

@@ -162,6 +162,7 @@ static int check_names(check_state *c, attach_run *a)
 // then the buffer, then the header.
 static void check_sources(check_state *c, attach_run *a)
 {
+    c->leave_out_reference = a->leave_out_refused;
     if (a->reference) {
         if (read_reference(c, a->reference))
             for (int i = 0; i < a->count; i++)

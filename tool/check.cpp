@@ -126,9 +126,18 @@ static void check_plural_layout(check_state *c, const char *reference, unsigned 
         message_note(c, reference, line, id, "error", "a plural message needs its plural default at the next number");
         return;
     }
-    if (strcmp(c->reference_types[id], c->reference_types[id + 1]) != 0)
-        message_note(c, reference, c->reference_line[id + 1], id + 1, "error",
-                     "the singular and plural defaults take other arguments: write \"%d file\", not \"one file\"");
+    // The singular may leave out the plural's last conversions ("one file",
+    // "%lu files"): printf passes over the arguments no conversion takes.
+    // One that leaves out any other would read the wrong argument.
+    const char *one = c->reference_types[id], *many = c->reference_types[id + 1];
+    size_t taken = strlen(one);
+    if (taken > strlen(many) || strncmp(one, many, taken) != 0) {
+        char note[300], mine[120], theirs[120];
+        snprintf(note, sizeof note, "the singular default takes %s, the plural %s: the singular may leave out the "
+                 "plural's last conversions, no other", argument_list(one, mine, sizeof mine),
+                 argument_list(many, theirs, sizeof theirs));
+        message_note(c, reference, line, id, "error", note);
+    }
     for (unsigned k = 2; k < NLS_PLURAL_FORMS_MAX; k++)
         if (c->reference_line[id + k]) {
             char note[160];
@@ -300,28 +309,39 @@ bool read_reference(check_state *c, const char *path)
             c->plural_marked[id] = 1;
         nls_format_parse parse;
         const char *types = "";
+        bool found_plain = false;  // plain text by its '%', not by a mark
         if (!c->text_marked) {
             // A text that is no printf format (a strftime pattern, "Use%": a '%'
             // that is no conversion, or one printf does not take) is read as
             // plain text: the program shows it with nls_text.
             nls_parse_format(c->source.text, &parse);
-            if (parse.error == nls_format_error::none) {
+            nls_text_kind kind = nls_kind_of(&parse);
+            if (kind == nls_text_kind::format) {
                 types = parse.types;
-            } else if (parse.error != nls_format_error::stray_percent && parse.error != nls_format_error::not_accepted) {
-                types = conversions_of(c, path, &parse);  // a printf format, refused: said there
-                if (!types) {
-                    c->refused_line[id] = c->source.line_number;
+            } else if (kind == nls_text_kind::refused) {
+                // A printf format no translation may stand for: an error, or,
+                // while refused messages are left out, the message left out
+                // with its translations (the program shows its default).
+                char note[256], why[200];
+                c->refused_line[id] = c->source.line_number;
+                if (!c->leave_out_reference) {
+                    conversions_of(c, path, &parse);  // said there
                     return;
                 }
+                snprintf(note, sizeof note, "%s: left out, with its translations (the program shows its default)",
+                         refusal(&parse, why, sizeof why));
+                warning_at(c, path, note);
+                c->left_out++;
+                return;
             } else {
                 char note[256], why[200];
                 snprintf(note, sizeof note, "%s: read as plain text, not as a printf format (a '# @text' line above it says so)",
                          refusal(&parse, why, sizeof why));
                 warning_at(c, path, note);
-                c->text_marked = true;
+                c->text_marked = found_plain = true;
             }
         }
-        c->text_only[id] = c->text_marked;
+        c->text_only[id] = c->text_marked ? found_plain ? 2 : 1 : 0;
         c->reference_line[id] = c->source.line_number;
         // types may be a plain text's "": its letters and the NUL, the rest zeros.
         memset(c->reference_types[id], 0, TYPES);
@@ -384,33 +404,52 @@ void check_translation(check_state *c, const char *path, const char *reference, 
         }
         nls_format_parse parse;
         unsigned compared = owner != IDS ? owner : id;
-        // A plain text's translation is a plain text too: no conversions compared.
+        // Every form of a plural message stands for its plural default, which
+        // takes every argument (the singular may leave out the last).
+        unsigned against = c->plural_of[compared] ? c->plural_of[compared] : compared;
+        // A plain text's translation is a plain text too: it takes no argument.
         // A plural message is plain text, all its forms, when its first is.
         bool plain = c->reference_line[compared] &&
                      (c->text_only[compared] || (c->plural_of[compared] && c->text_only[c->plural_of[compared] - 1]));
+        // Plain text by the author's word ("# @text") is shown as it stands,
+        // whatever it holds; a text found to be no printf format stands for
+        // no argument, so its translation may take none.
+        bool marked = plain && (c->text_only[compared] == 1 ||
+                                (c->plural_of[compared] && c->text_only[c->plural_of[compared] - 1] == 1));
+        nls_judgement judged;
         const char *types = plain ? "" : conversions_of(c, path, &parse);
-        if (!types) {
+        if (plain) {
+            if (!marked)
+                nls_judge(c->source.text, c->reference_text[against] ? c->reference_text[against] : "", &judged);
+            if (!marked && !judged.takes) {
+                if (judged.found.error == nls_format_error::percent_n)
+                    snprintf(note, sizeof note, "%%n is never allowed");
+                else
+                    snprintf(note, sizeof note, "takes %s, and the reference (%s:%u) is plain text, which takes none",
+                             argument_list(judged.found.types, mine, sizeof mine), reference, c->reference_line[compared]);
+                error(c, path, note);
+            }
+        } else if (!types) {
             return;
-        } else if (plain) {
-            ;
         } else if (!c->reference_line[compared] && c->refused_line[compared]) {
             snprintf(note, sizeof note, "the reference's message (%s:%u) is refused: the program's default is shown",
                      reference, c->refused_line[compared]);
             warning_at(c, path, note);
+            if (c->leave_out && c->leave_out_reference)
+                c->leave_out[id / 8] |= (unsigned char)(1u << (id % 8));  // left out with the reference's
         } else if (!c->reference_line[compared]) {
             warning_at(c, path, "not in the reference");
-        } else if (strcmp(types, c->reference_types[compared]) != 0) {
+        } else {
+            nls_judge(c->source.text, c->reference_text[against], &judged);
             // A plural form may leave out the defaults' trailing conversions
             // where the rule gives it seldom, as msgfmt -c lets it ("ein Byte"): known
             // once the whole file, its rule too, is read.
-            size_t given = strlen(types);
-            if (c->plural_of[id] && given < strlen(c->reference_types[compared]) &&
-                !strncmp(types, c->reference_types[compared], given)) {
+            if (judged.takes == 1 && c->plural_of[id]) {
                 c->short_form_line[id] = c->source.line_number;
-            } else {
+            } else if (judged.takes != 2) {
                 snprintf(note, sizeof note, "takes %s, the reference (%s:%u) %s", argument_list(types, mine, sizeof mine),
-                         reference, c->reference_line[compared],
-                         argument_list(c->reference_types[compared], theirs, sizeof theirs));
+                         reference, c->reference_line[against],
+                         argument_list(c->reference_types[against], theirs, sizeof theirs));
                 error(c, path, note);
             }
         }

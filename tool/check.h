@@ -33,7 +33,8 @@ struct check_state {
     // gives seldom), and the text of its rule.
     unsigned short_form_line[IDS];
     char rule_text[SOURCE_LINE_SIZE];
-    // The reference's messages that are plain texts, no printf formats ("# @text").
+    // The reference's messages that are plain texts, no printf formats: 1 by
+    // a "# @text" mark, 2 found so (a '%' that is no conversion).
     unsigned char text_only[IDS];
     unsigned refused_line[IDS];  // a reference message refused as a format: its line
     bool text_marked;         // the message just read has a "# @text" mark
@@ -45,6 +46,9 @@ struct check_state {
     // While a translation is checked for morvelc-attach --leave-out-refused:
     // the ids its refused messages leave out (8 a byte); NULL: every refusal an error.
     unsigned char *leave_out;
+    // morvelc-attach --leave-out-refused: a reference message refused as a
+    // format is left out with a warning, and its translations with it.
+    bool leave_out_reference;
     unsigned left_out;        // how many were left out so
     FILE *reports;            // where the findings go (morvelc-check: standard output)
     source_file source;

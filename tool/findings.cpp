@@ -10,6 +10,10 @@ static const char *type_name(char letter)
     case 'i': return "int";
     case 'c': return "int (a character)";
     case 'u': return "unsigned int";
+    case 'a': return "signed char (%hhd)";
+    case 'b': return "short";
+    case 'A': return "unsigned char (%hhu)";
+    case 'B': return "unsigned short";
     case 'l': return "long";
     case 'm': return "unsigned long";
     case 'q': return "long long";

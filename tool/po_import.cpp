@@ -377,12 +377,17 @@ static void import_header(po_run *run, const char *po, const po_entry *e, FILE *
 }
 
 // The checks msgfmt -c makes of a translation against its msgid: the first
-// and last newline the same; for a c-format entry, the same conversions (a
-// plural form the rule gives seldom may leave out the last).
-// An error where msgfmt -c has one; for an entry not flagged c-format, a
-// warning where the program would show its default.
-static void check_entry(po_run *run, const char *po, const po_entry *e, unsigned id, const char *msgid, const char *msgstr,
-                        int form)
+// and last newline the same; the same conversions, as the checker and the
+// program judge them (nls_judge): a plural form against the msgid_plural,
+// and one the rule gives seldom may leave out the last; a msgid that is no
+// printf format (a strftime pattern "%b %e", "Use%", flagged or not) is
+// plain text, and so must its translation be. What the program would refuse
+// is refused here as the checker refuses it: an error in an entry flagged
+// c-format (as msgfmt -c has it), else left out with a warning (msgfmt
+// checks no other entry, and the program would show its default). Whether
+// the translation is written.
+static bool check_entry(po_run *run, const char *po, const po_entry *e, unsigned id, const char *msgid,
+                        const char *against, const char *msgstr, int form)
 {
     size_t mine = strlen(msgstr), theirs = strlen(msgid);
     if (mine && theirs && ((msgid[0] == '\n') != (msgstr[0] == '\n') || (msgid[theirs - 1] == '\n') != (msgstr[mine - 1] == '\n'))) {
@@ -390,28 +395,30 @@ static void check_entry(po_run *run, const char *po, const po_entry *e, unsigned
                "newline\n", po, e->line, NLS_SET(id), NLS_NUMBER(id));
         run->errors++;
     }
-    if (e->plain)
-        return;
-    // A msgid that is no printf format (a strftime pattern "%b %e", "Use%")
-    // is plain text to the checker and the program alike, flagged or not.
-    nls_format_parse parse;
-    nls_parse_format(msgid, &parse);
-    if (!e->c_format && (parse.error == nls_format_error::stray_percent || parse.error == nls_format_error::not_accepted))
-        return;
-    bool numbered;
-    int compared = nls_conversions_compare(msgstr, msgid, &numbered);
-    if (compared == 2)
-        return;
-    if (compared == 1 && form >= 0 && run->header_forms && rule_gives_form_rarely(run->header_rule, form))
-        return;  // "ein Byte": a form the rule gives seldom
-    if (e->c_format) {
-        report(stderr, "%s:%u: error: message %u,%u: the translation's conversions are not the msgid's\n", po, e->line,
-               NLS_SET(id), NLS_NUMBER(id));
-        run->errors++;
-        return;
+    nls_judgement judged;
+    nls_judge(msgstr, against, &judged, e->plain);
+    if (judged.takes == 2)
+        return true;
+    if (judged.kind == nls_text_kind::refused) {
+        // The reference refuses its msgid (%n): the program shows the default, whatever the translation.
+        report(stderr, "%s:%u: warning: message %u,%u: the msgid's %s is refused as a format: the program shows its "
+               "default\n", po, e->line, NLS_SET(id), NLS_NUMBER(id),
+               judged.wanted.conversion[0] ? judged.wanted.conversion : "numbering");
+        return true;
     }
-    report(stderr, "%s:%u: warning: message %u,%u: the translation's conversions are not the msgid's: the program "
-           "shows its default\n", po, e->line, NLS_SET(id), NLS_NUMBER(id));
+    if (judged.takes == 1 && form >= 0 && run->header_forms && rule_gives_form_rarely(run->header_rule, form))
+        return true;  // "ein Byte": a form the rule gives seldom
+    const char *why = judged.kind == nls_text_kind::plain
+                          ? "the msgid is plain text, no printf format, and the translation takes arguments"
+                          : "the translation's conversions are not the msgid's";
+    if (!e->c_format) {
+        report(stderr, "%s:%u: warning: message %u,%u: %s: left out (the program would show its default)\n", po,
+               e->line, NLS_SET(id), NLS_NUMBER(id), why);
+        return false;
+    }
+    report(stderr, "%s:%u: error: message %u,%u: %s\n", po, e->line, NLS_SET(id), NLS_NUMBER(id), why);
+    run->errors++;
+    return true;
 }
 
 bool parse_po_id(const char *context, unsigned *set, unsigned *number)
@@ -507,10 +514,12 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         const char *mark = entry_prefix(run, po, e);
         for (int k = 0; k < e->form_count; k++)
             if (e->form_length[k] && !run->written[id + (unsigned)k]) {
-                any = true;
-                check_entry(run, po, e, id + (unsigned)k, k == 0 ? e->msgid : e->msgid_plural, e->forms[k], k);
+                if (!check_entry(run, po, e, id + (unsigned)k, k == 0 ? e->msgid : e->msgid_plural, e->msgid_plural,
+                                 e->forms[k], k))
+                    continue;
                 // The mark stands above the first form, for the message as a whole.
                 write_message(run, po, e->line, id + (unsigned)k, e->forms[k], e->form_length[k], out, k == 0 ? mark : NULL);
+                any = true;
             }
         if (any)
             counts->messages++;
@@ -526,8 +535,8 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         report(stderr, "%s:%u: warning: message %u,%u given again: left out\n", po, e->line, set, number);
         return;
     }
-    check_entry(run, po, e, id, e->msgid, e->msgstr, -1);
-    if (write_message(run, po, e->line, id, e->msgstr, e->msgstr_length, out, entry_prefix(run, po, e)) == 0)
+    if (check_entry(run, po, e, id, e->msgid, e->msgid, e->msgstr, -1) &&
+        write_message(run, po, e->line, id, e->msgstr, e->msgstr_length, out, entry_prefix(run, po, e)) == 0)
         counts->messages++;
 }
 

@@ -103,10 +103,12 @@ const char *nls_format(unsigned id, const char *text) NLS_FORMAT_ARG(2);
 // the text of message NLS_PLURAL_RULE (255,255), in the Plural-Forms syntax
 // of PO files: "nplurals=2; plural=(n != 1);". nls_plural returns the form
 // the loaded block's rule picks for n, when the block has it and it takes the
-// defaults' arguments (as nls_format checks); else the default for n under
-// the English rule: singular for 1, plural for every other n. The defaults
-// take the same arguments:
+// plural default's arguments (as nls_format checks; a form the rule gives
+// seldom may leave out the last of them); else the default for n under the
+// English rule: singular for 1, plural for every other n. The singular
+// default takes the plural's arguments, or the first of them:
 //     printf(nls_plural(0x0108, "%lu file\n", "%lu files\n", n), n);
+//     printf(nls_plural(0x0109, "one file\n", "%lu files\n", n), n);
 // A reader that knows nothing of plurals sees the forms as ordinary messages
 // and shows form 0.
 enum { NLS_PLURAL_RULE = 0xFFFF, NLS_PLURAL_FORMS_MAX = 6 };

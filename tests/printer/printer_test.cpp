@@ -7,6 +7,7 @@
 // Prints "printer: N passed, N failed".
 #include "../../catalogue/nls_core.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +28,7 @@ std::string numbered(const char *text, const char *translation, ...)
     char buffer[512];
     va_list list;
     va_start(list, translation);
-    int n = nls_print_numbered(NULL, buffer, sizeof buffer, translation, wanted.types, wanted.count, list);
+    int n = nls_print_numbered(NULL, buffer, sizeof buffer, translation, wanted.types, wanted.count, errno, list);
     va_end(list);
     return n < 0 ? "(failed)" : std::string(buffer) + "|" + std::to_string(n);
 }
