@@ -125,8 +125,12 @@ struct nls_rule {
     uint16_t count;   // operations; 0 for a rule that does not parse
     uint16_t plural;  // where plural's operations begin, behind nplurals'
 };
-enum { NLS_RULE_OPS_MAX = 256 };
-bool nls_rule_compile(const char *rule, nls_rule_op *code, unsigned capacity, nls_rule *compiled);
+enum { NLS_RULE_OPS_MAX = 256, NLS_RULE_DEPTH_MAX = 32 };  // operations; levels of parentheses
+// With fault, why a rule does not compile: its syntax, or one of the limits
+// above (length: more operations than capacity).
+enum class nls_rule_fault : uint8_t { none, syntax, depth, length };
+bool nls_rule_compile(const char *rule, nls_rule_op *code, unsigned capacity, nls_rule *compiled,
+                      nls_rule_fault *fault = nullptr);
 int nls_rule_run(const nls_rule *rule, unsigned long n);
 // The plural expression's value for n, whatever nplurals says: false where
 // it divides by zero (for the checker, which holds the value to nplurals).

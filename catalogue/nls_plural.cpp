@@ -22,6 +22,7 @@ struct rule_reader {
     const char *p;
     int depth;
     bool failed;
+    nls_rule_fault fault;  // a limit that made it fail
     nls_rule_op *code;  // where the operations go
     unsigned count, capacity;
 };
@@ -31,6 +32,7 @@ unsigned emit(rule_reader *r, nls_rule_code op, unsigned long value = 0)
 {
     if (r->count >= r->capacity) {
         r->failed = true;
+        r->fault = nls_rule_fault::length;
         return 0;
     }
     r->code[r->count].op = (uint8_t)op;
@@ -46,7 +48,7 @@ void land(rule_reader *r, unsigned from)
         r->code[from].jump = (uint16_t)r->count;
 }
 
-enum { DEPTH_MAX = 64 };
+enum { DEPTH_MAX = NLS_RULE_DEPTH_MAX * 2 + 2 };  // a level of parentheses reads two deeper, the whole rule two
 
 void skip_blanks(rule_reader *r)
 {
@@ -77,6 +79,7 @@ void primary(rule_reader *r)
     skip_blanks(r);
     if (++r->depth > DEPTH_MAX) {
         r->failed = true;
+        r->fault = nls_rule_fault::depth;
         return;
     }
     if (take(r, "(")) {
@@ -163,6 +166,7 @@ void conditional(rule_reader *r)
 {
     if (++r->depth > DEPTH_MAX) {
         r->failed = true;
+        r->fault = nls_rule_fault::depth;
         return;
     }
     disjunction(r);
@@ -192,7 +196,7 @@ static unsigned long rule_parses;  // for the tests: how often a rule's text was
 
 unsigned long nls_rule_parse_count(void) { return __atomic_load_n(&rule_parses, __ATOMIC_RELAXED); }
 
-bool nls_rule_compile(const char *rule, nls_rule_op *code, unsigned capacity, nls_rule *compiled)
+bool nls_rule_compile(const char *rule, nls_rule_op *code, unsigned capacity, nls_rule *compiled, nls_rule_fault *fault)
 {
     __atomic_add_fetch(&rule_parses, 1, __ATOMIC_RELAXED);
     compiled->code = code;
@@ -200,7 +204,9 @@ bool nls_rule_compile(const char *rule, nls_rule_op *code, unsigned capacity, nl
     compiled->plural = 0;
     // The operations of nplurals' value (a number: the count of forms, the
     // same for every n), then those of plural's.
-    rule_reader r = {rule, 0, false, code, 0, capacity};
+    rule_reader r = {rule, 0, false, nls_rule_fault::syntax, code, 0, capacity};
+    if (fault)
+        *fault = nls_rule_fault::syntax;
     if (!take_key(&r, "nplurals"))
         return false;
     skip_blanks(&r);
@@ -216,8 +222,13 @@ bool nls_rule_compile(const char *rule, nls_rule_op *code, unsigned capacity, nl
     // expression must end the rule.
     bool ended = take(&r, ";");
     skip_blanks(&r);
-    if (r.failed || (!ended && *r.p) || !r.count || plural == r.count)
+    if (r.failed || (!ended && *r.p) || !r.count || plural == r.count) {
+        if (fault)
+            *fault = r.fault;
         return false;
+    }
+    if (fault)
+        *fault = nls_rule_fault::none;
     compiled->plural = (uint16_t)plural;
     compiled->count = (uint16_t)r.count;
     return true;

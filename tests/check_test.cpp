@@ -298,11 +298,31 @@ TEST_F(Checker, PluralForms)
         {"no rule", reference, "1,8:%d Datei\n1,9:%d Dateien\n1,20:andere\n", 0,
          "T.PL: warning: message 1,8 of the reference (REF.EN:2) is a plural message, and the file has no plural rule "
          "(message 255,255): its defaults are shown\n"},
-        {"a rule that does not parse", reference, "255,255:nplurals=2; plural=n/0;\n1,8:%d Datei\n1,9:%d Dateien\n1,20:x\n", 1,
+        {"a rule that does not parse", reference, "255,255:nplurals=2; plural=n ?;\n1,8:%d Datei\n1,9:%d Dateien\n1,20:x\n", 1,
          "T.PL:1: error: message 255,255: the plural rule does not parse (write it as in a PO file's Plural-Forms: "
          "nplurals=2; plural=(n != 1);)\n"
          "T.PL: warning: message 1,8 of the reference (REF.EN:2) is a plural message, and the file has no plural rule "
          "(message 255,255): its defaults are shown\n"},
+        // As msgfmt -c refuses it: a rule that divides by zero for any n, the first named.
+        {"a rule that divides by zero", reference, "255,255:nplurals=2; plural=n/0;\n1,8:%d Datei\n1,9:%d Dateien\n1,20:x\n",
+         1, "T.PL:1: error: message 255,255: the plural rule divides by zero for n = 0\n"},
+        {"a rule that divides by zero for one n", reference,
+         "255,255:nplurals=3; plural=(1 + (1 / (n - 257)));\n1,8:%d a\n1,9:%d b\n1,10:%d c\n1,20:x\n", 1,
+         "T.PL:1: error: message 255,255: the plural rule divides by zero for n = 257\n"},
+        // Where this project's limits are the cause, the words name them (msgfmt -c takes both).
+        {"ten forms", reference, "255,255:nplurals=10; plural=n%10;\n1,8:%d a\n1,9:%d b\n1,20:x\n", 1,
+         "T.PL:1: error: message 255,255: the plural rule has nplurals=10, and a plural message here has 1 to 6 forms\n"
+         "T.PL: warning: message 1,8 of the reference (REF.EN:2) is a plural message, and the file has no plural rule "
+         "(message 255,255): its defaults are shown\n"},
+        {"a rule nested 33 deep", reference,
+         "255,255:nplurals=2; plural=" + std::string(33, '(') + "n!=1" + std::string(33, ')') +
+             ";\n1,8:%d a\n1,9:%d b\n1,20:x\n", 1,
+         "T.PL:1: error: message 255,255: the plural rule nests deeper than the 32 levels of parentheses the reader reads\n"
+         "T.PL: warning: message 1,8 of the reference (REF.EN:2) is a plural message, and the file has no plural rule "
+         "(message 255,255): its defaults are shown\n"},
+        {"a rule nested 32 deep", reference,
+         "255,255:nplurals=2; plural=" + std::string(32, '(') + "n!=1" + std::string(32, ')') +
+             ";\n1,8:%d a\n1,9:%d b\n1,20:x\n", 0, ""},
         // A form the rule gives seldom (for fewer than five of 0 to 1,000) may leave the count out, as msgfmt -c lets it.
         {"a form for one number without its count", reference,
          "255,255:nplurals=3; plural=n==1 ? 0 : n==2 ? 1 : 2;\n1,8:ein Byte\n1,9:zwei\n1,10:%d Bytes\n1,20:x\n", 0, ""},

@@ -164,8 +164,10 @@ TEST_F(Po, ImportRefusesWhatTheCompilerWouldNot)
         {"forms past number 255", header + "msgctxt \"1,254\"\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
                                           "msgstr[0] \"a\"\nmsgstr[1] \"b\"\nmsgstr[2] \"c\"\n",
          "p.po:4: error: 3 plural forms from 1,254 run past message number 255\n"},
-        {"a rule that does not parse", "msgid \"\"\nmsgstr \"Plural-Forms: nplurals=2; plural=n/0;\\n\"\n\n",
-         "p.po:1: error: the Plural-Forms header does not parse\n"},
+        {"a rule that does not parse", "msgid \"\"\nmsgstr \"Plural-Forms: nplurals=2; plural=n ?;\\n\"\n\n",
+         "p.po:1: error: the Plural-Forms rule does not parse\n"},
+        {"a rule that divides by zero", "msgid \"\"\nmsgstr \"Plural-Forms: nplurals=2; plural=n/0;\\n\"\n\n",
+         "p.po:1: error: the Plural-Forms rule divides by zero for n = 0\n"},
         {"a form's number beyond 32 bits",
          header + "msgctxt \"0,0\"\nmsgid \"one\"\nmsgid_plural \"many\"\nmsgstr[0] \"one\"\nmsgstr[4294967296] \"EVIL\"\n",
          "p.po:8: error: msgstr[4294967296]: the form's number must be a number below 2147483648\n"},

@@ -13,6 +13,7 @@
 #include "check.h"
 #include "inspect.h"
 #include "marks.h"
+#include "plural_rules.h"
 #include "shown.h"
 
 #include <errno.h>
@@ -264,18 +265,17 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
             snprintf(note, sizeof note, "the plural rule holds a control character (\\x%02X): write it on one line",
                      (unsigned char)*control);
             error(c, path, note);
-        } else if (nls_plural_rule(c->source.text, 1, &forms) < 0) {
-            error(c, path, "the plural rule does not parse (write it as in a PO file's Plural-Forms: "
-                        "nplurals=2; plural=(n != 1);)");
         } else {
-            // Every number must get one of the forms there are.
-            unsigned long beyond_n = 0;
-            int beyond = rule_form_beyond(c->source.text, forms, &beyond_n);
-            if (beyond >= 0) {
-                snprintf(note, sizeof note, "the plural rule gives form %d for n = %lu, and nplurals is %d", beyond + 1,
-                         beyond_n, forms);
+            // Every number must get one of the forms there are, within the reader's limits.
+            char why_text[160];
+            if (const char *why = plural_rule_refused(c->source.text, &forms, why_text, sizeof why_text)) {
+                bool syntax = !strcmp(why, "does not parse");
+                snprintf(note, sizeof note, "the plural rule %s%s", why,
+                         syntax ? " (write it as in a PO file's Plural-Forms: nplurals=2; plural=(n != 1);)" : "");
                 error(c, path, note);
             }
+        }
+        if (forms) {
             pass->rule_forms = forms;
             pass->rule_line = (int)c->source.line_number;
             snprintf(c->rule_text, sizeof c->rule_text, "%s", c->source.text);

@@ -208,23 +208,6 @@ unsigned compile_opened(host_output *out, source_file *source, bool report, cons
     return count;
 }
 
-bool compact_plural_rule(const char *rule, char *compact, size_t size)
-{
-    size_t used = 0;
-    for (const char *p = rule; *p; p++)
-        if (*p != ' ' && *p != '\t') {
-            if (used + 1 >= size)
-                return false;
-            compact[used++] = *p;
-        }
-    compact[used] = 0;
-    int forms = 0, compact_forms = 0;
-    for (unsigned long n = 0; n <= 1000; n++)
-        if (nls_plural_rule(rule, n, &forms) != nls_plural_rule(compact, n, &compact_forms) || forms != compact_forms)
-            return false;
-    return true;
-}
-
 unsigned compile_source(host_output *out, const char *path)
 {
     source_file source;
@@ -234,58 +217,4 @@ unsigned compile_source(host_output *out, const char *path)
         return 0;
     }
     return compile_opened(out, &source);
-}
-
-// The large numbers a rule is tried with beside 0 to 1,000,000.
-static const unsigned long large_numbers[] = {
-    1000001ul, 1000000000ul, 2147483647ul, 2147483648ul, 4294967295ul, (unsigned long)-1,
-#if ULONG_MAX > 0xFFFFFFFFul
-    4294967296ul, 1000000000000ul, 9223372036854775807ul,
-#endif
-};
-
-// The rule's value for n from 0 to 1,000,000 and the large numbers: visit(n,
-// form) for each (-1 where it divides by zero), until it returns false.
-// False when the rule does not compile.
-template <typename Visit> static bool each_form(const char *rule, Visit visit)
-{
-    static nls_rule_op code[NLS_RULE_OPS_MAX];
-    nls_rule compiled;
-    if (!nls_rule_compile(rule, code, NLS_RULE_OPS_MAX, &compiled))
-        return false;
-    auto form_for = [&](unsigned long n) {
-        unsigned long value;
-        return !nls_rule_value(&compiled, n, &value) ? -1 : value > 1000 ? 1000 : (int)value;
-    };
-    for (unsigned long n = 0; n <= 1000000ul; n++)
-        if (!visit(n, form_for(n)))
-            return true;
-    for (unsigned long n : large_numbers)
-        if (!visit(n, form_for(n)))
-            return true;
-    return true;
-}
-
-bool rule_gives_form_rarely(const char *rule, int form)
-{
-    static nls_rule_op code[NLS_RULE_OPS_MAX];
-    nls_rule compiled;
-    if (!nls_rule_compile(rule, code, NLS_RULE_OPS_MAX, &compiled))
-        return false;
-    unsigned count = 0;
-    for (unsigned long n = 0; n <= 1000 && count < 5; n++)
-        count += nls_rule_run(&compiled, n) == form;
-    return count < 5;
-}
-
-int rule_form_beyond(const char *rule, int forms, unsigned long *n)
-{
-    int beyond = -1;
-    each_form(rule, [&](unsigned long tried, int form) {
-        if (form < forms)
-            return true;
-        beyond = form, *n = tried;
-        return false;
-    });
-    return beyond;
 }

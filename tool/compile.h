@@ -48,10 +48,6 @@ unsigned compile_source(host_output *out, const char *path);
 // its bit set in skip (8 ids a byte) is left out too.
 unsigned compile_opened(host_output *out, source_file *source, bool report = true, const unsigned char *skip = nullptr);
 
-// A plural rule without its blanks, into compact (size bytes), when it picks
-// the same form as the rule for every n from 0 to 1000 (taking a blank out
-// can join two numbers); false when it does not.
-bool compact_plural_rule(const char *rule, char *compact, size_t size);
 
 // Decodes the backslash escapes of text in place; returns text.
 char *unescape_text(char *text);
@@ -60,13 +56,3 @@ char *unescape_text(char *text);
 // (0-9, then A-Z or a-z for 10-35), built in 16 bits; -1 when one of them is
 // no digit below base; 0 for a width of 0 or less.
 int parse_digits(const char *text, int base, int width);
-
-// A plural rule tried over n = 0 to 1,000,000 and large numbers (up to the
-// largest unsigned long), as msgfmt -c tries one: the first form at or past
-// forms that it gives (*n the number), or -1 when it gives none.
-int rule_form_beyond(const char *rule, int forms, unsigned long *n);
-// Whether the rule gives form for fewer than five of the numbers 0 to
-// 1,000, as msgfmt -c reckons a form that is seldom used: such a form may
-// leave out the defaults' trailing conversions ("ein Byte", French's form
-// for 0 and 1).
-bool rule_gives_form_rarely(const char *rule, int form);

@@ -1,5 +1,6 @@
 // morvelc-po import: a PO file to a message source.
 #include "marks.h"
+#include "plural_rules.h"
 #include "po.h"
 #include "shown.h"
 
@@ -343,16 +344,9 @@ static void import_header(po_run *run, const char *po, const po_entry *e, FILE *
         return;
     }
     int forms;
-    if (nls_plural_rule(rule, 1, &forms) < 0) {
-        report(stderr, "%s:%u: error: the Plural-Forms header does not parse\n", po, e->line);
-        run->errors++;
-        return;
-    }
-    unsigned long beyond_n;
-    int beyond = rule_form_beyond(rule, forms, &beyond_n);
-    if (beyond >= 0) {
-        report(stderr, "%s:%u: error: the Plural-Forms rule gives form %d for n = %lu, and nplurals is %d\n", po, e->line,
-               beyond + 1, beyond_n, forms);
+    char why_text[160];
+    if (const char *why = plural_rule_refused(rule, &forms, why_text, sizeof why_text)) {
+        report(stderr, "%s:%u: error: the Plural-Forms rule %s\n", po, e->line, why);
         run->errors++;
         return;
     }
