@@ -6,7 +6,9 @@
 #include "nls_core.h"
 #include "walker.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -402,6 +404,36 @@ TEST(Lookup, NumberedConversionsPutArgumentsInAnotherOrder)
     char out[100];
     snprintf(out, sizeof out, nls_text(7, "%2$d Zeilen in %1$s"), "a.txt", 3);
     EXPECT_STREQ(out, "3 Zeilen in a.txt");
+}
+
+// glibc's %m (the text of errno, no argument) and %Z (its old size_t): the
+// checked lookup takes them, and the printers print errno as the call found
+// it, by the C library's printf or the reader's own (numbered, or where the
+// C library lacks %m). A plural whose singular default leaves the count out
+// ("one ref", "%lu refs") is looked up against its plural default.
+TEST(Lookup, ErrnoTextsSizesAndASingularWithoutItsCount)
+{
+    Bytes b = block({{1, "%s: %m (Fehler)\n"}, {2, "%2$s, %1$d: %m\n"}, {3, "%Zu Bytes\n"}, {0x0108, "eine Referenz:"},
+               {0x0109, "%lu Referenzen:"}, {NLS_PLURAL_RULE, "nplurals=2; plural=(n != 1);"}});
+    nls_messages = (const unsigned char *)b.data();
+    nls_messages_length = (uint32_t)b.size();
+    char out[200];
+    const std::string missing = strerror(ENOENT);
+    errno = ENOENT;
+    nls_snprintf(out, sizeof out, 1, "%s: %m\n", "a.txt");
+    EXPECT_EQ(std::string(out), "a.txt: " + missing + " (Fehler)\n");
+    errno = ENOENT;  // numbered: the reader's own printer, on every platform
+    nls_snprintf(out, sizeof out, 2, "%d in %s: %m\n", 3, "a.txt");
+    EXPECT_EQ(std::string(out), "a.txt, 3: " + missing + "\n");
+    nls_snprintf(out, sizeof out, 3, "%zu bytes\n", (size_t)5);
+    EXPECT_STREQ(out, "5 Bytes\n");
+    for (unsigned long n : {1ul, 2ul, 21ul}) {
+        SCOPED_TRACE(n);
+        snprintf(out, sizeof out, nls_plural(0x0108, "one ref:", "%lu refs:", n), n);
+        EXPECT_EQ(std::string(out), n == 1 ? "eine Referenz:" : std::to_string(n) + " Referenzen:");
+    }
+    nls_messages = nullptr;
+    nls_messages_length = 0;
 }
 
 // Each refusal has a reason of its own, and the conversion it concerns.

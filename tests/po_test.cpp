@@ -422,6 +422,27 @@ TEST_F(Po, ImportRefusesWhatMsgfmtRefuses)
         {"a form for many numbers without the count",
          "#, c-format\nmsgctxt \"1,8\"\nmsgid \"%d byte\"\nmsgid_plural \"%d bytes\"\nmsgstr[0] \"%d Byte\"\n"
          "msgstr[1] \"Bytes\"\n"},
+        // Each length its own type; glibc's old spellings as their new ones.
+        {"%i for %hhi", "#, c-format\nmsgctxt \"1,1\"\nmsgid \"abc%i\"\nmsgstr \"xyz%hhi\"\n"},
+        {"%hi for %hhi", "#, c-format\nmsgctxt \"1,1\"\nmsgid \"abc%hi\"\nmsgstr \"xyz%hhi\"\n"},
+        {"%hhd for %hhd", "#, c-format\nmsgctxt \"1,1\"\nmsgid \"abc%hhd\"\nmsgstr \"xyz%hhd\"\n"},
+        {"%Zu for %zu", "#, c-format\nmsgctxt \"1,1\"\nmsgid \"%Zu bytes\"\nmsgstr \"%zu Bytes\"\n"},
+        {"%m, no argument", "#, c-format\nmsgctxt \"1,1\"\nmsgid \"%s: %m\"\nmsgstr \"%s: %m\"\n"},
+        // A c-format msgid that is no format this machine's printf knows: plain text, as the checker reads it.
+        {"C23's %b", "#, c-format\nmsgctxt \"1,1\"\nmsgid \"%b flags\"\nmsgstr \"%b flags\"\n"},
+        {"C23's %w32d", "#, c-format\nmsgctxt \"1,1\"\nmsgid \"%w32d\"\nmsgstr \"%w32d\"\n"},
+        {"a last '%'", "#, c-format\nmsgctxt \"1,1\"\nmsgid \"Use 100%\"\nmsgstr \"Use 100%\"\n"},
+        {"(%377)", "#, c-format\nmsgctxt \"1,1\"\nmsgid \"(%377)\"\nmsgstr \"(%377)\"\n"},
+        // A system segment is one only where a conversion stands.
+        {"<PRIXFAST16> as text", "#, c-format\nmsgctxt \"1,1\"\nmsgid \"<PRIXFAST16> errors\"\nmsgstr \"<PRIXFAST16> Fehler\"\n"},
+        // Keywords and strings on one line, as msgfmt reads them.
+        {"an entry on one line", "msgctxt \"1,1\" msgid \"2\" msgstr \"zwei\"\n"},
+        {"two strings on one line", "msgctxt \"1,1\"\nmsgid \"a\" \"b\"\nmsgstr \"c\" \"d\"\n"},
+        // A range flag: a form given for one of its numbers alone may leave the count out.
+        {"a range that gives form 2 for one number", "#, c-format, range: 2..2\nmsgctxt \"1,8\"\nmsgid \"%d byte\"\n"
+         "msgid_plural \"%d bytes\"\nmsgstr[0] \"%d Byte\"\nmsgstr[1] \"Bytes\"\n"},
+        {"a range that gives form 2 for two numbers", "#, c-format, range: 1..3\nmsgctxt \"1,8\"\nmsgid \"%d byte\"\n"
+         "msgid_plural \"%d bytes\"\nmsgstr[0] \"%d Byte\"\nmsgstr[1] \"Bytes\"\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -432,6 +453,7 @@ TEST_F(Po, ImportRefusesWhatMsgfmtRefuses)
     }
     // The header's rule too: one past its nplurals, and the template's placeholder.
     for (const char *rule : {"nplurals=3; plural=(n==1 ? 0 : 3);", "nplurals=INTEGER; plural=EXPRESSION;",
+                             "nplurals=3; plural=(1 + (1 / (n - 257)));", "nplurals=2; plural=n/0;",
                              "nplurals=2; plural=(n!=1);\\n;", "2"}) {
         SCOPED_TRACE(rule);
         write_file("r.po", std::string("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
@@ -520,6 +542,126 @@ TEST_F(Po, ReferenceKeepsItsIds)
 // by msgid and context against the reference made from its template. An
 // entry the reference lacks is reported and left out; a plural msgid's
 // singular translation is reported; an obsolete entry is left out.
+// One judgement from the template to the build: the reference takes what
+// gettext's programs write (a singular without its count, %m, %Z, a text
+// that is no format) and leaves out, its id kept, what the checker would
+// refuse (%n); the import leaves out what the program would refuse and
+// says so; the checker then passes both, and the build goes on.
+TEST_F(Po, OneVerdictFromTemplateToBuild)
+{
+    write_file("t.pot",
+        "msgid \"\"\n"
+        "msgstr \"\"\n"
+        "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+        "\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\"\n"
+        "\n"
+        "#, c-format\n"
+        "msgid \"The bundle contains this ref:\"\n"
+        "msgid_plural \"The bundle contains these %lu refs:\"\n"
+        "msgstr[0] \"\"\n"
+        "msgstr[1] \"\"\n"
+        "\n"
+        "#, c-format\n"
+        "msgid \"%s: %m\"\n"
+        "msgstr \"\"\n"
+        "\n"
+        "#, c-format\n"
+        "msgid \"%Zu bytes\"\n"
+        "msgstr \"\"\n"
+        "\n"
+        "msgid \"Use%\"\n"
+        "msgstr \"\"\n"
+        "\n"
+        "msgid \"(%377)\"\n"
+        "msgstr \"\"\n"
+        "\n"
+        "#, c-format\n"
+        "msgid \"%s%s%s:%u: %s%sAssertion `%s' failed.\\n%n\"\n"
+        "msgstr \"\"\n"
+        "\n"
+        "msgid \"This is a string %s\"\n"
+        "msgstr \"\"\n");
+    write_file("de.po",
+        "msgid \"\"\n"
+        "msgstr \"\"\n"
+        "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+        "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n"
+        "\n"
+        "#, c-format\n"
+        "msgid \"The bundle contains this ref:\"\n"
+        "msgid_plural \"The bundle contains these %lu refs:\"\n"
+        "msgstr[0] \"Das Bündel enthält diese Referenz:\"\n"
+        "msgstr[1] \"Das Bündel enthält diese %lu Referenzen:\"\n"
+        "\n"
+        "#, c-format\n"
+        "msgid \"%s: %m\"\n"
+        "msgstr \"%s: %m!\"\n"
+        "\n"
+        "#, c-format\n"
+        "msgid \"%Zu bytes\"\n"
+        "msgstr \"%zu Bytes\"\n"
+        "\n"
+        "msgid \"Use%\"\n"
+        "msgstr \"Nutze %s\"\n"
+        "\n"
+        "msgid \"(%377)\"\n"
+        "msgstr \"(%377)\"\n"
+        "\n"
+        "#, c-format\n"
+        "msgid \"%s%s%s:%u: %s%sAssertion `%s' failed.\\n%n\"\n"
+        "msgstr \"%s%s%s:%u: %s%sZusicherung »%s« nicht erfüllt.\\n%n\"\n"
+        "\n"
+        "msgid \"This is a string %s\"\n"
+        "msgstr \"...but this $s not\"\n");
+    Outcome r = po({"--ids", "ids.txt", "reference", "-o", "REF.EN", "t.pot"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("t.pot:26: warning: message 1,10: a printf format no translation may stand for: left out of "
+                         "the reference (the program shows its default), its id kept"), std::string::npos) << r.out;
+    const std::string reference = read_file("REF.EN");
+    EXPECT_NE(reference.find("1,0:The bundle contains this ref:\n1,1:The bundle contains these %lu refs:\n"),
+              std::string::npos) << reference;
+    EXPECT_EQ(reference.find("Assertion"), std::string::npos) << reference;
+    EXPECT_NE(read_file("ids.txt").find("1,10 ASSERTION_FAILED:"), std::string::npos);
+    r = run_program({checker_path(), "REF.EN"});
+    EXPECT_EQ(r.status, 0) << r.out;
+
+    r = po({"--reference", "REF.EN", "import", "-o", "T.DE", "de.po"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const char *said : {"de.po:20: warning: message 1,8: the msgid is plain text, no printf format, and the "
+                             "translation takes arguments: left out",
+                             "de.po:30: warning: message 1,11: the translation's conversions are not the msgid's: left out"})
+        EXPECT_NE(r.out.find(said), std::string::npos) << r.out;
+    const std::string translation = read_file("T.DE");
+    for (const char *line : {"1,0:Das Bündel enthält diese Referenz:\n", "1,1:Das Bündel enthält diese %lu Referenzen:\n",
+                             "1,6:%s: %m!\n", "1,7:%zu Bytes\n", "1,9:(%377)\n"})
+        EXPECT_NE(translation.find(line), std::string::npos) << line << translation;
+    for (const char *left_out : {"1,8:", "1,10:", "1,11:"})
+        EXPECT_EQ(translation.find(left_out), std::string::npos) << left_out << translation;
+    r = run_program({checker_path(), "REF.EN", "T.DE"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
+    write_file("prog", "host");
+    r = run_program({MORVELC_ATTACH_PATH, "--reference", "REF.EN", "-o", "out", "prog", "T.DE"});
+    EXPECT_EQ(r.status, 0) << r.out;
+
+    // A reference written by hand with %n: refused, unless refused messages
+    // are left out, with their translations.
+    write_file("HAND.EN", "1,1:%s%n\n1,2:plain\n");
+    write_file("HAND.DE", "1,1:%s%n!\n1,2:schlicht\n");
+    r = run_program({checker_path(), "HAND.EN", "HAND.DE"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("HAND.EN:1: error: message 1,1: %n is never allowed"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("HAND.DE:1: error"), std::string::npos) << r.out;
+    r = run_program({MORVELC_ATTACH_PATH, "--reference", "HAND.EN", "-o", "out", "prog", "HAND.DE"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    r = run_program({MORVELC_ATTACH_PATH, "--leave-out-refused", "--reference", "HAND.EN", "-o", "out", "prog", "HAND.DE"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("HAND.EN:1: warning: message 1,1: %n is never allowed: left out, with its translations"),
+              std::string::npos) << r.out;
+    r = run_tool({"out", "DUMP"});
+    EXPECT_EQ(read_file("OUT.DE"), "1,2:schlicht\r\n");  // DUMP writes DOS lines
+}
+
 TEST_F(Po, ImportByMsgidAgainstTheReference)
 {
     const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";

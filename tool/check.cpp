@@ -170,8 +170,9 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
     c->source.report_comments = true;
     memset(c->seen_line, 0, sizeof c->seen_line);
     char note[256];
-    bool plural_mark = false, from_mark = false, text_mark = false;
+    bool plural_mark = false, from_mark = false, text_mark = false, range_mark = false;
     uint32_t from_value = 0;
+    unsigned long range_min = 0, range_max = 0;
     int bom = source_starts_with_bom(&c->source);
     if (bom) {
         report(c->reports, "%s:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n", path);
@@ -179,7 +180,7 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
     }
     for (int kind; (kind = source_next(&c->source)) != SOURCE_END;) {
         if (kind == SOURCE_BLANK) {
-            plural_mark = from_mark = text_mark = false;
+            plural_mark = from_mark = text_mark = range_mark = false;
             continue;
         }
         if (kind == SOURCE_COMMENT) {
@@ -191,6 +192,10 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
             const char *from_text;
             if (from_mark_of(c->source.line, &from_value, &from_text)) {
                 from_mark = true;
+                continue;
+            }
+            if (range_mark_of(c->source.line, &range_min, &range_max)) {
+                range_mark = true;
                 continue;
             }
             char name[128];
@@ -211,6 +216,12 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
         c->from_marked = from_mark;
         c->from_value = from_value;
         from_mark = false;
+        if (range_mark && c->source.id < IDS) {
+            c->range_marked[c->source.id] = 1;
+            c->range_min[c->source.id] = range_min;
+            c->range_max[c->source.id] = range_max;
+        }
+        range_mark = false;
         if (kind == SOURCE_BAD_LINE && bom && c->source.line_number == 1)
             continue;  // said above
         if (kind == SOURCE_BAD_LINE) {
@@ -378,6 +389,7 @@ void check_translation(check_state *c, const char *path, const char *reference, 
     memset(c->stale_ids, 0, sizeof c->stale_ids);
     memset(c->identical_ids, 0, sizeof c->identical_ids);
     memset(c->short_form_line, 0, sizeof c->short_form_line);
+    memset(c->range_marked, 0, sizeof c->range_marked);
     c->rule_text[0] = 0;
     bool read = read_messages(c, path, &pass, [&](bool) {
         unsigned id = c->source.id;
@@ -417,7 +429,9 @@ void check_translation(check_state *c, const char *path, const char *reference, 
         bool marked = plain && (c->text_only[compared] == 1 ||
                                 (c->plural_of[compared] && c->text_only[c->plural_of[compared] - 1] == 1));
         nls_judgement judged;
-        const char *types = plain ? "" : conversions_of(c, path, &parse);
+        // The translation of a refused reference message is never shown: not judged either.
+        bool refused = !c->reference_line[compared] && c->refused_line[compared];
+        const char *types = plain || refused ? "" : conversions_of(c, path, &parse);
         if (plain) {
             if (!marked)
                 nls_judge(c->source.text, c->reference_text[against] ? c->reference_text[against] : "", &judged);
@@ -431,7 +445,7 @@ void check_translation(check_state *c, const char *path, const char *reference, 
             }
         } else if (!types) {
             return;
-        } else if (!c->reference_line[compared] && c->refused_line[compared]) {
+        } else if (refused) {
             snprintf(note, sizeof note, "the reference's message (%s:%u) is refused: the program's default is shown",
                      reference, c->refused_line[compared]);
             warning_at(c, path, note);
@@ -479,11 +493,20 @@ void check_translation(check_state *c, const char *path, const char *reference, 
             continue;
         unsigned owner = c->plural_of[id] - 1, compared = c->reference_line[id] ? id : owner;
         int form = (int)(id - owner);
-        if (rule_forms && form < rule_forms && rule_gives_form_rarely(c->rule_text, form))
+        // Over 0 to 1,000, or the numbers a "# @range" mark above the message gives.
+        bool ranged = c->range_marked[owner];
+        if (rule_forms && form < rule_forms &&
+            (ranged ? rule_gives_form_seldom_in(c->rule_text, form, c->range_min[owner], c->range_max[owner])
+                    : rule_gives_form_rarely(c->rule_text, form)))
             continue;
-        snprintf(note, sizeof note, "form %d leaves out the defaults' last conversions (the reference: %s:%u), and the rule "
-                 "gives it for five numbers or more of 0 to 1,000: only a form for fewer may",
-                 form + 1, reference, c->reference_line[compared]);
+        if (ranged)
+            snprintf(note, sizeof note, "form %d leaves out the defaults' last conversions (the reference: %s:%u), and the "
+                     "rule gives it for two numbers or more of the range %lu..%lu: only a form for one may",
+                     form + 1, reference, c->reference_line[compared], c->range_min[owner], c->range_max[owner]);
+        else
+            snprintf(note, sizeof note, "form %d leaves out the defaults' last conversions (the reference: %s:%u), and the "
+                     "rule gives it for five numbers or more of 0 to 1,000: only a form for fewer may",
+                     form + 1, reference, c->reference_line[compared]);
         message_note(c, path, c->short_form_line[id], id, "error", note);
     }
     for (unsigned id = 0; id < IDS; id++) {

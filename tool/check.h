@@ -32,6 +32,10 @@ struct check_state {
     // out the defaults' trailing conversions (allowed for a form the rule
     // gives seldom), and the text of its rule.
     unsigned short_form_line[IDS];
+    // Of the translation being read: the numbers a plural message is shown
+    // for, where a "# @range MIN..MAX" mark stands above its first form.
+    unsigned char range_marked[IDS];
+    unsigned long range_min[IDS], range_max[IDS];
     char rule_text[SOURCE_LINE_SIZE];
     // The reference's messages that are plain texts, no printf formats: 1 by
     // a "# @text" mark, 2 found so (a '%' that is no conversion).

@@ -3,6 +3,7 @@
 #include "escape.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static uint32_t fnv_step(uint32_t hash, const char *text)
@@ -57,4 +58,31 @@ size_t format_from_mark(uint32_t hash, const char *text, char *out, size_t size)
     if (length >= 0 && 17 + (size_t)length <= 510)
         return (size_t)snprintf(out, size, "# @from %08x %s\n", (unsigned)hash, escaped);
     return (size_t)snprintf(out, size, "# @from %08x\n", (unsigned)hash);
+}
+
+bool parse_range(const char *text, unsigned long *min, unsigned long *max)
+{
+    const char *p = text + strspn(text, " \t");
+    if (*p < '0' || *p > '9')
+        return false;
+    char *end;
+    unsigned long low = strtoul(p, &end, 10);
+    if (strncmp(end, "..", 2) != 0 || end[2] < '0' || end[2] > '9')
+        return false;
+    unsigned long high = strtoul(end + 2, &end, 10);
+    if (low > high || (*end && *end != ' ' && *end != '\t' && *end != ',' && *end != '\n' && *end != '\r'))
+        return false;
+    *min = low;
+    *max = high;
+    return true;
+}
+
+bool range_mark_of(const char *line, unsigned long *min, unsigned long *max)
+{
+    const char *p = line + strspn(line, " \t");
+    if (*p != '#')
+        return false;
+    p++;
+    p += strspn(p, " \t");
+    return !strncmp(p, "@range", 6) && (p[6] == ' ' || p[6] == '\t') && parse_range(p + 6, min, max);
 }

@@ -24,3 +24,12 @@
 // newline, into out; the text left out when the line would be longer than
 // 510 characters. Its length.
 size_t format_from_mark(uint32_t hash, const char *text, char *out, size_t size);
+
+// The numbers a plural message is shown for, as a PO file's "range: 1..3"
+// flag gives them, kept above its first form in a translation's source:
+//     # @range 1..3
+// A form the rule gives for at most one of them may leave out the plural
+// default's last conversions, as msgfmt -c lets it.
+[[nodiscard]] bool range_mark_of(const char *line, unsigned long *min, unsigned long *max);
+// "MIN..MAX" of a "range:" flag at text (behind "range:"): false for anything else, or MIN above MAX.
+[[nodiscard]] bool parse_range(const char *text, unsigned long *min, unsigned long *max);

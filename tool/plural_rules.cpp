@@ -73,6 +73,21 @@ bool rule_gives_form_rarely(const char *rule, int form)
 }
 
 
+bool rule_gives_form_seldom_in(const char *rule, int form, unsigned long min, unsigned long max)
+{
+    static nls_rule_op code[NLS_RULE_OPS_MAX];
+    nls_rule compiled;
+    if (!nls_rule_compile(rule, code, NLS_RULE_OPS_MAX, &compiled))
+        return false;
+    unsigned count = 0;
+    for (unsigned long n = min; count < 2; n++) {
+        count += nls_rule_run(&compiled, n) == form;
+        if (n == max)
+            break;
+    }
+    return count < 2;
+}
+
 const char *plural_rule_refused(const char *rule, int *forms, char *why, size_t size)
 {
     static nls_rule_op code[NLS_RULE_OPS_MAX];

@@ -17,6 +17,9 @@ const char *plural_rule_refused(const char *rule, int *forms, char *why, size_t 
 // leave out the defaults' trailing conversions ("ein Byte", French's form
 // for 0 and 1).
 bool rule_gives_form_rarely(const char *rule, int form);
+// Whether the rule gives form for at most one number from min to max (a
+// PO entry's "range:" flag), as msgfmt -c reckons a form seldom used there.
+bool rule_gives_form_seldom_in(const char *rule, int form, unsigned long min, unsigned long max);
 
 // A plural rule without its blanks, into compact (size bytes), when it picks
 // the same form as the rule for every n from 0 to 1000 (taking a blank out

@@ -72,6 +72,8 @@ struct po_entry {
     bool c_format;  // #, c-format: msgfmt -c checks its conversions
     bool singular;  // a plural msgid's translation given as msgstr alone (an old catalogue): form 0
     bool previous_context;  // a "#| msgctxt" waits for its "#| msgid"
+    bool has_range;         // #, range: MIN..MAX: the numbers a plural message is shown for
+    unsigned long range_min, range_max;
     unsigned seen;  // the keywords met so far, a bit each (msgstr[k]: bit 4 + k)
     char context[FIELD_SIZE], msgid[FIELD_SIZE], msgstr[FIELD_SIZE], msgid_plural[FIELD_SIZE];
     size_t context_length, msgid_length, msgstr_length, msgid_plural_length;
@@ -102,7 +104,7 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context);
 // Decodes the C string at p (just behind its opening quote) and appends it
 // to field (FIELD_SIZE bytes). Returns 0, or -1 for a malformed string or a
 // field too long.
-int append_po_string(const char *p, char *field, size_t *length);
+int append_po_string(const char *p, char *field, size_t *length, const char **end = nullptr);
 // A msgctxt as export writes it for a message without a context of its own:
 // "set,number", digits only, each 0 to 255.
 bool parse_po_id(const char *context, unsigned *set, unsigned *number);

@@ -15,12 +15,17 @@
 
 // Decodes the C string at p (just behind its opening quote) and appends it
 // to field. Returns 0, or -1 for a malformed string or a field too long.
-int append_po_string(const char *p, char *field, size_t *length)
+int append_po_string(const char *p, char *field, size_t *length, const char **end)
 {
     for (;;) {
         unsigned char c = (unsigned char)*p++;
-        if (c == '"')
+        if (c == '"') {
+            if (end) {
+                *end = p;
+                return 0;
+            }
             return *p == 0 || *p == '\n' || *p == '\r' || *p == ' ' || *p == '\t' ? 0 : -1;
+        }
         if (c == 0 || c == '\n')
             return -1;
         if (c == '\\') {
@@ -88,13 +93,30 @@ static const struct {
     const char *name, *value;
 } system_segments[] = {MORVELC_PRI(d), MORVELC_PRI(i), MORVELC_PRI(o), MORVELC_PRI(u), MORVELC_PRI(x), MORVELC_PRI(X)};
 
+// Only where a conversion stands: behind a '%' and its argument number,
+// flags, width and precision ("%<PRIdMAX>", "%-10<PRIu64>"); a "<PRIx16>"
+// anywhere else is text, as gettext reads it.
+static bool in_conversion(const char *field, size_t at)
+{
+    size_t i = at;
+    while (i > 0 && strchr("0123456789$.*-+ #'I", field[i - 1]) && field[i - 1])
+        i--;
+    if (i == 0 || field[i - 1] != '%')
+        return false;
+    // That '%' begins a conversion unless an odd run of '%' ends there ("%%<PRId8>" is text).
+    size_t percents = 0;
+    while (i > percents && field[i - 1 - percents] == '%')
+        percents++;
+    return percents % 2 == 1;
+}
+
 void expand_system_segments(char *field, size_t *length)
 {
     static char out[FIELD_SIZE];
     size_t n = 0;
     for (size_t i = 0; i < *length && n + 1 < sizeof out;) {
         bool replaced = false;
-        if (field[i] == '<' && !strncmp(field + i + 1, "PRI", 3))
+        if (field[i] == '<' && !strncmp(field + i + 1, "PRI", 3) && in_conversion(field, i))
             for (const auto &segment : system_segments) {
                 size_t name = strlen(segment.name), value = strlen(segment.value);
                 if (i + 1 + name < *length && !strncmp(field + i + 1, segment.name, name) && field[i + 1 + name] == '>' &&
@@ -130,7 +152,7 @@ const char *po_entry_key(const po_entry *e)
 static void clear_entry(po_entry *e)
 {
     e->line = 0;
-    e->fuzzy = e->obsolete = e->plural = e->has_context = e->plain = e->c_format = e->singular = false;
+    e->fuzzy = e->obsolete = e->plural = e->has_context = e->plain = e->c_format = e->singular = e->has_range = false;
     e->previous_context = false;
     e->seen = 0;
     e->context[0] = e->msgid[0] = e->msgstr[0] = e->msgid_plural[0] = 0;
@@ -194,8 +216,11 @@ static const char *mark_of_entry(po_run *run, const po_entry *e)
     if (host_convert("UTF-8", run->charset, e->msgid, e->msgid_length, singular, sizeof singular) != 0 ||
         (e->plural && host_convert("UTF-8", run->charset, e->msgid_plural, e->msgid_plural_length, plural, sizeof plural) != 0))
         return NULL;
-    // A text that is no printf format says so to the checker: "# @text" above it.
+    // A text that is no printf format says so to the checker: "# @text" above
+    // it; the numbers a plural message is shown for, "# @range".
     size_t at = e->plain ? (size_t)snprintf(mark, sizeof mark, "# @text\n") : 0;
+    if (e->plural && e->has_range)
+        at += (size_t)snprintf(mark + at, sizeof mark - at, "# @range %lu..%lu\n", e->range_min, e->range_max);
     format_from_mark(e->plural ? from_hash_plural(singular, plural) : from_hash(singular), singular, mark + at,
                      sizeof mark - at);
     return mark;
@@ -400,8 +425,11 @@ static bool check_entry(po_run *run, const char *po, const po_entry *e, unsigned
                judged.wanted.conversion[0] ? judged.wanted.conversion : "numbering");
         return true;
     }
-    if (judged.takes == 1 && form >= 0 && run->header_forms && rule_gives_form_rarely(run->header_rule, form))
-        return true;  // "ein Byte": a form the rule gives seldom
+    // "ein Byte": a form the rule gives seldom, over 0 to 1,000 or the entry's range.
+    if (judged.takes == 1 && form >= 0 && run->header_forms &&
+        (e->has_range ? rule_gives_form_seldom_in(run->header_rule, form, e->range_min, e->range_max)
+                      : rule_gives_form_rarely(run->header_rule, form)))
+        return true;
     const char *why = judged.kind == nls_text_kind::plain
                           ? "the msgid is plain text, no printf format, and the translation takes arguments"
                           : "the translation's conversions are not the msgid's";
@@ -637,8 +665,20 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
     // checked against the header's nplurals once the file is read.
     unsigned long early_form = 0;
     unsigned early_line = 0;
+    // What stood behind a line's strings: read next, on the same line's number.
+    static char pending[FIELD_SIZE * 2];
+    size_t pending_length = 0;
     for (unsigned number = 1;; number++) {
-        size_t raw_length = next_line(&lines, raw, sizeof raw);
+        size_t raw_length;
+        bool continued = pending_length != 0;  // kept already with the line it stood on
+        if (pending_length) {
+            memcpy(raw, pending, pending_length + 1);
+            raw_length = pending_length;
+            pending_length = 0;
+            number--;
+        } else {
+            raw_length = next_line(&lines, raw, sizeof raw);
+        }
         bool end = raw_length == 0;
         if (!end && !strchr(raw, '\n') && !feof(in)) {
             report(stderr, "%s:%u: error: line too long\n", po, number);
@@ -694,7 +734,7 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
         // Every line of an entry as read, for one that turns out obsolete or
         // fuzzy; its translator comments ("#" and a blank, or "#" alone) for any.
         size_t line_length = strcspn(line, "\r\n");
-        {
+        if (!continued) {
             if (e.lines_length + line_length + 2 <= sizeof e.lines) {
                 memcpy(e.lines + e.lines_length, line, line_length);
                 e.lines_length += line_length;
@@ -722,6 +762,8 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
                 e.plain = true;
             else if (strstr(p, "c-format"))
                 e.c_format = true;
+            if (const char *range = strstr(p, "range:"))
+                e.has_range = parse_range(range + 6, &e.range_min, &e.range_max);
             continue;
         }
         if (!strncmp(p, "#|", 2)) {
@@ -794,14 +836,30 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
             field = NULL;
         }
         e.seen |= bit;
-        quote += strspn(quote, " \t");
+        // The line's strings, joined ("a" "b"), as msgfmt reads them; a keyword
+        // behind them begins what is read next, as if on a line of its own
+        // (msgid "2" msgstr "zwei").
         static char ignored[FIELD_SIZE];
         size_t ignored_length = 0;
-        if (*quote != '"' ||
-            append_po_string(quote + 1, field ? field : ignored, field ? length : &ignored_length) != 0) {
-            report(stderr, "%s:%u: error: a malformed or too long string (no quotes, a NUL, an unknown escape)\n", po,
-                    number);
-            run->errors++;
+        for (const char *rest = quote;;) {
+            rest += strspn(rest, " \t");
+            const char *after = NULL;
+            if (*rest != '"' || append_po_string(rest + 1, field ? field : ignored, field ? length : &ignored_length,
+                                                 &after) != 0) {
+                report(stderr, "%s:%u: error: a malformed or too long string (no quotes, a NUL, an unknown escape)\n",
+                       po, number);
+                run->errors++;
+                break;
+            }
+            rest = after + strspn(after, " \t\r");
+            if (*rest == '"')
+                continue;
+            if (*rest && *rest != '\n') {
+                size_t rest_length = strlen(rest);
+                memmove(pending, rest, rest_length + 1);
+                pending_length = rest_length;
+            }
+            break;
         }
     }
     fclose(in);
