@@ -546,6 +546,25 @@ TEST_F(Po, ReferenceKeepsItsIds)
 // gettext's programs write (a singular without its count, %m, %Z, a text
 // that is no format) and leaves out, its id kept, what the checker would
 // refuse (%n); the import leaves out what the program would refuse and
+// What the PO file says comes through as msgfmt reads it: an entry on one
+// line, strings joined on one line, a "<PRIXFAST16>" that stands where no
+// conversion does kept as text (a "%<PRIu64>" put in as the platform spells it).
+TEST_F(Po, ImportReadsEntriesAsMsgfmtReadsThem)
+{
+    write_file("p.po", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                       "msgctxt \"1,1\" msgid \"2\" msgstr \"zwei\"\n\n"
+                       "msgctxt \"1,2\"\nmsgid \"a\" \"b\"\nmsgstr \"c\" \"d\"\n\n"
+                       "#, c-format\nmsgctxt \"1,3\"\nmsgid \"<PRIXFAST16> errors, %<PRIu64> left\"\n"
+                       "msgstr \"<PRIXFAST16> Fehler, %<PRIu64> übrig\"\n");
+    Outcome r = po({"import", "-o", "P.DE", "p.po"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string source = read_file("P.DE");
+    for (const std::string line : {std::string("1,1:zwei\n"), std::string("1,2:cd\n"),
+                                   "1,3:<PRIXFAST16> Fehler, %" + std::string(PRIu64) + " übrig\n"})
+        EXPECT_NE(source.find(line), std::string::npos) << line << source;
+    EXPECT_NE(r.out.find("p.po: 3 messages"), std::string::npos) << r.out;
+}
+
 // says so; the checker then passes both, and the build goes on.
 TEST_F(Po, OneVerdictFromTemplateToBuild)
 {
