@@ -149,6 +149,28 @@ int main()
     // unnumbered translation with it goes through the printer in its order.
     same(__LINE__, "%d %s", "%2$s %1$Id", numbered("%d %s", "%2$s %1$Id", 42, "x"), "x 42|4");
     same(__LINE__, "%u bytes, %.1f", "%Iu B, %I.1f", numbered("%u bytes, %.1f", "%Iu B, %I.1f", 7u, 2.5), "7 B, 2.5|8");
+    // glibc's %m (the text of errno as the call found it, no argument) on
+    // every platform: the C library's printf where it knows %m, the reader's
+    // own where it does not; glibc's %Z as the z every C library knows.
+    {
+        static const unsigned char block[] = {0x0C, 0, 1, 0, '%', 's', ':', ' ', '%', 'm', '!', 0,
+                                              0x0C, 0, 2, 0, '%', '1', '$', 'Z', 'u', ' ', 'B', 0, 0, 0, 0, 0};
+        const unsigned char *saved = nls_messages;
+        uint32_t saved_length = nls_messages_length;
+        nls_messages = block;
+        nls_messages_length = sizeof block;
+        char line[200];
+        errno = ENOENT;
+        nls_snprintf(line, sizeof line, 1, "%s: %m", "a.txt");
+        const std::string expected = "a.txt: " + std::string(strerror(ENOENT)) + "!";
+        expected == line ? passed++ : failed++;
+        if (expected != line)
+            printf("line %d: \"%%s: %%m!\" printed \"%s\", expected \"%s\"\n", __LINE__, line, expected.c_str());
+        nls_snprintf(line, sizeof line, 2, "%Zu bytes", (size_t)5);
+        same(__LINE__, "%Zu bytes", "%1$Zu B", line, "5 B");
+        nls_messages = saved;
+        nls_messages_length = saved_length;
+    }
     printf("printer: %d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;
 }
