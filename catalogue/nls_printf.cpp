@@ -238,11 +238,23 @@ int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *tran
             format[used++] = *q == 'Z' ? 'z' : *q;  // glibc's old Z, as every C library spells it
         char conversion = *q ? *q++ : 0;
         if (conversion == 'm') {
-            // The text of errno as the call found it, as glibc prints %m: no argument.
-            format[used++] = 's';
+            // The text of errno as the call found it, as glibc prints %m: no
+            // argument. Where the C library knows %m it prints it (its '#'
+            // gives errno's name), else the C library's text of errno.
+            format[used++] = nls_printf_errno_text ? 'm' : 's';
             format[used] = 0;
+            if (!nls_printf_errno_text) {
+                // As a string: of the flags (written first), only '-' means anything to %s.
+                size_t kept = 1, k = 1;
+                for (; k < used && strchr("-+ #0'I", format[k]); k++)
+                    if (format[k] == '-')
+                        format[kept++] = '-';
+                for (; k <= used; k++)
+                    format[kept++] = format[k];
+            }
             argument text;
-            text.s = strerror(error);
+            text.s = nls_printf_errno_text ? "" : strerror(error);
+            errno = error;
             put_one(&out, format, 's', text);
             p = q;
             continue;
