@@ -401,7 +401,7 @@ int main(int argc, char **argv)
     run_files_start(&files, "the run reads");
     run_files_write(&files, a.output, "-o", "the OUTPUT");
     run_files_write(&files, a.header, "--header", "the header");
-    run_files_read(&files, a.input, "the INPUT", "attach in place without -o");
+    run_files_read(&files, a.input, "the INPUT", a.output ? "attach in place without -o" : nullptr);
     run_files_read(&files, a.reference);
     run_files_read(&files, buffer_from, "the header --buffer-from reads");
     for (int i = 0; i < a.count; i++)
