@@ -160,8 +160,8 @@ static const char *read_conversion(parser *s, const char *start)
         accepted = !length || length == 'l' || length == 'q';
         type = length == 'q' ? 'D' : 'd';
         break;
-    case 'm':  // glibc's text of errno: no argument
-        if (length)
+    case 'm':  // glibc's text of errno: no argument, so no argument number either
+        if (length || position)
             return fail(s, nls_format_error::not_accepted, start, p + 1), nullptr;
         if (too_large)
             return fail(s, nls_format_error::width_too_large, start, p + 1), nullptr;

@@ -116,8 +116,9 @@ const char *position_of(const char *p, int *position)
 {
     int value = 0;
     const char *q = p;
-    while (*q >= '0' && *q <= '9')
-        value = value * 10 + (*q++ - '0');
+    for (; *q >= '0' && *q <= '9'; q++)
+        if (value <= NLS_ARGUMENTS_MAX)
+            value = value * 10 + (*q - '0');  // past the most there are, it stays past them
     if (q > p && *q == '$') {
         *position = value;
         return q + 1;

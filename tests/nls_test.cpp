@@ -451,6 +451,7 @@ TEST(Lookup, RefusalReasons)
         {"100%", nls_format_error::stray_percent, "%"},
         {"%y", nls_format_error::stray_percent, "%y"},
         {"%lm", nls_format_error::not_accepted, "%lm"},
+        {"%1$s %2$m", nls_format_error::not_accepted, "%2$m"},
         {"%hs", nls_format_error::not_accepted, "%hs"},
         {"%999999999d", nls_format_error::width_too_large, "%999999999d"},
         {"%.300s", nls_format_error::width_too_large, "%.300s"},
