@@ -160,7 +160,7 @@ TEST_F(Po, ImportRefusesWhatTheCompilerWouldNot)
         {"no msgctxt", header + "msgid \"x\"\nmsgstr \"y\"\n",
          "p.po:4: error: the msgctxt must be the message's \"set,number\"\n"},
         {"a NUL", header + entry("1,1", "a\\0b"),
-         "p.po:6: error: a malformed or too long string (no quotes, a NUL, an unknown escape)\n"},
+         "p.po:6: error: a malformed string (no quotes, a NUL, an unknown escape)\n"},
         {"forms past number 255", header + "msgctxt \"1,254\"\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
                                           "msgstr[0] \"a\"\nmsgstr[1] \"b\"\nmsgstr[2] \"c\"\n",
          "p.po:4: error: 3 plural forms from 1,254 run past message number 255\n"},
@@ -563,6 +563,34 @@ TEST_F(Po, ImportReadsEntriesAsMsgfmtReadsThem)
                                    "1,3:<PRIXFAST16> Fehler, %" + std::string(PRIu64) + " übrig\n"})
         EXPECT_NE(source.find(line), std::string::npos) << line << source;
     EXPECT_NE(r.out.find("p.po: 3 messages"), std::string::npos) << r.out;
+}
+
+// A PO file is read whole whatever its strings' lengths: a string longer
+// than a PO field holds is counted, not kept, so that its entry is passed
+// over (a msgid no reference holds) or left out with its real length (a
+// translation), and the rest of the file written.
+TEST_F(Po, StringsOfAnyLengthAreReadWhole)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    // A string of 5,000 bytes in pieces of 50, as msgunfmt writes one.
+    std::string pieces;
+    for (int i = 0; i < 100; i++)
+        pieces += "\"" + std::string(50, (char)('a' + i % 26)) + "\"\n";
+    write_file("p.po", header + "msgctxt \"1,1\"\nmsgid \"\"\n" + pieces + "msgstr \"\"\n\n" +
+                           "msgctxt \"1,2\"\nmsgid \"long\"\nmsgstr \"\"\n" + pieces + "\n" +
+                           "msgctxt \"1,3\"\nmsgid \"short\"\nmsgstr \"kurz\"\n");
+    Outcome r = po({"import", "-o", "P.DE", "p.po"});
+    EXPECT_EQ(r.status, 1) << r.out;  // a translation left out
+    EXPECT_NE(r.out.find("p.po:5: warning: the msgid is 5000 bytes, more than the 250 a message holds: left out"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("p.po:109: error: message 1,2: the translation is 5000 bytes in UTF-8, more than the 250 a "
+                         "message holds: left out"), std::string::npos) << r.out;
+    EXPECT_NE(read_file("P.DE").find("1,3:kurz\n"), std::string::npos);
+    // A template's msgid of 4,122 bytes is said as 4,122 bytes.
+    write_file("t.pot", header + "msgid \"\"\n" + pieces.substr(0, 53 * 82) + "\"" + std::string(22, 'z') + "\"\nmsgstr \"\"\n");
+    r = po({"--ids", "ids.txt", "reference", "-o", "REF.EN", "t.pot"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("t.pot:5: error: the msgid is 4122 bytes"), std::string::npos) << r.out;
 }
 
 // says so; the checker then passes both, and the build goes on.

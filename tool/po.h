@@ -79,6 +79,10 @@ struct po_entry {
     size_t context_length, msgid_length, msgstr_length, msgid_plural_length;
     char forms[NLS_PLURAL_FORMS_MAX][FIELD_SIZE];  // msgstr[k]
     size_t form_length[NLS_PLURAL_FORMS_MAX];
+    // The bytes of a string past what its field holds (FIELD_SIZE less its
+    // NUL): read and counted, not kept, so that an entry of any length is
+    // read whole and its real length said.
+    size_t context_extra, msgid_extra, msgid_plural_extra, msgstr_extra, form_extra[NLS_PLURAL_FORMS_MAX];
     int form_count;
     // Its translator comments ("# ..."), and for an obsolete entry every
     // line of it, as read (in UTF-8, each line ending in '\n').
@@ -104,7 +108,10 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context);
 // Decodes the C string at p (just behind its opening quote) and appends it
 // to field (FIELD_SIZE bytes). Returns 0, or -1 for a malformed string or a
 // field too long.
-int append_po_string(const char *p, char *field, size_t *length, const char **end = nullptr);
+// With end, where the string's closing quote leaves the line, whatever
+// follows; with extra, the bytes past what field holds are counted there
+// instead of making the string too long.
+int append_po_string(const char *p, char *field, size_t *length, const char **end = nullptr, size_t *extra = nullptr);
 // A msgctxt as export writes it for a message without a context of its own:
 // "set,number", digits only, each 0 to 255.
 bool parse_po_id(const char *context, unsigned *set, unsigned *number);

@@ -15,7 +15,7 @@
 
 // Decodes the C string at p (just behind its opening quote) and appends it
 // to field. Returns 0, or -1 for a malformed string or a field too long.
-int append_po_string(const char *p, char *field, size_t *length, const char **end)
+int append_po_string(const char *p, char *field, size_t *length, const char **end, size_t *extra)
 {
     for (;;) {
         unsigned char c = (unsigned char)*p++;
@@ -68,8 +68,12 @@ int append_po_string(const char *p, char *field, size_t *length, const char **en
             if (c == 0)
                 return -1;  // a text ends at its NUL: none inside
         }
-        if (*length + 1 >= FIELD_SIZE)
-            return -1;
+        if (*length + 1 >= FIELD_SIZE) {
+            if (!extra)
+                return -1;
+            ++*extra;  // counted, not kept
+            continue;
+        }
         field[(*length)++] = (char)c;
         field[*length] = 0;
     }
@@ -157,6 +161,9 @@ static void clear_entry(po_entry *e)
     e->seen = 0;
     e->context[0] = e->msgid[0] = e->msgstr[0] = e->msgid_plural[0] = 0;
     e->context_length = e->msgid_length = e->msgstr_length = e->msgid_plural_length = 0;
+    e->context_extra = e->msgid_extra = e->msgid_plural_extra = e->msgstr_extra = 0;
+    for (size_t &extra : e->form_extra)
+        extra = 0;
     for (int k = 0; k < NLS_PLURAL_FORMS_MAX; k++)
         e->forms[k][0] = 0, e->form_length[k] = 0;
     e->comments_length = e->lines_length = 0;
@@ -473,6 +480,15 @@ static const char *entry_prefix(po_run *run, const char *po, const po_entry *e)
     return prefix;
 }
 
+// A translation longer than a PO string is kept here: said with its real
+// length, and left out as write_message leaves out one over 250 bytes.
+static void too_long(po_run *run, const char *po, unsigned line, unsigned id, size_t bytes)
+{
+    report(stderr, "%s:%u: error: message %u,%u: the translation is %u bytes in UTF-8, more than the %d a message "
+           "holds: left out\n", po, line, NLS_SET(id), NLS_NUMBER(id), (unsigned)bytes, SOURCE_TEXT_LIMIT);
+    run->left_out++;
+}
+
 // One entry as source lines, or its reason for being left out.
 static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *out, import_counts *counts)
 {
@@ -480,6 +496,17 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         return;  // an entry msgmerge has retired
     if (!e->has_context && e->msgid_length == 0) {
         import_header(run, po, e, out);
+        return;
+    }
+    // A msgid longer than a message holds is no reference text of this
+    // version's: its entry is passed over, the rest of the file read.
+    size_t msgid_bytes = e->msgid_length + e->msgid_extra, plural_bytes = e->msgid_plural_length + e->msgid_plural_extra;
+    if (e->msgid_extra || e->msgid_plural_extra || e->context_extra) {
+        report(stderr, "%s:%u: warning: the %s is %u bytes, more than the %d a message holds: left out\n", po, e->line,
+               e->context_extra ? "msgctxt" : "msgid",
+               (unsigned)(e->context_extra ? e->context_length + e->context_extra
+                                           : msgid_bytes > plural_bytes ? msgid_bytes : plural_bytes),
+               SOURCE_TEXT_LIMIT);
         return;
     }
     unsigned set, number;
@@ -535,7 +562,9 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         bool any = false;
         const char *mark = entry_prefix(run, po, e);
         for (int k = 0; k < e->form_count; k++)
-            if (e->form_length[k] && !run->written[id + (unsigned)k]) {
+            if (e->form_extra[k]) {
+                too_long(run, po, e->line, id + (unsigned)k, e->form_length[k] + e->form_extra[k]);
+            } else if (e->form_length[k] && !run->written[id + (unsigned)k]) {
                 if (!check_entry(run, po, e, id + (unsigned)k, k == 0 ? e->msgid : e->msgid_plural, e->msgid_plural,
                                  e->forms[k], k))
                     continue;
@@ -555,6 +584,10 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
     }
     if (run->written[id]) {
         report(stderr, "%s:%u: warning: message %u,%u given again: left out\n", po, e->line, set, number);
+        return;
+    }
+    if (e->msgstr_extra) {
+        too_long(run, po, e->line, id, e->msgstr_length + e->msgstr_extra);
         return;
     }
     if (check_entry(run, po, e, id, e->msgid, e->msgid, e->msgstr, -1) &&
@@ -659,6 +692,7 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
     clear_entry(&e);
     char *field = NULL;  // the string that continuation lines add to
     size_t *length = NULL;
+    size_t *extra = NULL;  // and where its bytes past the field are counted
     bool in_entry = false, has_msgstr = false;
     static char raw[FIELD_SIZE * 2], converted[FIELD_SIZE * 6];
     // The largest form number met before any Plural-Forms header, and its line:
@@ -788,13 +822,14 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
         const char *keyword = NULL;
         unsigned bit = 0;
         if (!strncmp(p, "msgctxt ", 8)) {
-            field = e.context, length = &e.context_length, e.has_context = true, quote = p + 8;
+            field = e.context, length = &e.context_length, e.has_context = true, quote = p + 8, extra = &e.context_extra;
             keyword = "msgctxt", bit = 1;
         } else if (!strncmp(p, "msgid_plural ", 13)) {
             e.plural = true, field = e.msgid_plural, length = &e.msgid_plural_length, quote = p + 13;
+            extra = &e.msgid_plural_extra;
             keyword = "msgid_plural", bit = 4;
         } else if (!strncmp(p, "msgid ", 6)) {
-            field = e.msgid, length = &e.msgid_length, quote = p + 6;
+            field = e.msgid, length = &e.msgid_length, quote = p + 6, extra = &e.msgid_extra;
             keyword = "msgid", bit = 2;
         } else if (!strncmp(p, "msgstr[", 7)) {
             // The form's number: digits, at most nine, then "]".
@@ -816,12 +851,12 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
                 if (!run->header_forms && k >= early_form)
                     early_form = k, early_line = number;
                 bit = 16u << k;
-                field = e.forms[k], length = &e.form_length[k];
+                field = e.forms[k], length = &e.form_length[k], extra = &e.form_extra[k];
                 if ((int)k + 1 > e.form_count)
                     e.form_count = (int)k + 1;
             }
         } else if (!strncmp(p, "msgstr ", 7)) {
-            field = e.msgstr, length = &e.msgstr_length, has_msgstr = true, quote = p + 7;
+            field = e.msgstr, length = &e.msgstr_length, has_msgstr = true, quote = p + 7, extra = &e.msgstr_extra;
             keyword = "msgstr", bit = 8;
         } else if (*p == '"') {
             quote = p;
@@ -840,13 +875,13 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
         // behind them begins what is read next, as if on a line of its own
         // (msgid "2" msgstr "zwei").
         static char ignored[FIELD_SIZE];
-        size_t ignored_length = 0;
+        size_t ignored_length = 0, ignored_extra = 0;
         for (const char *rest = quote;;) {
             rest += strspn(rest, " \t");
             const char *after = NULL;
             if (*rest != '"' || append_po_string(rest + 1, field ? field : ignored, field ? length : &ignored_length,
-                                                 &after) != 0) {
-                report(stderr, "%s:%u: error: a malformed or too long string (no quotes, a NUL, an unknown escape)\n",
+                                                 &after, field && extra ? extra : &ignored_extra) != 0) {
+                report(stderr, "%s:%u: error: a malformed string (no quotes, a NUL, an unknown escape)\n",
                        po, number);
                 run->errors++;
                 break;

@@ -174,6 +174,10 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
     expand_system_segments(expanded, &expanded_length);
     expand_system_segments(expanded_plural, &expanded_plural_length);
     size_t longest = expanded_length > expanded_plural_length ? expanded_length : expanded_plural_length;
+    // A string longer than a PO field holds was counted, not kept: its real length.
+    size_t read_whole = e->msgid_length + e->msgid_extra, plural_whole = e->msgid_plural_length + e->msgid_plural_extra;
+    if (e->msgid_extra || e->msgid_plural_extra)
+        longest = read_whole > plural_whole ? read_whole : plural_whole;
     if (longest > SOURCE_TEXT_LIMIT) {
         report(stderr, "%s:%u: error: the msgid is %u bytes, more than the %d a message holds: split it in the "
                "program (one message per paragraph of a --help text, say)\n", pot, e->line, (unsigned)longest,
