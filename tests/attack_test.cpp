@@ -86,9 +86,10 @@ TEST_F(Attack, ANameSwappedUnderRootChangesNothingOutsideTheDirectory)
         const char *where, *call, *inject;
         int runs;
     } holds[] = {
-        // The first look the replacement takes at the name after the lock (the
-        // tool reads its own path with readlink once before).
-        {"after the check", "readlink", "readlink:delay_enter=150000:when=2", 25},
+        // Right after the replacement's check of the name (its walk, which
+        // calls no readlink for a name without links): the first signal mask
+        // the run sets is the one that arms the temporary file's removal.
+        {"after the check", "rt_sigprocmask", "rt_sigprocmask:delay_enter=150000:when=1", 25},
         {"before the rename", "fsync", "fsync:delay_enter=150000:when=1", 5},
     };
     int run = 0;
