@@ -276,11 +276,12 @@ int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *tran
 
 // The translation of id checked against text and printed, numbered or not
 // (as the lookup's verdict says; -1 for the default, which is read here).
-// error: errno as the call found it, for %m.
+// error: errno as the call found it, for %m (a %m the C library lacks is in
+// the verdict's numbered, as nls_needs_own_printer has it).
 static int print_message(FILE *stream, char *buffer, size_t size, const char *translation, int numbered,
                          const char *text, int error, va_list list)
 {
-    if (numbered < 0 || (!nls_printf_errno_text && strstr(translation, "%m"))) {
+    if (numbered < 0) {
         nls_format_parse found;
         nls_parse_format(translation, &found);
         numbered = found.error == nls_format_error::none && nls_needs_own_printer(&found);

@@ -22,6 +22,13 @@ host_kind host_stat(const char *path)
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? host_kind::directory : host_kind::file;
 }
 
+// A file's identity as the handle's information gives it.
+static void id_of(const BY_HANDLE_FILE_INFORMATION *info, host_file_id *id)
+{
+    id->device = info->dwVolumeSerialNumber;
+    id->inode = (uint64_t)info->nFileIndexHigh << 32 | info->nFileIndexLow;
+}
+
 bool host_identity(const char *path, host_file_id *id)
 {
     HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
@@ -31,10 +38,8 @@ bool host_identity(const char *path, host_file_id *id)
     BY_HANDLE_FILE_INFORMATION info;
     bool known = GetFileInformationByHandle(h, &info) != 0;
     CloseHandle(h);
-    if (known) {
-        id->device = info.dwVolumeSerialNumber;
-        id->inode = (uint64_t)info.nFileIndexHigh << 32 | info.nFileIndexLow;
-    }
+    if (known)
+        id_of(&info, id);
     return known;
 }
 
@@ -390,8 +395,7 @@ int host_name_facts_of(const char *name, int keep, bool, host_replacement *r, ho
         }
         if (identity(h, &info)) {
             facts->links = info.nNumberOfLinks;
-            facts->id.device = info.dwVolumeSerialNumber;
-            facts->id.inode = (uint64_t)info.nFileIndexHigh << 32 | info.nFileIndexLow;
+            id_of(&info, &facts->id);
         }
         CloseHandle(h);
     }

@@ -72,7 +72,7 @@ TEST(PluralRules, FormsGivenSeldomAndRulesWithoutBlanks)
     };
     for (const auto &c : seldom) {
         SCOPED_TRACE(std::string(c.rule) + " form " + std::to_string(c.form));
-        EXPECT_EQ(rule_gives_form_rarely(c.rule, c.form), c.seldom);
+        EXPECT_EQ(rule_gives_form_seldom(c.rule, c.form), c.seldom);
     }
     char compact[300];
     ASSERT_TRUE(compact_plural_rule("nplurals=2; plural=( n != 1 );", compact, sizeof compact));

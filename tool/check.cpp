@@ -495,9 +495,8 @@ void check_translation(check_state *c, const char *path, const char *reference, 
         int form = (int)(id - owner);
         // Over 0 to 1,000, or the numbers a "# @range" mark above the message gives.
         bool ranged = c->range_marked[owner];
-        if (rule_forms && form < rule_forms &&
-            (ranged ? rule_gives_form_seldom_in(c->rule_text, form, c->range_min[owner], c->range_max[owner])
-                    : rule_gives_form_rarely(c->rule_text, form)))
+        const unsigned long range[2] = {c->range_min[owner], c->range_max[owner]};
+        if (rule_forms && form < rule_forms && rule_gives_form_seldom(c->rule_text, form, ranged ? range : nullptr))
             continue;
         if (ranged)
             snprintf(note, sizeof note, "form %d leaves out the defaults' last conversions (the reference: %s:%u), and the "

@@ -38,63 +38,52 @@ static const unsigned long large_numbers[] = {
 #endif
 };
 
-// The rule's value for n from 0 to 1,000,000 and the large numbers: visit(n,
-// form) for each (-1 where it divides by zero), until it returns false.
-// False when the rule does not compile.
-template <typename Visit> static bool each_form(const char *rule, Visit visit)
+// The rule read as the reader reads it, into storage of these checks' own:
+// false when it does not compile (fault says why).
+static bool compiled_rule(const char *rule, nls_rule *compiled, nls_rule_fault *fault = nullptr)
 {
     static nls_rule_op code[NLS_RULE_OPS_MAX];
-    nls_rule compiled;
-    if (!nls_rule_compile(rule, code, NLS_RULE_OPS_MAX, &compiled))
-        return false;
+    return nls_rule_compile(rule, code, NLS_RULE_OPS_MAX, compiled, fault);
+}
+
+// The rule's value for n from 0 to 1,000,000 and the large numbers: visit(n,
+// form) for each (-1 where it divides by zero), until it returns false.
+template <typename Visit> static void each_form(const nls_rule *compiled, Visit visit)
+{
     auto form_for = [&](unsigned long n) {
         unsigned long value;
-        return !nls_rule_value(&compiled, n, &value) ? -1 : value > 1000 ? 1000 : (int)value;
+        return !nls_rule_value(compiled, n, &value) ? -1 : value > 1000 ? 1000 : (int)value;
     };
     for (unsigned long n = 0; n <= 1000000ul; n++)
         if (!visit(n, form_for(n)))
-            return true;
+            return;
     for (unsigned long n : large_numbers)
         if (!visit(n, form_for(n)))
-            return true;
-    return true;
+            return;
 }
 
-bool rule_gives_form_rarely(const char *rule, int form)
+bool rule_gives_form_seldom(const char *rule, int form, const unsigned long *range)
 {
-    static nls_rule_op code[NLS_RULE_OPS_MAX];
     nls_rule compiled;
-    if (!nls_rule_compile(rule, code, NLS_RULE_OPS_MAX, &compiled))
+    if (!compiled_rule(rule, &compiled))
         return false;
-    unsigned count = 0;
-    for (unsigned long n = 0; n <= 1000 && count < 5; n++)
+    // Without a range, fewer than five of 0 to 1,000; within one, at most one of its numbers.
+    unsigned long first = range ? range[0] : 0, last = range ? range[1] : 1000;
+    unsigned enough = range ? 2 : 5, count = 0;
+    for (unsigned long n = first; count < enough; n++) {
         count += nls_rule_run(&compiled, n) == form;
-    return count < 5;
-}
-
-
-bool rule_gives_form_seldom_in(const char *rule, int form, unsigned long min, unsigned long max)
-{
-    static nls_rule_op code[NLS_RULE_OPS_MAX];
-    nls_rule compiled;
-    if (!nls_rule_compile(rule, code, NLS_RULE_OPS_MAX, &compiled))
-        return false;
-    unsigned count = 0;
-    for (unsigned long n = min; count < 2; n++) {
-        count += nls_rule_run(&compiled, n) == form;
-        if (n == max)
+        if (n == last)
             break;
     }
-    return count < 2;
+    return count < enough;
 }
 
 const char *plural_rule_refused(const char *rule, int *forms, char *why, size_t size)
 {
-    static nls_rule_op code[NLS_RULE_OPS_MAX];
     nls_rule compiled;
     nls_rule_fault fault;
     *forms = 0;
-    if (!nls_rule_compile(rule, code, NLS_RULE_OPS_MAX, &compiled, &fault)) {
+    if (!compiled_rule(rule, &compiled, &fault)) {
         if (fault == nls_rule_fault::depth)
             snprintf(why, size, "nests deeper than the %d levels of parentheses the reader reads", NLS_RULE_DEPTH_MAX);
         else if (fault == nls_rule_fault::length)
@@ -114,7 +103,7 @@ const char *plural_rule_refused(const char *rule, int *forms, char *why, size_t 
     }
     *forms = (int)nplurals;
     const char *refused = NULL;
-    each_form(rule, [&](unsigned long n, int form) {
+    each_form(&compiled, [&](unsigned long n, int form) {
         if (form < 0)
             snprintf(why, size, "divides by zero for n = %lu", n);
         else if (form >= (int)nplurals)

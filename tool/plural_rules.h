@@ -12,14 +12,12 @@
 // and large numbers up to the largest unsigned long.
 const char *plural_rule_refused(const char *rule, int *forms, char *why, size_t size);
 
-// Whether the rule gives form for fewer than five of the numbers 0 to
-// 1,000, as msgfmt -c reckons a form that is seldom used: such a form may
-// leave out the defaults' trailing conversions ("ein Byte", French's form
-// for 0 and 1).
-bool rule_gives_form_rarely(const char *rule, int form);
-// Whether the rule gives form for at most one number from min to max (a
-// PO entry's "range:" flag), as msgfmt -c reckons a form seldom used there.
-bool rule_gives_form_seldom_in(const char *rule, int form, unsigned long min, unsigned long max);
+// Whether the rule gives form seldom, as msgfmt -c reckons it: for fewer
+// than five of the numbers 0 to 1,000, or, with range (a PO entry's
+// "range: MIN..MAX" flag, range[0] and range[1]), for at most one number of
+// it. Such a form may leave out the defaults' trailing conversions ("ein
+// Byte", French's form for 0 and 1).
+bool rule_gives_form_seldom(const char *rule, int form, const unsigned long *range = nullptr);
 
 // A plural rule without its blanks, into compact (size bytes), when it picks
 // the same form as the rule for every n from 0 to 1000 (taking a blank out

@@ -433,9 +433,9 @@ static bool check_entry(po_run *run, const char *po, const po_entry *e, unsigned
         return true;
     }
     // "ein Byte": a form the rule gives seldom, over 0 to 1,000 or the entry's range.
+    const unsigned long range[2] = {e->range_min, e->range_max};
     if (judged.takes == 1 && form >= 0 && run->header_forms &&
-        (e->has_range ? rule_gives_form_seldom_in(run->header_rule, form, e->range_min, e->range_max)
-                      : rule_gives_form_rarely(run->header_rule, form)))
+        rule_gives_form_seldom(run->header_rule, form, e->has_range ? range : nullptr))
         return true;
     const char *why = judged.kind == nls_text_kind::plain
                           ? "the msgid is plain text, no printf format, and the translation takes arguments"

@@ -221,16 +221,14 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
     // and a singular that leaves out any but the plural's last conversions
     // (printf would read the wrong argument). The program shows its default.
     if (!e->plain) {
+        // The singular judged as a translation of the plural tells both defaults' kinds and whether they fit.
         nls_judgement judged;
-        nls_judge(expanded, expanded, &judged);
-        const char *why = judged.kind == nls_text_kind::refused ? "a printf format no translation may stand for" : NULL;
-        if (!why && e->plural) {
-            nls_judge(expanded_plural, expanded_plural, &judged);
-            if (judged.kind == nls_text_kind::refused)
-                why = "a printf format no translation may stand for";
-            else if (judged.kind == nls_text_kind::format && (nls_judge(expanded, expanded_plural, &judged), !judged.takes))
-                why = "a singular that leaves out more than the plural's last conversions";
-        }
+        nls_judge(expanded, e->plural ? expanded_plural : expanded, &judged);
+        const char *why = nls_kind_of(&judged.found) == nls_text_kind::refused || judged.kind == nls_text_kind::refused
+                              ? "a printf format no translation may stand for"
+                          : e->plural && judged.kind == nls_text_kind::format && !judged.takes
+                              ? "a singular that leaves out more than the plural's last conversions"
+                              : NULL;
         if (why) {
             report(stderr, "%s:%u: warning: message %u,%u: %s: left out of the reference (the program shows its "
                    "default), its id kept\n", pot, e->line, NLS_SET(k->id), NLS_NUMBER(k->id), why);

@@ -10,39 +10,27 @@ void run_files_start(run_files *t, const char *reads)
     t->overflowed = false;
 }
 
-static run_file *add(run_files *t, const char *name)
+static void add(run_files *t, const char *name, const char *option, const char *noun, const char *hint, bool written)
 {
     if (!name)
-        return nullptr;
+        return;
     if (t->count >= RUN_FILES_MAX) {
         t->overflowed = true;
-        return nullptr;
+        return;
     }
     run_file *f = &t->files[t->count++];
-    memset(f, 0, sizeof *f);
-    f->name = name;
-    return f;
+    *f = {name, option, noun, hint, written, false, {}};
+    f->known = written ? host_output_key(name, &f->key) : host_input_key(name, &f->key);
 }
 
 void run_files_read(run_files *t, const char *name, const char *noun, const char *hint)
 {
-    run_file *f = add(t, name);
-    if (!f)
-        return;
-    f->noun = noun;
-    f->hint = hint;
-    f->known = host_input_key(name, &f->key);
+    add(t, name, nullptr, noun, hint, false);
 }
 
 void run_files_write(run_files *t, const char *name, const char *option, const char *noun)
 {
-    run_file *f = add(t, name);
-    if (!f)
-        return;
-    f->option = option;
-    f->noun = noun;
-    f->written = true;
-    f->known = host_output_key(name, &f->key);
+    add(t, name, option, noun, nullptr, true);
 }
 
 static bool clash(const run_file *a, const run_file *b)

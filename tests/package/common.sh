@@ -52,3 +52,24 @@ app: app.bare NLS/APP.EN $(SOURCES)
 	$(MORVELC_ATTACH) --reference NLS/APP.EN --buffer-from app_messages.h -o $@ app.bare $(SOURCES)
 MAKE
 }
+
+# debian_control <dir>: the control file of the package "app" the packaging
+# tests build, in <dir>/debian.
+debian_control() {
+  mkdir -p "$1/debian"
+  cat > "$1/debian/control" <<'CONTROL'
+Source: app
+Section: misc
+Priority: optional
+Maintainer: Nobody <nobody@example.org>
+Build-Depends: debhelper-compat (= 13)
+Rules-Requires-Root: no
+Standards-Version: 4.6.2
+
+Package: app
+Architecture: any
+Depends: ${shlibs:Depends}, ${misc:Depends}
+Description: a program that carries its translations
+ Its catalogue is attached after the strip.
+CONTROL
+}

@@ -36,22 +36,7 @@ install: app
 MAKE
 
 if [ "$kind" = deb ]; then
-  mkdir -p "$project/debian"
-  cat > "$project/debian/control" <<'CONTROL'
-Source: app
-Section: misc
-Priority: optional
-Maintainer: Nobody <nobody@example.org>
-Build-Depends: debhelper-compat (= 13)
-Rules-Requires-Root: no
-Standards-Version: 4.6.2
-
-Package: app
-Architecture: any
-Depends: ${shlibs:Depends}, ${misc:Depends}
-Description: a program that carries its translations
- Its catalogue is attached after the strip.
-CONTROL
+  debian_control "$project"
   cat > "$project/debian/changelog" <<'CHANGELOG'
 app (1.0-1) unstable; urgency=medium
 

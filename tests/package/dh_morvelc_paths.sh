@@ -14,19 +14,7 @@ export PATH=$prefix/bin:$PATH PERL5LIB=$prefix/share/perl5
 project=$scratch/app-1.0
 consumer "$project"
 mkdir -p "$project/debian/app/usr/bin" "$project/debian/app/usr/lib/app" "$scratch/machine/usr/lib/x"
-cat > "$project/debian/control" <<'CONTROL'
-Source: app
-Section: misc
-Priority: optional
-Maintainer: Nobody <nobody@example.org>
-Build-Depends: debhelper-compat (= 13)
-Standards-Version: 4.6.2
-
-Package: app
-Architecture: any
-Description: a program that carries its translations
- Its catalogue is attached after the strip.
-CONTROL
+debian_control "$project"
 host=$(printf 'host bytes')
 printf '%s' "$host" > "$scratch/machine/usr/lib/x/prog"      # the build machine's own program
 printf '%s' "$host" > "$project/debian/app/usr/lib/app/prog"  # the package's
