@@ -245,6 +245,7 @@ extern const bool nls_printf_numbers_arguments;
 int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *translation, const char *types, int count,
                        int error, va_list list);
 
-// A record is a 4-byte header and, within its length, a text and a NUL: at
-// most 250 text bytes, so 255 bytes in all.
-enum { NLS_TEXT_MAX = 250, NLS_RECORD_MAX = (int)sizeof(nls_record) + NLS_TEXT_MAX + 1 };
+// A record is a 4-byte header and, within its 16-bit length, a text and a
+// NUL: at most 65,530 text bytes. morvelc's own ATTACH keeps a text to 250
+// bytes (a record of 255); every other writer takes what a record holds.
+enum { NLS_TEXT_MAX = 250, NLS_RECORD_MAX = 0xFFFF, NLS_LONG_TEXT_MAX = NLS_RECORD_MAX - (int)sizeof(nls_record) - 1 };

@@ -32,6 +32,10 @@ TEST_F(Checker, FindingsOfBrokenTranslations)
     std::string thirty;
     for (int i = 0; i < 30; i++)
         thirty += "%d";
+    // 66,000 bytes on a message line and 131 continuation lines.
+    std::string longer_than_a_record(500, 'x');
+    for (int i = 0; i < 131; i++)
+        longer_than_a_record += "\n#+" + std::string(500, 'x');
     const struct {
         const char *what;
         Bytes source;
@@ -89,9 +93,11 @@ TEST_F(Checker, FindingsOfBrokenTranslations)
         {"number 300", "1,1:%s %d\n1,300:x\n" + complete, 0,
          "T.DE:2: warning: message 2,44: message number 300 folds: the message is read as 2,44\n"
          "T.DE:2: warning: message 2,44: not in the reference\n"},
-        {"the compiler's own findings", "1,1:%s %d\nno message here\n1,2:" + std::string(251, 'x') + "\n1,3:%5s|%.*f\n", 1,
+        {"the compiler's own findings", "1,1:%s %d\nno message here\n1,2:" + longer_than_a_record + "\n1,3:%5s|%.*f\n", 1,
          "T.DE:2: error: not a message line (missing 'num, num :'): no message here\n"
-         "T.DE:3: error: message 1,2: the text is 251 bytes, only the first 250 are kept\n"},
+         "T.DE:3: error: message 1,2: the text is 66000 bytes, more than the 65530 a message holds\n"},
+        {"a continuation line under no message", "1,1:%s %d\n# a comment\n#+more\n" + complete, 0,
+         "T.DE:3: warning: a continuation line (#+) with no message line above it: read as a comment\n"},
     };
     for (const auto &c : cases) {
         Checked r = check(c.source);
@@ -426,19 +432,14 @@ TEST_F(Checker, HeaderNamesAreTheMarksOwn)
     EXPECT_NE(read_file("app.h").find("#define APP_FAREWELL APP_0_2\n"), std::string::npos);
 }
 
-// A plural rule longer than a message holds: the checker gives the rule
-// without its blanks when that fits and picks the same forms.
-TEST_F(Checker, LongPluralRuleIsGivenWithoutItsBlanks)
+// A plural rule longer than morvelc's own ATTACH keeps (the Breton rule,
+// 281 bytes) is a record like any other text: taken whole.
+TEST_F(Checker, LongPluralRuleIsTakenWhole)
 {
     const std::string breton = breton_rule;
     ASSERT_EQ(breton.size(), 281u);
     write_file("T.BR", "255,255:" + breton + "\n");
     Outcome r = run_program({checker_path(), "T.BR"});
-    EXPECT_EQ(r.status, 1);
-    std::string compact;
-    for (char ch : breton)
-        if (ch != ' ')
-            compact += ch;
-    EXPECT_EQ(r.out, "T.BR:1: error: message 255,255: the plural rule is 281 bytes, more than the 250 a message holds; "
-                     "without its blanks it picks the same forms in 234: " + compact + "\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "");
 }

@@ -247,7 +247,6 @@ TEST_F(Inspect, TruncateNeverCutsOutsideTheContainer)
         {"a block that is no records", container_file(host, {{"DE", "garbage!"}})},
         {"a record without its NUL", container_file(host, {{"DE", le16(6) + le16(1) + "ab" + hex("00 00 00 00")}})},
         {"no zero record at the end", container_file(host, {{"DE", record(1, "a")}})},
-        {"a record over 255 bytes", container_file(host, {{"DE", record(1, std::string(251, 'x')) + hex("00 00 00 00")}})},
         {"a code of control characters", container_file(host, {{"\x04\x04", block({{1, "a"}})}})},
         {"something between directory and trailer",
          good.substr(0, good.size() - 20) + "xx" + good.substr(good.size() - 20, 8) + le32((uint32_t)good.size() + 2) + Bytes("MORVELC", 8)},
@@ -259,6 +258,10 @@ TEST_F(Inspect, TruncateNeverCutsOutsideTheContainer)
         EXPECT_EQ(read_file("D.EXE"), c.file) << c.what;
     }
     write_file("D.EXE", good);
+    EXPECT_EQ(run_tool({"d", "truncate"}).out, banner);
+    EXPECT_EQ(read_file("D.EXE"), host);
+    // A record of any length its 16 bits give is sound.
+    write_file("D.EXE", container_file(host, {{"DE", block({{1, std::string(65530, 'x')}, {2, "b"}})}}));
     EXPECT_EQ(run_tool({"d", "truncate"}).out, banner);
     EXPECT_EQ(read_file("D.EXE"), host);
 }
@@ -307,9 +310,12 @@ TEST_F(Inspect, DumpCompilesBackToTheSameBlock)
               to_hex(container_file("host", {{"DE", block(texts)}, {"EN", block(tool_messages(" hello everybody\n"))}})));
 
     // The records no line gives back, written as they stand.
-    Bytes odd = record(0x0101, "") + record(0x0103, std::string(300, '\\')) + record(0x0104, "back\\slash ") +
+    Bytes odd = record(0x0101, "") + record(0x0103, std::string(200, '\x01')) + record(0x0104, "back\\slash ") +
                 le16(4 + 6 + 2) + le16(0x0102) + std::string("short\0", 6) + le16(0) + le16(0);
     write_file("ODD.EXE", container_file("host", {{"FR", odd}}));
     run_tool({"odd", "dump"});
-    EXPECT_EQ(read_file("ODD.FR"), "1,1:\r\n1,3:" + std::string(300, '\\') + "\r\n1,4:back\\\\slash\\x20\r\n1,2:short\r\n");
+    std::string controls;
+    for (int i = 0; i < 200; i++)
+        controls += "\\x01";
+    EXPECT_EQ(read_file("ODD.FR"), "1,1:\r\n1,3:" + controls + "\r\n1,4:back\\\\slash\\x20\r\n1,2:short\r\n");
 }

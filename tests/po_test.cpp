@@ -14,7 +14,7 @@ namespace {
 const std::string po_tool = po_path();
 
 // The block that ATTACH compiles from a source.
-Bytes compiled(const std::string &path)
+Bytes compiled(const std::string &path, bool long_texts = false)
 {
     int fd = host_create("block.bin");
     EXPECT_GE(fd, 0);
@@ -22,7 +22,7 @@ Bytes compiled(const std::string &path)
     static host_output out;
     host_output_init(&out, fd, host_mode::binary, 0);
     testing::internal::CaptureStdout();
-    compile_source(&out, path.c_str());
+    compile_source(&out, path.c_str(), long_texts);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(host_flush(&out), 0);
     host_close(fd);
@@ -145,16 +145,11 @@ TEST_F(Po, ImportRefusesWhatTheCompilerWouldNot)
         return "msgctxt \"" + std::string(context) + "\"\nmsgid \"x\"\nmsgstr \"" + msgstr + "\"\n\n";
     };
     const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
-    std::string control_bytes;  // 130 bytes, each \x01 in a message source: 520 characters
-    for (int i = 0; i < 130; i++)
-        control_bytes += "\\001";
     const struct {
         const char *what;
         std::string po;
         std::string out;
     } cases[] = {
-        {"a source line over 510 characters", header + entry("1,1", control_bytes),
-         "p.po:4: error: the translation's source line would be longer than the 510 characters the compiler reads in one piece\n"},
         {"a gettext context", header + entry("hello", "x"),
          "p.po:4: error: the msgctxt must be the message's \"set,number\" (a gettext context: import with --reference)\n"},
         {"no msgctxt", header + "msgid \"x\"\nmsgstr \"y\"\n",
@@ -203,14 +198,15 @@ TEST_F(Po, ImportRefusesWhatTheCompilerWouldNot)
             EXPECT_EQ(r.out, c.out);
         }
     }
-    // A translation over 250 bytes is left out, named by its msgctxt and
-    // line; its neighbours are imported, and the run ends with status 1.
-    write_file("p.po", header + entry("1,0", "before") + entry("1,1", std::string(251, 'x')) + entry("1,2", "after"));
+    // A translation longer than a record holds is left out, named by its
+    // msgctxt and line; its neighbours are imported, and the run ends with
+    // status 1.
+    write_file("p.po", header + entry("1,0", "before") + entry("1,1", std::string(65531, 'x')) + entry("1,2", "after"));
     Outcome left = po({"import", "p.po", "-o", "OUT.DE"});
     EXPECT_EQ(left.status, 1);
-    EXPECT_EQ(left.out, "p.po:8: error: message 1,1: the translation is 251 bytes in UTF-8, more than the 250 a message "
-                        "holds: left out\np.po: 2 messages; left out: 0 fuzzy, 0 untranslated\n");
-    EXPECT_EQ(compiled("OUT.DE"), block({{0x100, "before"}, {0x102, "after"}}));
+    EXPECT_EQ(left.out, "p.po:8: error: message 1,1: the translation is 65531 bytes in UTF-8, more than the 65530 a "
+                        "message holds: left out\np.po: 2 messages; left out: 0 fuzzy, 0 untranslated\n");
+    EXPECT_EQ(compiled("OUT.DE", true), block({{0x100, "before"}, {0x102, "after"}}));
 
     // What the converter writes, it writes as UTF-8, comments too; and a rule
     // with a control character in it is no one-line header.
@@ -316,9 +312,9 @@ TEST_F(Po, TemplateLeavesTheMarksOut)
     EXPECT_NE(r.out.find("msgid_plural \"%d files\""), std::string::npos) << r.out;
 }
 
-// A Plural-Forms rule longer than a message holds: kept without its blanks
-// when that makes it fit (the Breton rule, 281 bytes, 234 without), and
-// picking the same forms; one that still does not fit is an error.
+// A Plural-Forms rule longer than morvelc's own ATTACH keeps: without its
+// blanks when that makes it fit there (the Breton rule, 281 bytes, 234
+// without), and picking the same forms; one that still does not fit stays.
 TEST_F(Po, LongPluralRulesWithoutTheirBlanks)
 {
     const std::string breton = breton_rule;
@@ -345,16 +341,16 @@ TEST_F(Po, LongPluralRulesWithoutTheirBlanks)
     } counts[] = {{1, 0}, {21, 0}, {11, 4}, {2, 1}, {22, 1}, {3, 2}, {9, 2}, {13, 4}, {1000000, 3}, {5, 4}, {0, 4}};
     for (const auto &c : counts)
         EXPECT_EQ(nls_plural_rule(rule.c_str(), c.n, nullptr), c.form) << c.n;
-    std::string too_long = "nplurals=2; plural=";
+    std::string too_long = "nplurals=5; plural=";
     while (too_long.size() < 260)
         too_long += "n==1||";
     too_long += "n==2;";
+    // One too long for that even without its blanks stays as it is, a text
+    // morvelc-attach takes like any other.
     write_file("long.po", po_file(too_long));
     r = po({"import", "long.po", "-o", "NLS.XX"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("long.po:1: error: the Plural-Forms rule is " + std::to_string(too_long.size()) +
-                         " bytes, more than the 250 a message holds, even without its blanks\n"),
-              std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(compiled("NLS.XX", true).find(too_long), std::string::npos) << read_file("NLS.XX");
 }
 
 // An output that cannot be written whole: the system's reason, no file.
@@ -526,15 +522,13 @@ TEST_F(Po, ReferenceKeepsItsIds)
     EXPECT_NE(read_file("ids.txt").find("\n1,9 USE:Use%\n"), std::string::npos) << read_file("ids.txt");
     EXPECT_NE(read_file("ids.txt").find("\n1,0 FILES_FOUND:%<PRIdMAX> files found\n"), std::string::npos);
 
-    // A msgid longer than a message holds: named with its length, nothing written.
-    const Bytes before = read_file("P.EN"), ids = read_file("ids.txt");
+    // A msgid longer than morvelc's own ATTACH keeps is a message like any
+    // other, its id kept like any other.
     write_file("p.pot", header + found + "msgid \"" + std::string(300, 'x') + "\"\nmsgstr \"\"\n");
     r = po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("p.pot:9: error: the msgid is 300 bytes, more than the 250 a message holds"), std::string::npos)
-        << r.out;
-    EXPECT_EQ(read_file("P.EN"), before);
-    EXPECT_EQ(read_file("ids.txt"), ids);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(compiled("P.EN", true).find(std::string(300, 'x') + '\0'), std::string::npos) << read_file("P.EN");
+    EXPECT_NE(read_file("ids.txt").find(":" + std::string(300, 'x') + "\n"), std::string::npos) << read_file("ids.txt");
     EXPECT_EQ(po({"reference", "p.pot"}).status, 2) << "reference needs --ids";
 }
 
@@ -572,25 +566,38 @@ TEST_F(Po, ImportReadsEntriesAsMsgfmtReadsThem)
 TEST_F(Po, StringsOfAnyLengthAreReadWhole)
 {
     const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
-    // A string of 5,000 bytes in pieces of 50, as msgunfmt writes one.
+    // A string of 70,000 bytes in pieces of 50, as msgunfmt writes one.
     std::string pieces;
-    for (int i = 0; i < 100; i++)
+    for (int i = 0; i < 1400; i++)
         pieces += "\"" + std::string(50, (char)('a' + i % 26)) + "\"\n";
     write_file("p.po", header + "msgctxt \"1,1\"\nmsgid \"\"\n" + pieces + "msgstr \"\"\n\n" +
                            "msgctxt \"1,2\"\nmsgid \"long\"\nmsgstr \"\"\n" + pieces + "\n" +
                            "msgctxt \"1,3\"\nmsgid \"short\"\nmsgstr \"kurz\"\n");
     Outcome r = po({"import", "-o", "P.DE", "p.po"});
     EXPECT_EQ(r.status, 1) << r.out;  // a translation left out
-    EXPECT_NE(r.out.find("p.po:5: warning: the msgid is 5000 bytes, more than the 250 a message holds: left out"),
+    EXPECT_NE(r.out.find("p.po:5: warning: the msgid is 70000 bytes, more than the 65530 a message holds: left out"),
               std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("p.po:109: error: message 1,2: the translation is 5000 bytes in UTF-8, more than the 250 a "
-                         "message holds: left out"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("p.po:1409: error: message 1,2: the translation is 70000 bytes in UTF-8, more than the 65530 "
+                         "a message holds: left out"), std::string::npos) << r.out;
     EXPECT_NE(read_file("P.DE").find("1,3:kurz\n"), std::string::npos);
-    // A template's msgid of 4,122 bytes is said as 4,122 bytes.
-    write_file("t.pot", header + "msgid \"\"\n" + pieces.substr(0, 53 * 82) + "\"" + std::string(22, 'z') + "\"\nmsgstr \"\"\n");
+    // A template's msgid of 4,122 bytes (bash has one) becomes a message;
+    // one of 70,022 is said as 70,022 bytes and left out, the rest kept.
+    const std::string long_msgid = pieces.substr(0, 53 * 82) + "\"" + std::string(22, 'z') + "\"\n";
+    write_file("t.pot", header + "msgid \"\"\n" + long_msgid + "msgstr \"\"\n");
     r = po({"--ids", "ids.txt", "reference", "-o", "REF.EN", "t.pot"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("t.pot:5: error: the msgid is 4122 bytes"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string whole;
+    for (size_t at = 0; (at = long_msgid.find('"', at)) != std::string::npos; at = long_msgid.find('"', at + 1) + 1)
+        whole += long_msgid.substr(at + 1, long_msgid.find('"', at + 1) - at - 1);
+    ASSERT_EQ(whole.size(), 4122u);
+    EXPECT_NE(compiled("REF.EN", true).find(whole), std::string::npos);
+    write_file("t.pot", header + "msgid \"\"\n" + pieces + "\"" + std::string(22, 'z') + "\"\nmsgstr \"\"\n\n" +
+                            "msgid \"short\"\nmsgstr \"\"\n");
+    r = po({"--ids", "ids.txt", "reference", "-o", "REF.EN", "t.pot"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("t.pot:5: warning: the msgid is 70022 bytes, more than the 65530 a message holds: left out"),
+              std::string::npos) << r.out;
+    EXPECT_NE(read_file("REF.EN").find(":short\n"), std::string::npos) << read_file("REF.EN");
 }
 
 // says so; the checker then passes both, and the build goes on.

@@ -207,6 +207,7 @@ static int write_container(const attach_run *a, const char *name, int from, int6
         memcpy(entry->code, a->languages[i].code, 2);
         entry->reserved = a->languages[i].tag;
         entry->start = (uint32_t)host_tell(&out);
+        source.long_texts = true;
         compile_opened(&out, &source, false, a->skip[i]);  // its lines were checked above
         if (source.in.error) {
             report(stderr, "%s: error: can't read because<%s>\n", a->sources[i], host_error_text(source.in.error));

@@ -167,7 +167,7 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
         c->errors++;
         return false;
     }
-    c->source.report_comments = true;
+    c->source.report_comments = c->source.long_texts = true;
     memset(c->seen_line, 0, sizeof c->seen_line);
     char note[256];
     bool plural_mark = false, from_mark = false, text_mark = false, range_mark = false;
@@ -189,6 +189,11 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
             if (c->source.cut)
                 report(c->reports, "%s:%u: warning: a comment line longer than %d characters: its tail is read as a "
                        "message\n", path, c->source.line_number, SOURCE_LINE_SIZE - 1);
+            if (continuation_text(c->source.line)) {
+                report(c->reports, "%s:%u: warning: a continuation line (" SOURCE_CONTINUATION ") with no message line "
+                       "above it: read as a comment\n", path, c->source.line_number);
+                continue;
+            }
             const char *from_text;
             if (from_mark_of(c->source.line, &from_value, &from_text)) {
                 from_mark = true;
@@ -230,25 +235,9 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
             c->errors++;
             continue;
         }
-        if (kind == SOURCE_LONG_TEXT && c->source.id == NLS_PLURAL_RULE) {
-            // A rule that fits without its blanks: say so, with the rule to write.
-            static char full[SOURCE_LINE_SIZE], compact[SOURCE_LINE_SIZE];
-            memcpy(full, c->source.text, SOURCE_TEXT_LIMIT);
-            full[SOURCE_TEXT_LIMIT] = c->source.cut_byte;
-            memcpy(full + SOURCE_TEXT_LIMIT + 1, c->source.text + SOURCE_TEXT_LIMIT + 1,
-                   c->source.decoded_length - SOURCE_TEXT_LIMIT - 1);
-            full[c->source.decoded_length] = 0;
-            if (compact_plural_rule(full, compact, sizeof compact) && strlen(compact) <= SOURCE_TEXT_LIMIT) {
-                report(c->reports, "%s:%u: error: message 255,255: the plural rule is %u bytes, more than the 250 a message "
-                       "holds; without its blanks it picks the same forms in %u: %s\n",
-                       path, c->source.line_number, (unsigned)c->source.decoded_length, (unsigned)strlen(compact), compact);
-                c->errors++;
-                continue;
-            }
-        }
         if (kind == SOURCE_LONG_TEXT) {
-            snprintf(note, sizeof note, "the text is %u bytes, only the first 250 are kept",
-                     (unsigned)c->source.decoded_length);
+            snprintf(note, sizeof note, "the text is %u bytes, more than the %d a message holds",
+                     (unsigned)c->source.decoded_length, SOURCE_LONG_TEXT_LIMIT);
             error(c, path, note);
         }
         if (c->source.set >= 256 || c->source.number >= 256) {

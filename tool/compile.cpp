@@ -53,65 +53,6 @@ static int scan_message(const char *line, unsigned *set, unsigned *number)
     return *skip_space(p) != 0;
 }
 
-int parse_digits(const char *text, int base, int width)
-{
-    uint16_t value = 0;
-    for (int i = 0; i < width; i++) {
-        char c = text[i];
-        int digit = c >= '0' && c <= '9' ? c - '0'
-                  : c >= 'A' && c <= 'Z' ? c - 'A' + 10
-                  : c >= 'a' && c <= 'z' ? c - 'a' + 10
-                  : -1;
-        if (digit < 0 || digit >= base)
-            return -1;
-        value = (uint16_t)(value * base + digit);
-    }
-    return value;
-}
-
-char *unescape_text(char *text)
-{
-    // Up to the first backslash the text stays where it is.
-    char *w = strchr(text, '\\');
-    if (!w)
-        return text;
-    const char *r = w;
-    while (*r) {
-        if (*r != '\\') {
-            const char *backslash = strchr(r, '\\');
-            size_t run = backslash ? (size_t)(backslash - r) : strlen(r);
-            memmove(w, r, run);
-            w += run;
-            r += run;
-            continue;
-        }
-        char c = r[1];
-        if (c == 0)  // a lone backslash at the end is dropped
-            break;
-        const char *letter = strchr(escape_letters, c);
-        if (c == 'x') {
-            int value = parse_digits(r + 2, 16, 2);
-            if (value == 0)
-                break;
-            if (value > 0) {
-                *w++ = (char)value;
-                r += 4;
-            } else {
-                // No two hex digits: the backslash and x go, the rest is plain text.
-                r += 2;
-            }
-        } else if (letter) {
-            *w++ = escape_bytes[letter - escape_letters];
-            r += 2;
-        } else {
-            *w++ = c;
-            r += 2;
-        }
-    }
-    *w = 0;
-    return text;
-}
-
 static void put_record(host_output *out, unsigned id, const char *text, size_t length)
 {
     unsigned char header[sizeof(nls_record)];
@@ -130,8 +71,9 @@ int source_open(source_file *source, const char *path)
     if (fd < 0)
         return -1;
     host_input_init(&source->in, fd, host_mode::text);
-    source->line_number = 0;
-    source->report_comments = false;
+    source->line_number = source->lines_read = 0;
+    source->report_comments = source->long_texts = source->has_ahead = false;
+    source->continued = 0;
     return 0;
 }
 
@@ -144,20 +86,73 @@ bool source_starts_with_bom(const source_file *source)
            first[2] == 0xBF;
 }
 
+// Reads of at most 511 characters: a longer line comes in pieces, each a
+// line of its own. Trailing blanks, tabs, CRs and LFs are cut. false at the
+// end, or when a read failed (in.error says why: what it left of a line is
+// no line).
+static bool read_line(source_file *source, char *line, bool *cut)
+{
+    if (host_read_line(&source->in, line, SOURCE_LINE_SIZE) < 0 || source->in.error)
+        return false;
+    source->lines_read++;
+    size_t length = strlen(line);
+    *cut = length == SOURCE_LINE_SIZE - 1 && line[length - 1] != '\n';
+    while (length && (line[length - 1] == ' ' || line[length - 1] == '\t' || line[length - 1] == '\r' ||
+                      line[length - 1] == '\n'))
+        length--;
+    line[length] = 0;
+    return true;
+}
+
+// The continuation lines below the message just read, joined to its text
+// in long_text (the bytes past the limit counted, not kept). The first line
+// that is none stays read ahead.
+static void join_continuations(source_file *source, char *text)
+{
+    size_t length = strlen(text), total = length;
+    memcpy(source->long_text, text, length);
+    bool cut;
+    while (read_line(source, source->ahead, &cut)) {
+        const char *more = continuation_text(source->ahead);
+        if (!more) {
+            source->has_ahead = true;
+            source->ahead_cut = cut;
+            break;
+        }
+        source->continued++;
+        char *piece = unescape_text(source->ahead + (more - source->ahead));
+        size_t n = strlen(piece);
+        if (length < SOURCE_LONG_TEXT_LIMIT) {
+            size_t take = n < SOURCE_LONG_TEXT_LIMIT - length ? n : SOURCE_LONG_TEXT_LIMIT - length;
+            memcpy(source->long_text + length, piece, take);
+            length += take;
+            if (take < n)
+                source->cut_byte = piece[take];
+        }
+        total += n;
+    }
+    source->long_text[length] = 0;
+    source->text = source->long_text;
+    source->length = length;
+    source->decoded_length = total;
+}
+
 int source_next(source_file *source)
 {
     char *line = source->line;
-    // Reads of at most 511 characters: a longer line comes in pieces, each a line of its own.
-    while (host_read_line(&source->in, line, SOURCE_LINE_SIZE) >= 0) {
-        if (source->in.error)
-            break;  // what a failed read left of a line is no line
-        source->line_number++;
+    for (;;) {
+        if (source->has_ahead) {
+            source->has_ahead = false;
+            memcpy(line, source->ahead, strlen(source->ahead) + 1);
+            source->cut = source->ahead_cut;
+            source->line_number = source->lines_read;
+        } else if (read_line(source, line, &source->cut)) {
+            source->line_number = source->lines_read;
+        } else {
+            return SOURCE_END;
+        }
+        source->continued = 0;
         size_t length = strlen(line);
-        source->cut = length == SOURCE_LINE_SIZE - 1 && line[length - 1] != '\n';
-        while (length && (line[length - 1] == ' ' || line[length - 1] == '\t' || line[length - 1] == '\r' ||
-                          line[length - 1] == '\n'))
-            length--;
-        line[length] = 0;
         if (length <= 1) {
             if (source->report_comments)
                 return SOURCE_BLANK;
@@ -165,14 +160,18 @@ int source_next(source_file *source)
         }
         if (scan_message(line, &source->set, &source->number)) {
             char *text = unescape_text(strchr(line, ':') + 1);
+            // No range check: a number of 256 or more runs into the set byte.
+            source->id = (((source->set & 0xFF) << 8) + source->number) & 0xFFFF;
+            if (source->long_texts) {
+                join_continuations(source, text);
+                return source->decoded_length > SOURCE_LONG_TEXT_LIMIT ? SOURCE_LONG_TEXT : SOURCE_MESSAGE;
+            }
             source->decoded_length = source->length = strlen(text);
             if (source->length > SOURCE_TEXT_LIMIT) {
                 source->cut_byte = text[SOURCE_TEXT_LIMIT];
                 text[SOURCE_TEXT_LIMIT] = 0;
                 source->length = SOURCE_TEXT_LIMIT;
             }
-            // No range check: a number of 256 or more runs into the set byte.
-            source->id = (((source->set & 0xFF) << 8) + source->number) & 0xFFFF;
             source->text = text;
             return source->decoded_length > SOURCE_TEXT_LIMIT ? SOURCE_LONG_TEXT : SOURCE_MESSAGE;
         }
@@ -181,7 +180,6 @@ int source_next(source_file *source)
         if (source->report_comments)
             return SOURCE_COMMENT;
     }
-    return SOURCE_END;
 }
 
 unsigned compile_opened(host_output *out, source_file *source, bool report, const unsigned char *skip)
@@ -194,8 +192,11 @@ unsigned compile_opened(host_output *out, source_file *source, bool report, cons
             continue;
         }
         // The line's first ten characters as they stand after decoding: the numbers and the text's start.
-        if (kind == SOURCE_LONG_TEXT && report)
+        if (kind == SOURCE_LONG_TEXT && report && !source->long_texts)
             printf("%10.10s: lines must not be longer then 250 characters, is %u\n", source->line,
+                   (unsigned)source->decoded_length);
+        else if (kind == SOURCE_LONG_TEXT && report)
+            printf("%10.10s: a text must not be longer than %d bytes, is %u\n", source->line, SOURCE_LONG_TEXT_LIMIT,
                    (unsigned)source->decoded_length);
         if (skip && (skip[source->id / 8] >> (source->id % 8) & 1))
             continue;
@@ -208,13 +209,14 @@ unsigned compile_opened(host_output *out, source_file *source, bool report, cons
     return count;
 }
 
-unsigned compile_source(host_output *out, const char *path)
+unsigned compile_source(host_output *out, const char *path, bool long_texts)
 {
-    source_file source;
+    static source_file source;
     if (source_open(&source, path) != 0) {
         shown_name shown_path;
         printf("can't open %s\n", shown(path, &shown_path));
         return 0;
     }
+    source.long_texts = long_texts;
     return compile_opened(out, &source);
 }

@@ -37,75 +37,43 @@ static unsigned id_prefix(unsigned id, char *to)
     return n;
 }
 
-// The first byte below 0x20 in [p, end), or end. Eight bytes are tested at a
-// time: (x - 0x20 in every byte) & ~x & 0x80 in every byte is not 0 exactly
-// when one of them is below 0x20.
-static const unsigned char *find_control(const unsigned char *p, const unsigned char *end)
+// Text bytes in DUMP's plain form: control bytes (the newline among them)
+// as escapes, so that no line holds a newline; the rest as it is.
+static void put_escaped(host_output *out, const unsigned char *p, size_t size)
 {
-    const uint64_t low = 0x2020202020202020ull, high = 0x8080808080808080ull;
-    while (end - p >= 8) {
-        uint64_t x;
-        memcpy(&x, p, sizeof x);
-        if ((x - low) & ~x & high)
-            break;
-        p += 8;
-    }
-    while (p < end && *p >= 0x20)
-        p++;
-    return p;
-}
-
-// Text bytes as a message source writes them: runs as they are, control
-// bytes (the newline among them) as escapes, so that no run holds a newline.
-static void put_escaped(host_output *out, const unsigned char *p, unsigned size)
-{
-    const unsigned char *end = p + size;
-    while (p < end) {
-        const unsigned char *control = find_control(p, end);
-        host_put_run(out, p, (unsigned)(control - p));
-        if (control == end)
-            return;
-        char escape[8];
-        host_put_run(out, escape, escape_byte(*control, escape));
-        p = control + 1;
+    static char escaped[4 * 4096];
+    while (size) {
+        size_t piece = size < 4096 ? size : 4096;
+        host_put_run(out, escaped, (unsigned)escape_plain(p, piece, escaped));
+        p += piece;
+        size -= piece;
     }
 }
 
 // A record's text gathered whole, so that it can be written to compile back
-// to the same bytes; a text longer than the buffer is written as it comes.
+// to the same bytes; a text longer than a record holds (its NUL missing) is
+// written as it comes.
 struct gathered_text {
-    unsigned char bytes[1024];
+    unsigned char bytes[NLS_LONG_TEXT_MAX + 1];
     unsigned length;
     bool streamed;  // too long to gather: written as it came
 };
 
-// The characters a text takes on its line when it is to compile back: every
-// control byte and the backslash as escapes, a last blank as \x20.
-static unsigned faithful_length(const unsigned char *p, unsigned size)
+// The text so that morvelc-attach reads back every byte: escapes for the
+// backslash and control bytes, a last blank as \x20, and a text longer
+// than a line holds continued on further lines. A text of at most 250
+// bytes that does not fit one line keeps DUMP's plain form on one line.
+// false when the plain form is to be written.
+static bool put_faithful(host_output *out, const unsigned char *p, unsigned size, unsigned prefix)
 {
-    unsigned n = 0;
-    for (unsigned i = 0; i < size; i++) {
-        char escape[8];
-        n += p[i] == '\\' ? 2 : p[i] == ' ' && i + 1 == size ? 4 : escape_byte(p[i], escape);
-    }
-    return n;
-}
-
-// The text so that the compiler reads back every byte: as put_escaped
-// writes it, with the backslash doubled and a last blank as \x20 (the
-// compiler takes "\x" as an escape and cuts trailing blanks).
-static void put_faithful(host_output *out, const unsigned char *p, unsigned size)
-{
-    unsigned run = 0;
-    for (unsigned i = 0; i < size; i++) {
-        bool last_blank = p[i] == ' ' && i + 1 == size;
-        if (p[i] != '\\' && !last_blank)
-            continue;
-        put_escaped(out, p + run, i - run);
-        host_put_run(out, last_blank ? "\\x20" : "\\\\", last_blank ? 4 : 2);
-        run = i + 1;
-    }
-    put_escaped(out, p + run, size - run);
+    static char encoded[SOURCE_ENCODED_SIZE];
+    if (size <= NLS_TEXT_MAX && prefix + faithful_length(p, size) > SOURCE_LINE_CHARS)
+        return false;
+    long n = encode_source_text((const char *)p, size, SOURCE_LINE_CHARS - prefix, encoded, sizeof encoded);
+    if (n < 0)
+        return false;
+    host_put_run(out, encoded, (unsigned)n);
+    return true;
 }
 
 // Writes the block [start, start + size) of fd as message source lines;
@@ -147,12 +115,12 @@ static unsigned dump_block(int fd, int32_t start, uint32_t size, host_output *ou
             put_escaped(out, bytes, n);
         });
         // Written to compile back to the same record where it can: a text
-        // whose length agrees with its record, not empty, on a line the
-        // compiler reads whole (510 characters); else as it stands.
+        // whose length agrees with its record, not empty; else as it stands.
         if (!text.streamed) {
             bool faithful = ended && text.length > 0 && text.length + sizeof(nls_record) + 1 == length &&
-                            prefix_length + faithful_length(text.bytes, text.length) <= SOURCE_LINE_SIZE - 2;
-            (faithful ? put_faithful : put_escaped)(out, text.bytes, text.length);
+                            put_faithful(out, text.bytes, text.length, prefix_length);
+            if (!faithful)
+                put_escaped(out, text.bytes, text.length);
         }
         host_put(out, "\n", 1);
         count++;

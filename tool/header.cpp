@@ -51,11 +51,21 @@ static unsigned earlier_mark(mark_names *names, const char *name, unsigned line)
 }
 
 // A text as a C string literal: every byte that needs it escaped, control
-// bytes in octal, '?' after '?' escaped so that no trigraph forms.
+// bytes in octal, '?' after '?' escaped so that no trigraph forms. A text
+// longer than 250 bytes is written as literals that C joins, one per line
+// of the macro (behind each newline, and at most 500 bytes each), which
+// every compiler takes however long the whole.
 static void put_literal(FILE *out, const char *text)
 {
     fputc('"', out);
+    bool pieces = strlen(text) > NLS_TEXT_MAX;
+    size_t piece = 0;
     for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+        if (pieces && p > (const unsigned char *)text && (p[-1] == '\n' || piece >= 500)) {
+            fputs("\" \\\n    \"", out);
+            piece = 0;
+        }
+        piece++;
         unsigned char c = *p;
         if (c == '"' || c == '\\')
             fprintf(out, "\\%c", c);
@@ -81,14 +91,14 @@ static void put_literal(FILE *out, const char *text)
 int write_header(const char *header, const char *prefix, const char *reference, long largest, long room,
                  FILE *reports)
 {
-    source_file ref;
+    static source_file ref;
     static_assert(IDS == 0x10000, "an id is 16 bits");
     unsigned char given[IDS];
     if (source_open(&ref, reference) != 0) {
         report(reports, "%s: error: can't open because<%s>\n", reference, host_error_text(errno));
         return 1;
     }
-    ref.report_comments = true;
+    ref.report_comments = ref.long_texts = true;
     output_file file;
     FILE *out = output_open(&file, header, reports);
     if (!out) {
@@ -102,7 +112,9 @@ int write_header(const char *header, const char *prefix, const char *reference, 
     names->entries = NULL;
     names->count = names->capacity = 0;
     int failed = 0;
-    char name[128] = "", pending_name[128] = "", pending_text[SOURCE_TEXT_LIMIT + 1] = "";
+    char name[128] = "", pending_name[128] = "";
+    static char pending_text_storage[SOURCE_LONG_TEXT_LIMIT + 1];
+    char *pending_text = pending_text_storage;
     bool plural = false;
     unsigned pending = IDS;  // the plural default a plural macro waits for
     fprintf(out, "/* The messages of %s and their default texts, made by morvelc-check --header: do not edit. */\n",
@@ -159,7 +171,7 @@ int write_header(const char *header, const char *prefix, const char *reference, 
         if (name[0] && plural) {
             pending = ref.id;
             snprintf(pending_name, sizeof pending_name, "%s", name);
-            snprintf(pending_text, sizeof pending_text, "%s", ref.text);
+            snprintf(pending_text, sizeof pending_text_storage, "%s", ref.text);
         } else if (name[0]) {
             fprintf(out, "#define %s_%s %s_%u_%u\n", prefix, name, prefix, NLS_SET(ref.id), NLS_NUMBER(ref.id));
         }

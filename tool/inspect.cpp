@@ -33,7 +33,7 @@ static int open_catalogue(const char *name, const char *path, inspect_mode mode,
 }
 
 // A block as the compiler writes it: empty, or whole records (each at least a
-// header and a NUL, at most 255 bytes, the NUL its last byte) and a zero
+// header and a NUL, the NUL its last byte) and a zero
 // record as its last 4 bytes. 1 or 0, or -1 when the system failed a read.
 static int block_well_formed(int fd, int32_t start, uint32_t size)
 {
@@ -55,7 +55,7 @@ static int block_well_formed(int fd, int32_t start, uint32_t size)
         }
         const char *text;
         bool nul_last;
-        if (header == nls_header::short_block || length > NLS_RECORD_MAX ||
+        if (header == nls_header::short_block ||
             !nls_walk_by_length(&w, length, &text, &nul_last) || !nul_last)
             break;
     }

@@ -51,7 +51,7 @@ int mark_source(check_state *c, const char *path, const unsigned char *only)
         report(c->reports, "%s: error: can't open because<%s>\n", path, host_error_text(errno));
         return 1;
     }
-    c->source.report_comments = true;
+    c->source.report_comments = c->source.long_texts = true;
     static unsigned char given[IDS];
     memset(given, 0, sizeof given);
     // The old marks above the message to come (their lines), and whether

@@ -52,10 +52,9 @@ bool from_mark_of(const char *line, uint32_t *hash, const char **text)
 
 size_t format_from_mark(uint32_t hash, const char *text, char *out, size_t size)
 {
-    char escaped[512];
-    int length = encode_source_text(text, escaped, sizeof escaped);
-    // "# @from " and eight digits, a blank, the text: at most 510 characters.
-    if (length >= 0 && 17 + (size_t)length <= 510)
+    char escaped[SOURCE_LINE_CHARS + 1];
+    // "# @from " and eight digits, a blank, the text: on one line the compiler reads whole.
+    if (encode_source_line(text, SOURCE_LINE_CHARS - 17, escaped, sizeof escaped) >= 0)
         return (size_t)snprintf(out, size, "# @from %08x %s\n", (unsigned)hash, escaped);
     return (size_t)snprintf(out, size, "# @from %08x\n", (unsigned)hash);
 }

@@ -8,7 +8,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
-enum { IDS = 0x10000, FIELD_SIZE = 4096, COMMENTS_SIZE = 4096, SOURCE_LINE_LIMIT = SOURCE_LINE_SIZE - 2 };
+enum { IDS = 0x10000, FIELD_SIZE = 0x10000, COMMENTS_SIZE = 4096, SOURCE_LINE_LIMIT = SOURCE_LINE_SIZE - 2 };
 
 // A run's state, owned by main.
 struct po_run {

@@ -182,28 +182,25 @@ struct import_counts {
 static int write_message(po_run *run, const char *po, unsigned line, unsigned id, const char *utf8, size_t length, FILE *out,
                          const char *mark)
 {
-    static char bytes[FIELD_SIZE], text[SOURCE_LINE_SIZE * 2];
+    static char bytes[FIELD_SIZE], text[SOURCE_ENCODED_SIZE];
     if (host_convert("UTF-8", run->charset, utf8, length, bytes, sizeof bytes) != 0) {
         report(stderr, "%s:%u: error: the translation is not valid UTF-8, or has a character %s cannot hold\n", po,
                 line, run->charset);
         run->errors++;
         return 1;
     }
-    if (strlen(bytes) > SOURCE_TEXT_LIMIT) {
+    if (strlen(bytes) > SOURCE_LONG_TEXT_LIMIT) {
         // This one message is left out; the rest of the file is written.
         report(stderr, "%s:%u: error: message %u,%u: the translation is %u bytes in %s, more than the %d a message "
                "holds: left out\n", po, line, NLS_SET(id), NLS_NUMBER(id), (unsigned)strlen(bytes), run->charset,
-               SOURCE_TEXT_LIMIT);
+               SOURCE_LONG_TEXT_LIMIT);
         run->left_out++;
         return 1;
     }
     char prefix[16];
     int prefix_length = snprintf(prefix, sizeof prefix, "%u,%u:", NLS_SET(id), NLS_NUMBER(id));
-    int text_length = encode_source_text(bytes, text, sizeof text);
-    if (text_length < 0 || prefix_length + text_length > SOURCE_LINE_LIMIT) {
-        report(stderr, "%s:%u: error: the translation's source line would be longer than the %d characters the "
-                        "compiler reads in one piece\n",
-                po, line, SOURCE_LINE_LIMIT);
+    if (encode_source_text(bytes, strlen(bytes), SOURCE_LINE_CHARS - (size_t)prefix_length, text, sizeof text) < 0) {
+        report(stderr, "%s:%u: error: the translation can't be written as source lines\n", po, line);
         run->errors++;
         return 1;
     }
@@ -265,39 +262,19 @@ static bool valid_utf8(const unsigned char *p, size_t length)
 static int keep_po_line(po_run *run, const char *po, unsigned line, const char *utf8, size_t length, char *out,
                         size_t size, size_t *used)
 {
-    static char bytes[FIELD_SIZE * 4], chunk[FIELD_SIZE * 4], text[SOURCE_LINE_SIZE * 2];
+    static char bytes[FIELD_SIZE * 4], text[SOURCE_ENCODED_SIZE * 2];
     if (host_convert("UTF-8", run->charset, utf8, length, bytes, sizeof bytes) != 0) {
         report(stderr, "%s:%u: warning: a line has a character %s cannot hold: not kept\n", po, line, run->charset);
         return 1;
     }
-    bool utf8_set = !strcasecmp(run->charset, "UTF-8") || !strcasecmp(run->charset, "UTF8");
-    size_t total = strlen(bytes), at = 0, line_start = *used;
-    bool first = true;
-    do {
-        const char *mark = first ? "# @po " : "# @po+ ";
-        size_t room = SOURCE_LINE_LIMIT - strlen(mark), take = total - at < room ? total - at : room;
-        for (;;) {
-            // Never within a character, and shorter while the escapes make it too long.
-            while (utf8_set && take < total - at && take > 1 && ((unsigned char)bytes[at + take] & 0xC0) == 0x80)
-                take--;
-            memcpy(chunk, bytes + at, take);
-            chunk[take] = 0;
-            int encoded = encode_source_text(chunk, text, sizeof text);
-            if (encoded >= 0 && (size_t)encoded <= room)
-                break;
-            take = take > 4 ? take - 4 : 1;
-        }
-        int written = snprintf(out + *used, size - *used, "%s%s\n", mark, text);
-        if (written < 0 || (size_t)written >= size - *used) {
-            report(stderr, "%s:%u: warning: too much to keep of this entry's comments: the rest left out\n", po, line);
-            *used = line_start;  // never half a line
-            out[line_start] = 0;
-            return -1;
-        }
-        *used += (size_t)written;
-        at += take;
-        first = false;
-    } while (at < total);
+    long encoded = encode_source_lines(bytes, strlen(bytes), SOURCE_LINE_CHARS - 6, "# @po+ ", text, sizeof text);
+    int written = encoded < 0 ? -1 : snprintf(out + *used, size - *used, "# @po %s\n", text);
+    if (written < 0 || (size_t)written >= size - *used) {
+        report(stderr, "%s:%u: warning: too much to keep of this entry's comments: the rest left out\n", po, line);
+        out[*used] = 0;  // never half a line
+        return -1;
+    }
+    *used += (size_t)written;
     return 0;
 }
 
@@ -384,16 +361,12 @@ static void import_header(po_run *run, const char *po, const po_entry *e, FILE *
     }
     run->header_forms = forms;
     snprintf(run->header_rule, sizeof run->header_rule, "%s", rule);
-    // A rule longer than a message holds goes without its blanks, where that
-    // makes it fit and it still picks the same forms.
+    // A rule longer than morvelc's own ATTACH keeps goes without its blanks,
+    // where that makes it fit there and it still picks the same forms; else
+    // it stays as it is, a text like any other.
     char compact[FIELD_SIZE];
-    if (length > SOURCE_TEXT_LIMIT) {
-        if (!compact_plural_rule(rule, compact, sizeof compact) || strlen(compact) > SOURCE_TEXT_LIMIT) {
-            report(stderr, "%s:%u: error: the Plural-Forms rule is %u bytes, more than the %d a message holds, even "
-                   "without its blanks\n", po, e->line, (unsigned)length, SOURCE_TEXT_LIMIT);
-            run->errors++;
-            return;
-        }
+    if (length > SOURCE_TEXT_LIMIT && compact_plural_rule(rule, compact, sizeof compact) &&
+        strlen(compact) <= SOURCE_TEXT_LIMIT) {
         report(stderr, "%s:%u: note: the Plural-Forms rule of %u bytes is kept without its blanks, in %u\n", po,
                e->line, (unsigned)length, (unsigned)strlen(compact));
         snprintf(rule, sizeof rule, "%s", compact);
@@ -481,11 +454,11 @@ static const char *entry_prefix(po_run *run, const char *po, const po_entry *e)
 }
 
 // A translation longer than a PO string is kept here: said with its real
-// length, and left out as write_message leaves out one over 250 bytes.
+// length, and left out as write_message leaves out one longer than a record holds.
 static void too_long(po_run *run, const char *po, unsigned line, unsigned id, size_t bytes)
 {
     report(stderr, "%s:%u: error: message %u,%u: the translation is %u bytes in UTF-8, more than the %d a message "
-           "holds: left out\n", po, line, NLS_SET(id), NLS_NUMBER(id), (unsigned)bytes, SOURCE_TEXT_LIMIT);
+           "holds: left out\n", po, line, NLS_SET(id), NLS_NUMBER(id), (unsigned)bytes, SOURCE_LONG_TEXT_LIMIT);
     run->left_out++;
 }
 
@@ -506,7 +479,7 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
                e->context_extra ? "msgctxt" : "msgid",
                (unsigned)(e->context_extra ? e->context_length + e->context_extra
                                            : msgid_bytes > plural_bytes ? msgid_bytes : plural_bytes),
-               SOURCE_TEXT_LIMIT);
+               SOURCE_LONG_TEXT_LIMIT);
         return;
     }
     unsigned set, number;
@@ -603,7 +576,7 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
 struct po_lines {
     FILE *in;
     char charset[64];  // the file's, when it is not UTF-8; "" otherwise
-    char held[65536];
+    char held[FIELD_SIZE * 4];
     size_t held_length, held_at;
 };
 

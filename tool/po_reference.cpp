@@ -127,7 +127,7 @@ int read_ids(reference_run *r, const char *path)
     if (!in)
         return errno == ENOENT ? 0 : (report(stderr, "%s: error: can't open because<%s>\n", path,
                                              host_error_text(errno)), 1);
-    static char line[SOURCE_LINE_SIZE * 2];
+    static char line[SOURCE_ENCODED_SIZE + 64];
     unsigned number = 0;
     int failed = 0;
     while (fgets(line, sizeof line, in)) {
@@ -178,11 +178,10 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
     size_t read_whole = e->msgid_length + e->msgid_extra, plural_whole = e->msgid_plural_length + e->msgid_plural_extra;
     if (e->msgid_extra || e->msgid_plural_extra)
         longest = read_whole > plural_whole ? read_whole : plural_whole;
-    if (longest > SOURCE_TEXT_LIMIT) {
-        report(stderr, "%s:%u: error: the msgid is %u bytes, more than the %d a message holds: split it in the "
-               "program (one message per paragraph of a --help text, say)\n", pot, e->line, (unsigned)longest,
-               SOURCE_TEXT_LIMIT);
-        run->errors++;
+    if (longest > SOURCE_LONG_TEXT_LIMIT) {
+        report(stderr, "%s:%u: warning: the msgid is %u bytes, more than the %d a message holds: left out of the "
+               "reference (the program shows its own text)\n", pot, e->line, (unsigned)longest,
+               SOURCE_LONG_TEXT_LIMIT);
         return;
     }
     unsigned s, n;
@@ -243,12 +242,15 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
     r->plural_text[at] = e->plural ? copy_of(expanded_plural, expanded_plural_length) : nullptr;
 }
 
-// A text as a source line's text in the sources' character set: 0, or 1 (said).
-int put_text(po_run *run, const char *pot, FILE *out, const char *utf8)
+// A text in the sources' character set as a source line's text, behind a
+// prefix of prefix characters; with lines, continued on further lines where
+// one does not hold it. 0, or 1 (said).
+int put_text(po_run *run, const char *pot, FILE *out, const char *utf8, size_t prefix, bool lines)
 {
-    static char bytes[FIELD_SIZE], text[SOURCE_LINE_SIZE * 2];
+    static char bytes[FIELD_SIZE], text[SOURCE_ENCODED_SIZE];
     if (host_convert("UTF-8", run->charset, utf8, strlen(utf8), bytes, sizeof bytes) != 0 ||
-        encode_source_text(bytes, text, sizeof text) < 0) {
+        (lines ? encode_source_text(bytes, strlen(bytes), SOURCE_LINE_CHARS - prefix, text, sizeof text)
+               : encode_source_line(bytes, SOURCE_LINE_CHARS - prefix, text, sizeof text)) < 0) {
         report(stderr, "%s: error: a msgid is not valid UTF-8, or has a character %s cannot hold\n", pot, run->charset);
         return 1;
     }
@@ -278,17 +280,18 @@ int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out
         const char *msgid = r->text[i];
         if (r->context[i]) {
             fputs("# @context ", out);
-            failed |= put_text(run, pot, out, r->context[i]);
+            failed |= put_text(run, pot, out, r->context[i], 11, false);
             fputc('\n', out);
         }
         if (r->plain[i])
             fputs("# @text\n", out);
-        fprintf(out, "# @%s %s\n%u,%u:", k->plural ? "plural" : "name", k->name, NLS_SET(k->id), NLS_NUMBER(k->id));
-        failed |= put_text(run, pot, out, msgid);
+        fprintf(out, "# @%s %s\n", k->plural ? "plural" : "name", k->name);
+        int prefix = fprintf(out, "%u,%u:", NLS_SET(k->id), NLS_NUMBER(k->id));
+        failed |= put_text(run, pot, out, msgid, (size_t)prefix, true);
         fputc('\n', out);
         if (k->plural) {
-            fprintf(out, "%u,%u:", NLS_SET(k->id + 1), NLS_NUMBER(k->id + 1));
-            failed |= put_text(run, pot, out, r->plural_text[i]);
+            prefix = fprintf(out, "%u,%u:", NLS_SET(k->id + 1), NLS_NUMBER(k->id + 1));
+            failed |= put_text(run, pot, out, r->plural_text[i], (size_t)prefix, true);
             fputc('\n', out);
         }
     }
@@ -311,8 +314,9 @@ int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out
     for (unsigned i = 0; i < r->count; i++) {
         const known_id *k = sorted[i];
         unsigned id = k->id;
-        static char text[FIELD_SIZE * 2];
-        if (encode_source_text(k->key, text, sizeof text) < 0)
+        // One line whatever its length: the ids file is read by its own reader.
+        static char text[SOURCE_ENCODED_SIZE];
+        if (encode_source_line(k->key, sizeof text, text, sizeof text) < 0)
             text[0] = 0;
         if (k->plural)
             fprintf(ids, "%u,%u-%u %s:%s\n", NLS_SET(id), NLS_NUMBER(id), NLS_NUMBER(id) + NLS_PLURAL_FORMS_MAX - 1,

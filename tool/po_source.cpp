@@ -91,7 +91,7 @@ int read_source(const char *path, source_messages *m)
         source_close(&source);
         return 1;
     }
-    source.report_comments = true;
+    source.report_comments = source.long_texts = true;
     char comments[COMMENTS_SIZE];
     size_t comments_length = 0;
     int failed = 0;

@@ -97,10 +97,11 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
         }
         host_output_init(&out, scratch, host_mode::binary, 0);
         static source_file source;
+        // morvelc-check --program: with the compiler's words.
         if (!quiet)
-            compile_source(&out, sources[i]);  // morvelc-check --program: with the compiler's words
+            compile_source(&out, sources[i], true);
         else if (source_open(&source, sources[i]) == 0)
-            compile_opened(&out, &source, false, skip ? skip[i] : nullptr);
+            source.long_texts = true, compile_opened(&out, &source, false, skip ? skip[i] : nullptr);
         uint32_t size = entry->end - entry->start;
         int64_t at = (int64_t)(int32_t)(entry->start + (uint32_t)container.delta);
         if (host_flush(&out) != 0) {
@@ -128,7 +129,7 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
 // could not be measured (a scratch file that fails).
 static long block_size(const char *path, long *needed)
 {
-    source_file one;
+    static source_file one;
     static host_output out;
     if (source_open(&one, path) != 0)
         return -1;
@@ -141,6 +142,7 @@ static long block_size(const char *path, long *needed)
     }
     host_output_init(&out, scratch, host_mode::binary, 0);
     // The check of the source reports its lines; the compile here only measures.
+    one.long_texts = true;
     compile_opened(&out, &one, false);
     if (host_flush(&out) != 0) {
         host_close(scratch);
