@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include "compile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -312,4 +314,21 @@ std::vector<std::string> temporary_files(const std::string &dir)
         if (entry.path().filename().string().find(".morvelc-") != std::string::npos)
             found.push_back(entry.path().string());
     return found;
+}
+
+Bytes compiled_block(const std::string &path, bool long_texts, std::string *said)
+{
+    int fd = host_create("block.bin");
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(host_set_length(fd, 0), 0);
+    static host_output out;
+    host_output_init(&out, fd, host_mode::binary, 0);
+    testing::internal::CaptureStdout();
+    compile_source(&out, path.c_str(), long_texts);
+    std::string printed = testing::internal::GetCapturedStdout();
+    if (said)
+        *said = printed;
+    EXPECT_EQ(host_flush(&out), 0);
+    host_close(fd);
+    return read_file("block.bin");
 }

@@ -36,6 +36,11 @@ Bytes le32(uint32_t v);
 Bytes record(unsigned id, const std::string &text);
 Bytes block(const std::vector<std::pair<unsigned, std::string>> &messages);
 
+// The block the compiler makes of the source at path, as morvelc's own
+// ATTACH reads it or (long_texts) as morvelc-attach does; what it printed
+// in *said.
+Bytes compiled_block(const std::string &path, bool long_texts = false, std::string *said = nullptr);
+
 struct Language {
     std::string code;
     Bytes block;

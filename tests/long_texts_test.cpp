@@ -18,25 +18,16 @@ namespace {
 using LongTexts = TempDir;
 const std::string banner = "MORVELC 1.0\nhallo world\n";
 
-// The block the compiler makes of a source (with long_texts as
-// morvelc-attach reads it, else as morvelc's ATTACH), and what it said.
+// The block the compiler makes of a source, and what it said.
 struct Compiled {
     Bytes block;
     std::string said;
 };
 Compiled compile(const std::string &path, bool long_texts)
 {
-    int fd = host_create("block.bin");
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(host_set_length(fd, 0), 0);
-    static host_output out;
-    host_output_init(&out, fd, host_mode::binary, 0);
-    testing::internal::CaptureStdout();
-    compile_source(&out, path.c_str(), long_texts);
-    std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(host_flush(&out), 0);
-    host_close(fd);
-    return {read_file("block.bin"), said};
+    Compiled c;
+    c.block = compiled_block(path, long_texts, &c.said);
+    return c;
 }
 
 // A --help text of about 1,500 bytes, as gettext programs have them.

@@ -13,21 +13,7 @@ namespace {
 
 const std::string po_tool = po_path();
 
-// The block that ATTACH compiles from a source.
-Bytes compiled(const std::string &path, bool long_texts = false)
-{
-    int fd = host_create("block.bin");
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(host_set_length(fd, 0), 0);
-    static host_output out;
-    host_output_init(&out, fd, host_mode::binary, 0);
-    testing::internal::CaptureStdout();
-    compile_source(&out, path.c_str(), long_texts);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(host_flush(&out), 0);
-    host_close(fd);
-    return read_file("block.bin");
-}
+Bytes compiled(const std::string &path, bool long_texts = false) { return compiled_block(path, long_texts); }
 
 Outcome po(const std::vector<std::string> &args)
 {
