@@ -22,6 +22,47 @@ int main(int argc, char **argv)
     setlocale(LC_ALL, "");
     bindtextdomain("tally", LOCALEDIR);
     textdomain("tally");
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+        printf(_("Usage: %s FILE...\n"
+                 "Count the lines and bytes of each FILE, and print their sum.\n"
+                 "\n"
+                 "A line is what ends in a newline; a last line without one counts too.\n"
+                 "An empty FILE is shown as empty; a FILE that cannot be opened is named\n"
+                 "on standard error, and the exit status is then 1.\n"
+                 "\n"
+                 "The columns:\n"
+                 "  File     the name, as given\n"
+                 "  Lines    the lines of the file\n"
+                 "  Bytes    the bytes of the file\n"
+                 "  Total    the bytes of every file together\n"
+                 "\n"
+                 "Options:\n"
+                 "  --help   display this help and exit\n"
+                 "\n"
+                 "Exit status:\n"
+                 "  0  if every FILE was counted,\n"
+                 "  1  if a FILE could not be opened,\n"
+                 "  2  if no FILE was named.\n"
+                 "\n"
+                 "Examples:\n"
+                 "  tally notes.txt     Count the lines and bytes of notes.txt.\n"
+                 "  tally *.c *.h       Count every C source and header, and their sum.\n"
+                 "  tally /dev/null     An empty file: shown as empty, its sum 0.\n"
+                 "\n"
+                 "Files named twice are counted twice. A FILE named - is a file of that\n"
+                 "name, not standard input: tally reads no standard input at all, so that\n"
+                 "a sum never waits on a terminal. Sizes are counted in bytes, not in\n"
+                 "characters: a letter of two bytes in UTF-8 counts two, as it should.\n"
+                 "\n"
+                 "Each FILE is read once, from its start to its end, in binary mode, so\n"
+                 "that a file with CR LF line ends counts each CR as a byte of its line.\n"
+                 "Nothing is written to any FILE, and nothing is kept between two runs:\n"
+                 "the sum is that of the files named, no more. Report bugs to\n"
+                 "tally@example.org; the manual of this version is the text you are\n"
+                 "reading now, as short as the program.\n"),
+               "tally");
+        return 0;
+    }
     if (argc < 2) {
         fputs(_("usage: tally FILE...\n"), stderr);
         return 2;

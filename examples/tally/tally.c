@@ -17,6 +17,10 @@ int main(int argc, char **argv)
     int i, failed = 0;
     setlocale(LC_ALL, "");
     nls_load_program(argv[0], messages, sizeof messages);
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+        printf(nls_format(TALLY_USAGE_FILE_COUNT_THE), "tally");
+        return 0;
+    }
     if (argc < 2) {
         fputs(nls_text(TALLY_USAGE_TALLY_FILE), stderr);
         return 2;

@@ -47,7 +47,7 @@ cd "$example"
 printf 'a\n' > one; printf 'a\nb\n' > two; printf '1\n2\n3\n4\n5' > five; : > empty
 many=()
 for i in $(seq 1 22); do printf '%s\n' "$i" > "n$i"; many+=("n$i"); done
-runs=("" "one" "one two" "one two five empty missing" "${many[*]}")
+runs=("" "one" "one two" "one two five empty missing" "${many[*]}" "--help")
 environments=("LC_ALL=C.UTF-8 LANGUAGE=de" "LC_ALL=C.UTF-8 LANGUAGE=pl" "LC_ALL=C.UTF-8 LANGUAGE=fr:de"
               "LC_ALL=C.UTF-8 LANGUAGE=fr" "LC_ALL=C.UTF-8" "")
 # Where the machine has the locales, LANG alone too.
@@ -74,4 +74,7 @@ done
 env -i LC_ALL=C.UTF-8 LANGUAGE=pl ./tally one two five "${many[@]:0:2}" | grep -qx "policzono 5 plików" ||
   fail "the moved program did not speak Polish"
 env -i LC_ALL=C.UTF-8 LANGUAGE=de ./tally-gettext one | grep -qx "Summe  *2" || fail "the gettext program did not speak German"
+# The --help text, 1,654 bytes in German, whole.
+[ "$(env -i LC_ALL=C.UTF-8 LANGUAGE=de ./tally --help | sed -n '1p;$p')" = "Aufruf: tally DATEI...
+der Text, den Sie gerade lesen, so kurz wie das Programm." ] || fail "the moved program's --help is not the German one"
 echo "the gettext program and the moved one printed the same in $compared runs"
