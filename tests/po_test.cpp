@@ -66,7 +66,7 @@ TEST_F(Po, RoundTripKeepsEveryByte)
     Outcome check = shell("msgfmt -c --check-format -o /dev/null p.pot");
     EXPECT_EQ(check.status, 0) << check.out;
     Bytes pot = read_file("p.pot");
-    EXPECT_NE(pot.find("#. the reference\n#. a translation holds at most 250 bytes (in the program's character set)\n"
+    EXPECT_NE(pot.find("#. the reference\n#. a translation holds at most 65530 bytes (in the program's character set)\n"
                        "#: P.EN:2\n#, c-format\nmsgctxt \"1,1\"\nmsgid \"%s has %d files\\n\"\nmsgstr \"\"\n"),
               std::string::npos)
         << pot;

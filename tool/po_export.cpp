@@ -191,7 +191,7 @@ static void put_entry(po_run *run, FILE *out, const source_messages *reference, 
     if (stale.stale && !stale.previous && !stale.kept_fuzzy)
         fputs("#. the default changed since this was translated\n", out);
     if (run->template_mode)
-        fprintf(out, "#. a translation holds at most %d bytes (in the program's character set)\n", SOURCE_TEXT_LIMIT);
+        fprintf(out, "#. a translation holds at most %d bytes (in the program's character set)\n", SOURCE_LONG_TEXT_LIMIT);
     static shown_name name;
     if (reference->line[id])
         fprintf(out, "#: %s:%u\n", shown(reference_path, &name), reference->line[id]);

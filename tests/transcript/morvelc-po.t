@@ -15,7 +15,7 @@ dates of the PO headers are left out: they change.)
   "Content-Transfer-Encoding: 8bit\n"
   "Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\n"
   
-  #. a translation holds at most 250 bytes (in the program's character set)
+  #. a translation holds at most 65530 bytes (in the program's character set)
   #: REF.EN:2
   #, c-format
   msgctxt "2,0"
@@ -24,14 +24,14 @@ dates of the PO headers are left out: they change.)
   msgstr[0] ""
   msgstr[1] ""
   
-  #. a translation holds at most 250 bytes (in the program's character set)
+  #. a translation holds at most 65530 bytes (in the program's character set)
   #: REF.EN:4
   #, c-format
   msgctxt "1,1"
   msgid "hello"
   msgstr ""
   
-  #. a translation holds at most 250 bytes (in the program's character set)
+  #. a translation holds at most 65530 bytes (in the program's character set)
   #: REF.EN:5
   #, c-format
   msgctxt "1,2"
