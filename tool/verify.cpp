@@ -100,8 +100,10 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
         // morvelc-check --program: with the compiler's words.
         if (!quiet)
             compile_source(&out, sources[i], true);
-        else if (source_open(&source, sources[i]) == 0)
-            source.long_texts = true, compile_opened(&out, &source, false, skip ? skip[i] : nullptr);
+        else if (source_open(&source, sources[i]) == 0) {
+            source.long_texts = true;
+            compile_opened(&out, &source, false, skip ? skip[i] : nullptr);
+        }
         uint32_t size = entry->end - entry->start;
         int64_t at = (int64_t)(int32_t)(entry->start + (uint32_t)container.delta);
         if (host_flush(&out) != 0) {
