@@ -12,7 +12,7 @@
 #include "nls_core.h"
 
 // One string, no table of pointers: a program pays no relocation for it.
-const char nls_modifiers[] = "latin\0cyrillic\0valencia\0devanagari\0euro\0";
+const char nls_modifiers[] = NLS_MODIFIER_LIST;
 
 static unsigned letter(char c)
 {
@@ -33,14 +33,14 @@ int nls_parse_language(const char *name, size_t length, unsigned char code[2], u
         return -1;
     code[0] = (unsigned char)('@' + letters[0]);
     code[1] = n == 2 ? (unsigned char)('@' + letters[1]) : '_';
-    uint32_t t = n == 3 ? letters[1] | letters[2] << 5 : 0;
+    uint32_t t = n == 3 ? nls_tag_with_letters(letters[1], letters[2]) : 0;
     // A territory of two letters (es_419 falls back to es), a modifier of the list.
     if (p < end && *p == '_') {
         const char *region = ++p;
         while (p < end && *p != '.' && *p != '@')
             p++;
         if (p - region == 2 && letter(region[0]) && letter(region[1]))
-            t |= letter(region[0]) << 10 | letter(region[1]) << 15;
+            t |= nls_tag_with_region(letter(region[0]), letter(region[1]));
     }
     while (p < end && *p != '@')
         p++;  // the codeset
@@ -51,7 +51,7 @@ int nls_parse_language(const char *name, size_t length, unsigned char code[2], u
             while (q < end && *known && (*q | 0x20) == *known)
                 q++, known++;
             if (!*known && q == end)
-                t |= m << 20;
+                t |= nls_tag_with_modifier(m);
             while (*known++)
                 ;
         }

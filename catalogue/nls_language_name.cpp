@@ -6,11 +6,14 @@
 void nls_language_name(const char code[2], uint32_t tag, char name[16])
 {
     unsigned n = 0;
-    unsigned second = tag & 31, third = tag >> 5 & 31, region = tag >> 10 & 0x3FF, modifier = tag >> 20 & 0xFF;
+    unsigned second = nls_tag_letter(tag, 0), third = nls_tag_letter(tag, 1);
+    unsigned region[2] = {nls_tag_region_letter(tag, 0), nls_tag_region_letter(tag, 1)};
+    unsigned modifier = nls_tag_modifier(tag);
     bool three = code[1] == '_';
     auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-    if (!upper(code[0]) || !(three || upper(code[1])) || tag >> 28 || modifier > NLS_MODIFIERS || (three != (second != 0)) || (three && !third) ||
-        second > 26 || third > 26 || (region && ((region & 31) - 1 > 25 || (region >> 5) - 1 > 25))) {
+    if (!upper(code[0]) || !(three || upper(code[1])) || (tag & NLS_TAG_LATER) || modifier > NLS_MODIFIERS ||
+        three != (second != 0) || (three && !third) || second > 26 || third > 26 || (region[0] == 0) != (region[1] == 0) ||
+        region[0] > 26 || region[1] > 26) {
         name[0] = 0;  // laid out by a later writer, or damaged
         return;
     }
@@ -21,10 +24,10 @@ void nls_language_name(const char code[2], uint32_t tag, char name[16])
     } else {
         name[n++] = (char)(code[1] | 0x20);
     }
-    if (region) {
+    if (region[0]) {
         name[n++] = '_';
-        name[n++] = (char)('A' - 1 + (region & 31));
-        name[n++] = (char)('A' - 1 + (region >> 5));
+        name[n++] = (char)('A' - 1 + region[0]);
+        name[n++] = (char)('A' - 1 + region[1]);
     }
     if (modifier) {
         name[n++] = '@';

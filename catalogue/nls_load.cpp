@@ -44,7 +44,7 @@ static int choose_by_locale(const nls_entry *directory, uint32_t count, int *bui
                 for (int drop = 0; drop < 4; drop++)
                     for (uint32_t i = 0, wanted = tag & ~((drop & 1 ? NLS_TAG_REGION : 0) | (drop & 2 ? NLS_TAG_MODIFIER : 0));
                          i < count; i++)
-                        if (directory[i].reserved == wanted && nls_names_entry(&directory[i], code[0], code[1]))
+                        if (directory[i].tag == wanted && nls_names_entry(&directory[i], code[0], code[1]))
                             return (int)i;
             }
             p += length;
@@ -89,7 +89,7 @@ static nls_status load_opened(int fd, void *buffer, unsigned size)
                 nls_index_build((unsigned char *)buffer, size, nls_messages_length);
                 status.result = NLS_LOADED;
                 memcpy(status.code, entry->code, 2);
-                status.tag = entry->reserved;
+                status.tag = entry->tag;
             }
         }
     }

@@ -399,7 +399,11 @@ TEST_F(Checker, AttachedNamesAsAttachTakesThem)
                      "T.D : error: ATTACH refuses it: its extension can't be a language code\n");
     EXPECT_EQ(run_program({checker_path(), "--attached", "T.DE"}).status, 0) << "alone, the file is the source";
     EXPECT_EQ(run_program({checker_path(), "--attached", "T.D"}).status, 1);
-    EXPECT_EQ(run_program({checker_path(), "REF.EN", "T.D"}).status, 0) << "names are checked only with --attached";
+    // Without it, names as morvelc-attach takes them: T.DEU names a three-letter language, T.D none.
+    EXPECT_EQ(run_program({checker_path(), "REF.EN", "T.DEU"}).status, 0);
+    EXPECT_EQ(run_program({checker_path(), "REF.EN", "T.D"}).out,
+              "T.D: error: not a message source name (its extension is the two-letter language code, or a language such "
+              "as pt_BR, fil or sr@latin)\n");
 }
 
 // The header's names are the marks' own: a name given twice, or one that is

@@ -5,9 +5,10 @@
 // the output in place: a failure leaves OUTPUT as it was, never a
 // half-attached file. Findings only,
 // GCC-style, on standard error; no banner.
-//   morvelc-attach [--reference REF] [--keep-stale] [--leave-out-refused] [--buffer N]
+//   morvelc-attach [--reference REF] [--keep-stale] [--leave-out-refused] [--no-fill] [--buffer N]
 //                  [--header FILE --prefix P] [-o OUTPUT] INPUT SOURCE...
 #include "attach.h"
+#include "block.h"
 #include "check.h"
 #include "inspect.h"
 #include "options.h"
@@ -38,6 +39,10 @@ static const char usage_text[] =
     "  --leave-out-refused  leave a translation the check refuses out of its block\n"
     "                   with a warning (the program shows its default), and attach\n"
     "                   the rest; without it any refusal fails the run\n"
+    "  --no-fill        give a regional or modified language's block (pt_BR,\n"
+    "                   sr@latin) only its own source's translations; without it,\n"
+    "                   the block also takes those it lacks from its language's\n"
+    "                   sources (pt), as gettext falls back\n"
     "  --buffer BYTES   fail when a block is larger than the program's buffer\n"
     "  --buffer-from HEADER  the buffer's BYTES: the PREFIX_BUFFER_MAX of HEADER,\n"
     "                   the header the program was compiled with\n"
@@ -104,6 +109,7 @@ struct attach_run {
     int count;
     bool keep_stale;  // --keep-stale: stale translations attached too
     bool leave_out_refused;  // --leave-out-refused: a refused translation left out with a warning
+    bool fill;  // a tagged language's block takes what it lacks from its language's sources (--no-fill: not)
     // For each source, the ids left out of its block: stale translations.
     unsigned char *skip[NLS_MAX_LANGUAGES];
     source_language languages[NLS_MAX_LANGUAGES];  // each source's language and tag
@@ -176,7 +182,7 @@ static void check_sources(check_state *c, attach_run *a)
             read_reference(c, a->sources[i]);
     }
     long room;
-    long largest = check_buffer(c, a->sources, a->count, a->buffer, &room);
+    long largest = check_buffer(c, a->sources, a->count, a->buffer, &room, a->languages, a->fill);
     if (!c->errors && a->header && write_header(a->header, a->prefix, a->reference, largest, room, stderr) != 0)
         c->errors++;
 }
@@ -187,7 +193,6 @@ static void check_sources(check_state *c, attach_run *a)
 static int write_container(const attach_run *a, const char *name, int from, int64_t base, int to)
 {
     static host_output out;
-    static source_file source;
     if (host_copy(from, base, to) != 0) {
         report(stderr, "%s: error: can't write because<%s>\n", name, host_error_text(errno));
         return 1;
@@ -200,19 +205,24 @@ static int write_container(const attach_run *a, const char *name, int from, int6
     for (int k = 0; k < a->count; k++) {
         int i = order[k];
         nls_entry *entry = &directory[k];
-        if (source_open(&source, a->sources[i]) != 0) {
-            report(stderr, "%s: error: can't open because<%s>\n", a->sources[i], host_error_text(errno));
-            return 1;
-        }
         memcpy(entry->code, a->languages[i].code, 2);
-        entry->reserved = a->languages[i].tag;
+        entry->tag = a->languages[i].tag;
         entry->start = (uint32_t)host_tell(&out);
-        source.long_texts = true;
-        compile_opened(&out, &source, false, a->skip[i]);  // its lines were checked above
-        if (source.in.error) {
-            report(stderr, "%s: error: can't read because<%s>\n", a->sources[i], host_error_text(source.in.error));
+        // Its lines were checked above.
+        block_plan plan = {a->sources, a->languages, a->count, a->skip, a->fill, false};
+        unsigned filled[BLOCK_FALLBACKS];
+        int from[BLOCK_FALLBACKS], unread;
+        int compiled = compile_block(&out, &plan, i, filled, &unread);
+        if (compiled != 0) {
+            int error = errno;
+            report(stderr, "%s: error: can't %s because<%s>\n", a->sources[unread], compiled == -1 ? "open" : "read",
+                   host_error_text(error));
             return 1;
         }
+        for (int f = 0, fallbacks = block_fallbacks(&plan, i, from); f < fallbacks; f++)
+            if (filled[f])
+                report(stderr, "%s: note: %u message%s it lacks taken from %s, as gettext falls back (--no-fill leaves "
+                       "them out)\n", a->sources[i], filled[f], filled[f] == 1 ? "" : "s", a->sources[from[f]]);
         entry->end = (uint32_t)host_tell(&out);
         if (host_tell(&out) + (int64_t)((k + 1) * sizeof(nls_entry) + sizeof(nls_trailer)) > POSITION_LIMIT) {
             report(stderr, "%s: error: the catalogue would end beyond 2 GiB, where its positions cannot reach\n", name);
@@ -325,7 +335,7 @@ static int attach(const attach_run *a)
         return 1;
     }
     if (write_container(a, name, fd, base, r.fd) != 0 ||
-        verify_catalogue(r.fd, name, a->sources, a->count, stderr, true, a->skip, a->languages) != 0) {
+        verify_catalogue(r.fd, name, a->sources, a->count, stderr, true, a->fill, a->skip, a->languages) != 0) {
         if (straight)
             host_close(r.fd), r.fd = -1;
         host_replace_abandon(&r);
@@ -351,17 +361,18 @@ int main(int argc, char **argv)
     check_state *c = &state;
     c->reports = stderr;
     host_prepare_process();
-    static attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0, false, false, {}, {}};
+    static attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0, false, false, true, {}, {}};
     for (int i = 0; i < NLS_MAX_LANGUAGES; i++)
         a.skip[i] = stale_ids[i];
-    enum { OUTPUT, REFERENCE, BUFFER, BUFFER_FROM, HEADER, PREFIX, KEEP_STALE, LEAVE_OUT_REFUSED };
+    enum { OUTPUT, REFERENCE, BUFFER, BUFFER_FROM, HEADER, PREFIX, KEEP_STALE, LEAVE_OUT_REFUSED, NO_FILL };
     static const known_option options[] = {
         {"output", 'o', true, OUTPUT}, {"reference", 0, true, REFERENCE}, {"buffer", 0, true, BUFFER},
         {"buffer-from", 0, true, BUFFER_FROM}, {"header", 0, true, HEADER}, {"prefix", 0, true, PREFIX},
-        {"keep-stale", 0, false, KEEP_STALE}, {"leave-out-refused", 0, false, LEAVE_OUT_REFUSED}};
+        {"keep-stale", 0, false, KEEP_STALE}, {"leave-out-refused", 0, false, LEAVE_OUT_REFUSED},
+        {"no-fill", 0, false, NO_FILL}};
     const char *value, *buffer_from = NULL;
     int first = argc;
-    for (int key; (key = next_option(&attacher, argc, argv, options, 8, &value, &first)) != OPTIONS_END;) {
+    for (int key; (key = next_option(&attacher, argc, argv, options, sizeof options / sizeof *options, &value, &first)) != OPTIONS_END;) {
         if (key < 0)
             return key - OPTIONS_EXIT;  // --help, --version, or wrong usage
         if (key == OUTPUT)
@@ -380,6 +391,8 @@ int main(int argc, char **argv)
             a.keep_stale = true;
         else if (key == LEAVE_OUT_REFUSED)
             a.leave_out_refused = true;
+        else if (key == NO_FILL)
+            a.fill = false;
     }
     char **operands = argv + first;
     int count = argc - first;

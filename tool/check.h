@@ -98,19 +98,23 @@ int mark_source(check_state *c, const char *path, const unsigned char *only);
 // a language code.
 void check_attached_name(check_state *c, const char *path);
 
-// Every block must fit the program's buffer (-1: no buffer given). Returns
-// the largest block's size; *room, the largest buffer a block and its index need.
-long check_buffer(check_state *c, char **sources, int count, long buffer, long *room);
+// Every block must fit the program's buffer (-1: no buffer given), each
+// block as morvelc-attach writes it (fill: a tagged language's block with
+// what it takes from its language's sources; languages may be NULL, then
+// each source's is read here). Returns the largest block's size; *room,
+// the largest buffer a block and its index need.
+struct source_language;
+long check_buffer(check_state *c, char **sources, int count, long buffer, long *room,
+                  const source_language *languages = nullptr, bool fill = true);
 // Whether the program carries, byte for byte, the blocks of the sources, in
-// order: 0, or 1 (said on reports).
-int verify_program(const char *program, char **sources, int count, FILE *reports);
+// order (fill as above): 0, or 1 (said on reports).
+int verify_program(const char *program, char **sources, int count, FILE *reports, bool fill);
 // The same for the file open as fd (name, as findings show it); quiet
 // leaves out the line that says it carries them.
 // skip, when not NULL, gives each source the ids its block leaves out (see
 // compile_opened), or NULL for none; known, when not NULL, each source's
 // language as the caller has read it (else it is read here).
-struct source_language;
-int verify_catalogue(int fd, const char *name, char **sources, int count, FILE *reports, bool quiet,
+int verify_catalogue(int fd, const char *name, char **sources, int count, FILE *reports, bool quiet, bool fill,
                      const unsigned char *const *skip = nullptr, const source_language *known = nullptr);
 // Writes the C header of the reference's messages: 0, or 1 (said on reports).
 int write_header(const char *header, const char *prefix, const char *reference, long largest, long room,

@@ -35,6 +35,8 @@ static const char usage_text[] =
     "  --program PROGRAM  check that PROGRAM carries, byte for byte, the catalogue\n"
     "                   that ATTACH builds from the SOURCEs, in their order (run it\n"
     "                   after any strip)\n"
+    "  --no-fill        with --buffer, --header and --program: as morvelc-attach\n"
+    "                   --no-fill builds each block, of its own source only\n"
     "  --help           display this help and exit\n"
     "  --version        output version information and exit\n"
     "\n"
@@ -49,15 +51,15 @@ int main(int argc, char **argv)
     c->reports = stdout;
     long buffer = -1;
     const char *header = NULL, *prefix = NULL, *program = NULL;
-    bool mark = false;
+    bool mark = false, fill = true;
     const char *value_of_option;
-    enum { STATISTICS, ATTACHED, MARK, BUFFER, HEADER, PREFIX, PROGRAM };
+    enum { STATISTICS, ATTACHED, MARK, BUFFER, HEADER, PREFIX, PROGRAM, NO_FILL };
     static const known_option options[] = {
         {"statistics", 0, false, STATISTICS}, {"attached", 0, false, ATTACHED}, {"mark", 0, false, MARK},
         {"buffer", 0, true, BUFFER},          {"header", 0, true, HEADER},      {"prefix", 0, true, PREFIX},
-        {"program", 0, true, PROGRAM}};
+        {"program", 0, true, PROGRAM},        {"no-fill", 0, false, NO_FILL}};
     int first = argc;
-    for (int key; (key = next_option(&checker, argc, argv, options, 7, &value_of_option, &first)) != OPTIONS_END;) {
+    for (int key; (key = next_option(&checker, argc, argv, options, sizeof options / sizeof *options, &value_of_option, &first)) != OPTIONS_END;) {
         const char *value = value_of_option;
         if (key < 0)
             return key - OPTIONS_EXIT;  // --help, --version, or wrong usage
@@ -75,11 +77,13 @@ int main(int argc, char **argv)
             prefix = value;
         else if (key == PROGRAM)
             program = value;
+        else if (key == NO_FILL)
+            fill = false;
     }
     if (program) {
         if (first >= argc)
             return usage_error(&checker, "--program needs the sources the program's catalogue was attached from");
-        int verified = verify_program(program, argv + first, argc - first, stdout);
+        int verified = verify_program(program, argv + first, argc - first, stdout, fill);
         return output_standard_done("morvelc-check") != 0 ? 1 : verified;
     }
     if (first >= argc)
@@ -135,6 +139,11 @@ int main(int argc, char **argv)
             if (!strcmp(argv[i], reference))
                 continue;
             unsigned errors = c->errors;
+            // A source morvelc-attach would refuse by its name (or its mark) is refused here too;
+            // with --attached, by ATTACH's rule above.
+            source_language language;
+            if (!c->attached && language_of_source(argv[i], &language, stdout) != 0)
+                c->errors++;
             check_translation(c, argv[i], reference);
             // A source is marked only when its own check passes.
             if (mark && c->errors == errors && mark_source(c, argv[i], some ? only : NULL) != 0)
@@ -142,8 +151,8 @@ int main(int argc, char **argv)
         }
     // Alone, the one source is the one whose block is measured.
     long room;
-    long largest = argc - first == 1 ? check_buffer(c, argv + first, 1, buffer, &room)
-                                     : check_buffer(c, argv + first + 1, argc - first - 1, buffer, &room);
+    long largest = argc - first == 1 ? check_buffer(c, argv + first, 1, buffer, &room, nullptr, fill)
+                                     : check_buffer(c, argv + first + 1, argc - first - 1, buffer, &room, nullptr, fill);
     // A header is written only from sources without errors; an old one stays
     // as it was when there are any (the build runs the check again, as the
     // sources are newer).

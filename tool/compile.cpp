@@ -182,7 +182,8 @@ int source_next(source_file *source)
     }
 }
 
-unsigned compile_opened(host_output *out, source_file *source, bool report, const unsigned char *skip)
+unsigned compile_records(host_output *out, source_file *source, bool report, const unsigned char *skip,
+                         unsigned char *taken, bool only_untaken)
 {
     unsigned count = 0;
     for (int kind; (kind = source_next(source)) != SOURCE_END;) {
@@ -198,13 +199,27 @@ unsigned compile_opened(host_output *out, source_file *source, bool report, cons
         else if (kind == SOURCE_LONG_TEXT && report)
             printf("%10.10s: a text must not be longer than %d bytes, is %u\n", source->line, SOURCE_LONG_TEXT_LIMIT,
                    (unsigned)source->decoded_length);
-        if (skip && (skip[source->id / 8] >> (source->id % 8) & 1))
+        unsigned id = source->id;
+        if ((skip && (skip[id / 8] >> (id % 8) & 1)) || (only_untaken && (taken[id / 8] >> (id % 8) & 1)))
             continue;
-        put_record(out, source->id, source->text, source->length);
+        put_record(out, id, source->text, source->length);
+        if (taken)
+            taken[id / 8] |= (unsigned char)(1u << (id % 8));
         count++;
     }
+    return count;
+}
+
+void compile_end(host_output *out)
+{
     static const unsigned char zero[sizeof(nls_record)] = {0, 0, 0, 0};
     host_put(out, zero, sizeof zero);
+}
+
+unsigned compile_opened(host_output *out, source_file *source, bool report, const unsigned char *skip)
+{
+    unsigned count = compile_records(out, source, report, skip, nullptr, false);
+    compile_end(out);
     source_close(source);
     return count;
 }

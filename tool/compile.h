@@ -63,3 +63,11 @@ unsigned compile_source(host_output *out, const char *path, bool long_texts = fa
 // its bit set in skip (8 ids a byte) is left out too.
 unsigned compile_opened(host_output *out, source_file *source, bool report = true, const unsigned char *skip = nullptr);
 
+// Its steps: the records of an opened source (it stays open) without the
+// ids set in skip, each id written set in taken (8 ids a byte; may be
+// NULL); with only_untaken, the ids already set there are left out too.
+// The number written. Then the zero record that ends a block.
+unsigned compile_records(host_output *out, source_file *source, bool report, const unsigned char *skip,
+                         unsigned char *taken, bool only_untaken);
+void compile_end(host_output *out);
+

@@ -151,9 +151,9 @@ int dump_catalogue(int fd, const char *name, const char *label, const nls_contai
         // A tagged block goes to its own name (PROG.pt_BR, never over the plain
         // block's PROG.PT), with the mark that gives the tag back.
         char output[DOS_NAME_MAX], language[16] = "";
-        if (entry->reserved)
-            language_label(entry->code, entry->reserved, language);
-        bool tagged = entry->reserved && language[2];
+        if (entry->tag)
+            language_label(entry->code, entry->tag, language);
+        bool tagged = entry->tag && language[2];
         if (tagged)
             snprintf(output, sizeof output, "%s.%s", base, language);
         else

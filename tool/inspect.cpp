@@ -202,9 +202,9 @@ static void list_catalogue(const char *name, const nls_container *container, con
         printf(" %lu byte", (unsigned long)(uint32_t)(directory[i].end - directory[i].start));
         // A tagged block (morvelc-attach's; ATTACH writes none) names its language whole.
         char label[16];
-        if (directory[i].reserved) {
-            language_label(directory[i].code, directory[i].reserved, label);
-            printf(" (%s)", directory[i].reserved && label[2] ? label : "a tag this version does not know");
+        if (directory[i].tag) {
+            language_label(directory[i].code, directory[i].tag, label);
+            printf(" (%s)", directory[i].tag && label[2] ? label : "a tag this version does not know");
         }
         printf("\n");
     }

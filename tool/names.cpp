@@ -62,20 +62,6 @@ static bool language_from_name(const char *name, size_t length, source_language 
 
 int language_of_source(const char *path, source_language *language, FILE *reports)
 {
-    memset(language, 0, sizeof *language);
-    // The extension of the file name, behind a '/' or '\\' and a drive alike.
-    host_path_parts parts = host_split_path(path);
-    const char *dot = parts.extension ? path + parts.drive + parts.directory + parts.base : NULL;
-    bool named = false;
-    if (dot) {
-        size_t length = strlen(dot + 1);
-        if (length == 2) {
-            named = language_code(path, language->code);
-            snprintf(language->name, sizeof language->name, "%s", language->code);
-        } else {
-            named = language_from_name(dot + 1, length, language);
-        }
-    }
     // A mark before the first message says more than a name can.
     static source_file source;
     char mark[64] = "";
@@ -94,6 +80,25 @@ int language_of_source(const char *path, source_language *language, FILE *report
         }
         source_close(&source);
     }
+    return language_of_name(path, mark, language, reports);
+}
+
+int language_of_name(const char *path, const char *mark, source_language *language, FILE *reports)
+{
+    memset(language, 0, sizeof *language);
+    // The extension of the file name, behind a '/' or '\\' and a drive alike.
+    host_path_parts parts = host_split_path(path);
+    const char *dot = parts.extension ? path + parts.drive + parts.directory + parts.base : NULL;
+    bool named = false;
+    if (dot) {
+        size_t length = strlen(dot + 1);
+        if (length == 2) {
+            named = language_code(path, language->code);
+            snprintf(language->name, sizeof language->name, "%s", language->code);
+        } else {
+            named = language_from_name(dot + 1, length, language);
+        }
+    }
     if (!mark[0]) {
         if (!named)
             report(reports, "%s: error: not a message source name (its extension is the two-letter language code, or a "
@@ -102,8 +107,12 @@ int language_of_source(const char *path, source_language *language, FILE *report
     }
     source_language marked;
     if (!language_from_name(mark, strlen(mark), &marked)) {
+        char modifiers[sizeof NLS_MODIFIER_LIST + 2 * NLS_MODIFIERS];
+        size_t n = 0;
+        for (const char *m = nls_modifiers; *m; m += strlen(m) + 1)
+            n += (size_t)snprintf(modifiers + n, sizeof modifiers - n, "%s%s", n ? ", " : "", m);
         report(reports, "%s: error: '# @language %s' names no language a catalogue holds (ll, lll, ll_CC, "
-               "ll@modifier; the modifiers: latin, cyrillic, valencia, devanagari, euro)\n", path, mark);
+               "ll@modifier; the modifiers: %s)\n", path, mark, modifiers);
         return 1;
     }
     // The mark may say more than the name (PROG.PT marked pt_BR), never another language.

@@ -33,6 +33,9 @@ struct source_language {
     char name[16];  // as INFO shows it: "pt_BR", or the code ("DE") for a plain block
 };
 int language_of_source(const char *path, source_language *language, FILE *reports);
+// The same for a source named path whose mark is mark ("" for none): for a
+// source about to be written.
+int language_of_name(const char *path, const char *mark, source_language *language, FILE *reports);
 // The name of a language as the directory keeps it, for the tool's lines:
 // "pt_BR", "fil", or the code's two bytes for a plain block.
 void language_label(const char code[2], uint32_t tag, char label[16]);

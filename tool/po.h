@@ -26,6 +26,8 @@ struct po_run {
     bool *key_plural;  // a plural message of the reference
     unsigned key_count;
     unsigned char written[IDS];  // the ids import has written
+    const char *output;          // import: the source's name (NULL: standard output)
+    char language_mark[16];      // the "# @language" mark import wrote, "" for none
 };
 
 // A message source read whole: each message's text and line, the comment

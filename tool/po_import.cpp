@@ -296,7 +296,7 @@ static void keep_po_lines(po_run *run, const char *po, unsigned line, const char
 // file as (its name: pt_BR.po, fil.po), where the header's Language is that
 // language too. A de.po whose header says de_DE stays plain German, as
 // gettext serves it to every German user.
-static void put_language_mark(const char *po, const po_entry *e, FILE *out)
+static void put_language_mark(po_run *run, const char *po, const po_entry *e, FILE *out)
 {
     host_path_parts parts = host_split_path(po);
     const char *base = po + parts.drive + parts.directory;
@@ -313,12 +313,19 @@ static void put_language_mark(const char *po, const po_entry *e, FILE *out)
     }
     // No Language, or an empty one, agrees with any name.
     bool agrees = !length || nls_parse_language(language, length, header_code, &header_tag) == 0;
-    if (stem && nls_parse_language(base, stem, code, &tag) == 0 && tag && agrees &&
-        (!length || !memcmp(code, header_code, 2))) {
+    // Without a Language, a PO file's name that is no language of the
+    // source's own name (out.po into PROG.DE) says nothing.
+    source_language named;
+    bool from_name = stem && nls_parse_language(base, stem, code, &tag) == 0 && tag;
+    bool name_disagrees = from_name && !length && run->output && host_split_path(run->output).extension &&
+                          language_of_name(run->output, "", &named, nullptr) == 0 && memcmp(named.code, code, 2) != 0;
+    if (from_name && agrees && (!length || !memcmp(code, header_code, 2)) && !name_disagrees) {
         char name[16];
         nls_language_name((const char *)code, tag, name);
-        if (name[0])
+        if (name[0]) {
             fprintf(out, "# @language %s\n", name);
+            snprintf(run->language_mark, sizeof run->language_mark, "%s", name);
+        }
     }
 }
 
@@ -330,7 +337,7 @@ static void import_header(po_run *run, const char *po, const po_entry *e, FILE *
              e->msgstr_length && e->msgstr[e->msgstr_length - 1] != '\n' ? "\n" : "");
     keep_po_lines(run, po, e->line, fields, kept, sizeof kept);
     fputs(kept, out);
-    put_language_mark(po, e, out);
+    put_language_mark(run, po, e, out);
     fputc('\n', out);
     const char *field = strstr(e->msgstr, "Plural-Forms:");
     if (!field)
@@ -957,6 +964,7 @@ int read_po(po_run *run, const char *po, FILE *out)
     run->header_forms = 0;
     run->header_rule[0] = 0;
     run->left_out = 0;
+    run->language_mark[0] = 0;
     // The name in a comment line: its control bytes shown, never a line of
     // its own, and short enough that the line stays within 510 characters.
     static shown_name name;

@@ -114,8 +114,16 @@ int main(int argc, char **argv)
     if (!out)
         return 1;
     int failed;
-    if (!strcmp(command, "import"))
+    if (!strcmp(command, "import")) {
+        run->output = output;
         failed = read_po(run, operands[1], out);
+        // A source written to a file whose name has an extension is one
+        // morvelc-attach takes: by that name, or the mark written.
+        source_language language;
+        if (failed != 1 && output && file.how == HOST_REPLACE && host_split_path(output).extension &&
+            language_of_name(output, run->language_mark, &language, stderr) != 0)
+            failed = 1;
+    }
     else if (!strcmp(command, "reference"))
         failed = make_reference(run, operands[1], ids, out);
     else

@@ -1,5 +1,6 @@
 // morvelc-check --program, and the measure of each block against the
 // program's buffer.
+#include "block.h"
 #include "check.h"
 #include "inspect.h"
 #include "shown.h"
@@ -28,19 +29,19 @@ static int same_bytes(int fd_a, int64_t a, int fd_b, int64_t b, uint32_t size)
 
 // The verification a packager runs after any strip: the program carries,
 // byte for byte, the blocks that ATTACH builds from the sources, in order.
-int verify_program(const char *program, char **sources, int count, FILE *reports)
+int verify_program(const char *program, char **sources, int count, FILE *reports, bool fill)
 {
     int fd = host_open(program, host_access::read);
     if (fd < 0) {
         report(reports, "%s: error: can't open because<%s>\n", program, host_error_text(errno));
         return 1;
     }
-    int failed = verify_catalogue(fd, program, sources, count, reports, false);
+    int failed = verify_catalogue(fd, program, sources, count, reports, false, fill);
     host_close(fd);
     return failed;
 }
 
-int verify_catalogue(int fd, const char *program, char **sources, int count, FILE *reports, bool quiet,
+int verify_catalogue(int fd, const char *program, char **sources, int count, FILE *reports, bool quiet, bool fill,
                      const unsigned char *const *skip, const source_language *known)
 {
     nls_container container;
@@ -83,8 +84,8 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
         const char *code = languages[i].name;
         const nls_entry *entry = &directory[k];
         char label[16];
-        language_label(entry->code, entry->reserved, label);
-        if (memcmp(entry->code, languages[i].code, 2) != 0 || entry->code[2] != 0 || entry->reserved != languages[i].tag) {
+        language_label(entry->code, entry->tag, label);
+        if (memcmp(entry->code, languages[i].code, 2) != 0 || entry->code[2] != 0 || entry->tag != languages[i].tag) {
             report(reports, "%s: error: language %d is %s, the sources give %s (%s)\n", program, k + 1, label, code,
                    sources[i]);
             failed = 1;
@@ -96,13 +97,12 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
             return 1;
         }
         host_output_init(&out, scratch, host_mode::binary, 0);
-        static source_file source;
         // morvelc-check --program: with the compiler's words.
-        if (!quiet)
-            compile_source(&out, sources[i], true);
-        else if (source_open(&source, sources[i]) == 0) {
-            source.long_texts = true;
-            compile_opened(&out, &source, false, skip ? skip[i] : nullptr);
+        block_plan plan = {sources, languages, counted, skip, fill, !quiet};
+        int unread;
+        if (compile_block(&out, &plan, i, nullptr, &unread) == -1 && !quiet) {
+            shown_name shown_path;
+            printf("can't open %s\n", shown(sources[unread], &shown_path));
         }
         uint32_t size = entry->end - entry->start;
         int64_t at = (int64_t)(int32_t)(entry->start + (uint32_t)container.delta);
@@ -125,31 +125,24 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
     return failed;
 }
 
-// The size of the block that ATTACH compiles from path; *needed, the bytes
-// of a buffer that holds it with its lookup index. -1 when the source does
-// not open (the check of the source says so), -2 with errno when the block
-// could not be measured (a scratch file that fails).
-static long block_size(const char *path, long *needed)
+// The size of block i as morvelc-attach compiles it; *needed, the bytes of
+// a buffer that holds it with its lookup index. -1 when a source does not
+// open (the check of the source says so), -2 with errno when the block
+// could not be measured (a scratch file that fails, a source unread).
+static long block_size(const block_plan *plan, int i, long *needed)
 {
-    static source_file one;
     static host_output out;
-    if (source_open(&one, path) != 0)
-        return -1;
     int scratch = host_scratch_file();
-    if (scratch < 0) {
-        int error = errno;
-        source_close(&one);
-        errno = error;
+    if (scratch < 0)
         return -2;
-    }
     host_output_init(&out, scratch, host_mode::binary, 0);
     // The check of the source reports its lines; the compile here only measures.
-    one.long_texts = true;
-    compile_opened(&out, &one, false);
-    if (host_flush(&out) != 0) {
+    int unread, compiled = compile_block(&out, plan, i, nullptr, &unread);
+    if (compiled != 0 || host_flush(&out) != 0) {
+        int error = compiled != 0 ? errno : out.error;
         host_close(scratch);
-        errno = out.error;
-        return -2;
+        errno = error;
+        return compiled == -1 ? -1 : -2;
     }
     long size = (long)host_tell(&out);
     *needed = size;
@@ -167,13 +160,23 @@ static long block_size(const char *path, long *needed)
     return size;
 }
 
-long check_buffer(check_state *c, char **sources, int count, long buffer, long *room)
+long check_buffer(check_state *c, char **sources, int count, long buffer, long *room, const source_language *languages,
+                  bool fill)
 {
+    static source_language read[NLS_MAX_LANGUAGES];
+    int counted = count < NLS_MAX_LANGUAGES ? count : NLS_MAX_LANGUAGES;
+    for (int i = 0; !languages && i < counted; i++)
+        if (language_of_source(sources[i], &read[i], nullptr) != 0)
+            read[i].code[0] = 0;  // no language: its block is its own records
+    block_plan plan = {sources, languages ? languages : read, counted, nullptr, fill, false};
     long largest = 0;
     *room = 0;
     for (int i = 0; i < count; i++) {
         long needed;
-        long size = block_size(sources[i], &needed);
+        // Past a catalogue's languages (ATTACH refuses the rest), each alone.
+        static const source_language none = {};
+        block_plan alone = {sources + i, &none, 1, nullptr, false, false};
+        long size = i < counted ? block_size(&plan, i, &needed) : block_size(&alone, 0, &needed);
         if (size == -2) {
             report(c->reports, "%s: error: can't measure its block because<%s>\n", sources[i], host_error_text(errno));
             c->errors++;
@@ -193,4 +196,3 @@ long check_buffer(check_state *c, char **sources, int count, long buffer, long *
     }
     return largest;
 }
-

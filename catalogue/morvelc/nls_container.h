@@ -43,7 +43,7 @@ typedef struct nls_entry {
     uint8_t spare;      // written as 0, read by nobody
     uint32_t start;     // stored position of the block's first byte
     uint32_t end;       // stored position one past its last byte
-    uint32_t reserved;  // the block's language tag: 0 for a plain block, as ATTACH writes
+    uint32_t tag;       // the block's language tag: 0 for a plain block, as ATTACH writes
                         // every one; morvelc-attach writes a region, a modifier or a
                         // three-letter language here, which the original loader and the
                         // DOS reader never read (README: Regional and three-letter languages)
