@@ -140,6 +140,8 @@ int dump_catalogue(int fd, const char *name, const char *label, const nls_contai
     size_t base_length = parts.base < BASE_NAME ? parts.base : BASE_NAME;
     memcpy(base, name + parts.drive + parts.directory, base_length);
     base[base_length] = 0;
+    static char written_names[NLS_MAX_LANGUAGES][DOS_NAME_MAX];  // the names written so far
+    uint32_t written = 0;
     for (uint32_t i = 0; i < container->count; i++) {
         const nls_entry *entry = &directory[i];
         unsigned char c0 = (unsigned char)entry->code[0], c1 = (unsigned char)entry->code[1];
@@ -149,16 +151,37 @@ int dump_catalogue(int fd, const char *name, const char *label, const nls_contai
             continue;
         }
         // A tagged block goes to its own name (PROG.pt_BR, never over the plain
-        // block's PROG.PT), with the mark that gives the tag back.
+        // block's PROG.PT), with the mark that gives the tag back; one whose
+        // tag this version does not know to PROG.SR@00C00000 (its code, the
+        // tag in hex), and a second block of a name already written here to
+        // that name and its place (PROG.pt_BR.3): never over an earlier one.
         char output[DOS_NAME_MAX], language[16] = "";
         if (entry->tag)
             language_label(entry->code, entry->tag, language);
-        bool tagged = entry->tag && language[2];
+        bool tagged = entry->tag && language[2], unknown = entry->tag && !tagged;
         if (tagged)
             snprintf(output, sizeof output, "%s.%s", base, language);
+        else if (unknown)
+            snprintf(output, sizeof output, "%s.%c%c@%08X", base, c0, c1, (unsigned)entry->tag);
         else
             snprintf(output, sizeof output, "%s.%c%c", base, c0, c1);
+        bool again = false;
+        for (uint32_t k = 0; entry->tag && k < written; k++)
+            again = again || !strcmp(written_names[k], output);
+        if (again) {
+            char first[DOS_NAME_MAX];
+            memcpy(first, output, sizeof first);
+            snprintf(output + strlen(output), sizeof output - strlen(output), ".%u", (unsigned)i + 1);
+            shown_name shown_first;
+            printf("language %u: a second block for %s: written to %s\n", (unsigned)i + 1, shown(first, &shown_first),
+                   shown(output, &shown_output));
+        } else if (unknown) {
+            printf("language %u: a tag this version does not know (0x%08X): written to %s\n", (unsigned)i + 1,
+                   (unsigned)entry->tag, shown(output, &shown_output));
+        }
         const char *output_label = shown(output, &shown_output);
+        if (written < NLS_MAX_LANGUAGES)
+            snprintf(written_names[written++], DOS_NAME_MAX, "%s", output);
         // Exactly the name formed, and never the executable under another name.
         host_replacement r;
         int how = host_replace_output(output, fd, &r, HOST_WRITABLE_ONLY);

@@ -83,10 +83,15 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
             continue;
         const char *code = languages[i].name;
         const nls_entry *entry = &directory[k];
-        char label[16];
+        char label[16], tagged[80];
         language_label(entry->code, entry->tag, label);
+        // Where only the tag differs, the line names it: a tag this version does not know by its number.
+        if (entry->tag && !memcmp(label, entry->code, 2) && !label[2])
+            snprintf(tagged, sizeof tagged, "%s with a tag this version does not know (0x%08X)", label, (unsigned)entry->tag);
+        else
+            snprintf(tagged, sizeof tagged, "%s", label);
         if (memcmp(entry->code, languages[i].code, 2) != 0 || entry->code[2] != 0 || entry->tag != languages[i].tag) {
-            report(reports, "%s: error: language %d is %s, the sources give %s (%s)\n", program, k + 1, label, code,
+            report(reports, "%s: error: language %d is %s, the sources give %s (%s)\n", program, k + 1, tagged, code,
                    sources[i]);
             failed = 1;
             continue;

@@ -1,0 +1,315 @@
+// Every language a gettext catalogue has: English with typographic quotes
+// (en@quot), a regional block that takes what it lacks from its language
+// (pt_BR from pt), as a program on gettext shows them; DUMP of blocks that
+// differ only in their tag; the tag's modifiers by their numbers.
+#include "fixture.h"
+
+#include "../catalogue/morvelc/nls_container.h"
+#include "../catalogue/nls_core.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Languages = TempDir;
+const std::string banner = "MORVELC 1.0\nhallo world\n";
+
+Outcome shell(const std::string &command) { return run_program({"/bin/sh", "-c", command}, {"PATH=/usr/bin:/bin"}); }
+
+std::string text_of(const std::string &path)
+{
+    Bytes b = read_file(path);
+    return std::string(b.begin(), b.end());
+}
+
+const std::string po_header(const std::string &language, const std::string &rule)
+{
+    return "msgid \"\"\nmsgstr \"\"\n\"Language: " + language +
+           "\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\"Plural-Forms: " + rule + "\\n\"\n\n";
+}
+
+// The lookups of every message of a reference, as lookup.c and its twin take
+// them: "t ID TEXT" for a message, "p ID SINGULAR PLURAL N" for each count.
+std::vector<std::string> lookups_of(const std::string &reference)
+{
+    std::vector<std::string> args;
+    std::istringstream in(text_of(reference));
+    std::string line;
+    bool plural = false;
+    auto text_of_line = [](const std::string &l) { return l.substr(l.find(':') + 1); };
+    while (std::getline(in, line)) {
+        if (line.rfind("# @plural", 0) == 0) {
+            plural = true;
+            continue;
+        }
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::string id = line.substr(0, line.find(':'));
+        if (!plural) {
+            args.insert(args.end(), {"t", id, text_of_line(line)});
+            continue;
+        }
+        std::string other;
+        std::getline(in, other);
+        for (const char *n : {"0", "1", "2", "5", "21", "100"})
+            args.insert(args.end(), {"p", id, text_of_line(line), text_of_line(other), n});
+        plural = false;
+    }
+    return args;
+}
+
+// A program with EN, EN+@quot, PT and PT+BR (which lacks two messages PT
+// has), made with the project's commands from gettext PO files, and its
+// twin on gettext with the same PO files: message for message the same
+// under each locale, the regional one filled from its language as gettext
+// falls back; with --no-fill the two messages are English.
+TEST_F(Languages, EveryLanguageShowsWhatItsGettextTwinShows)
+{
+    if (std::string(MORVELC_LOOKUP_GETTEXT_PATH).empty())
+        GTEST_SKIP() << "the C library has no gettext (libintl.h)";
+    if (shell("command -v msgfmt").status != 0)
+        GTEST_SKIP() << "gettext's msgfmt is not installed";
+    std::ofstream("t.pot") << "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                              "#, c-format\nmsgid \"Open \\\"%s\\\"\"\nmsgstr \"\"\n\n"
+                              "msgid \"Close\"\nmsgstr \"\"\n\n"
+                              "msgid \"Save\"\nmsgstr \"\"\n\n"
+                              "msgid \"Quit\"\nmsgstr \"\"\n\n"
+                              "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n";
+    std::system("mkdir -p po NLS locale");
+    std::ofstream("po/en@quot.po") << po_header("en@quot", "nplurals=2; plural=(n != 1);")
+                                   << "#, c-format\nmsgid \"Open \\\"%s\\\"\"\nmsgstr \"Open \xe2\x80\x9c%s\xe2\x80\x9d\"\n\n"
+                                      "msgid \"Close\"\nmsgstr \"Close\"\n\n"
+                                      "msgid \"Save\"\nmsgstr \"Save\"\n\n"
+                                      "msgid \"Quit\"\nmsgstr \"Quit\"\n\n"
+                                      "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                                      "msgstr[0] \"%d file\"\nmsgstr[1] \"%d files\"\n";
+    std::ofstream("po/pt.po") << po_header("pt", "nplurals=2; plural=(n != 1);")
+                              << "#, c-format\nmsgid \"Open \\\"%s\\\"\"\nmsgstr \"Abrir \\\"%s\\\"\"\n\n"
+                                 "msgid \"Close\"\nmsgstr \"Fechar\"\n\n"
+                                 "msgid \"Save\"\nmsgstr \"Guardar\"\n\n"
+                                 "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                                 "msgstr[0] \"%d ficheiro\"\nmsgstr[1] \"%d ficheiros\"\n";
+    std::ofstream("po/pt_BR.po") << po_header("pt_BR", "nplurals=2; plural=(n > 1);")
+                                 << "#, c-format\nmsgid \"Open \\\"%s\\\"\"\nmsgstr \"Abrir \xe2\x80\x9c%s\xe2\x80\x9d\"\n\n"
+                                    "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                                    "msgstr[0] \"%d arquivo\"\nmsgstr[1] \"%d arquivos\"\n";
+    ASSERT_EQ(run_program({po_path(), "--ids", "ids.txt", "reference", "-o", "NLS/P.EN", "t.pot"}).status, 0);
+    for (const std::string language : {"en@quot", "pt", "pt_BR"}) {
+        std::string source = language == "pt" ? "NLS/P.PT" : "NLS/P." + language;
+        Outcome r = run_program({po_path(), "--reference", "NLS/P.EN", "import", "-o", source, "po/" + language + ".po"});
+        ASSERT_EQ(r.status, 0) << language << ": " << r.out;
+        std::string folder = "locale/" + language + "/LC_MESSAGES";
+        ASSERT_EQ(shell("mkdir -p " + folder + " && msgfmt -c -o " + folder + "/p.mo po/" + language + ".po").status, 0);
+    }
+    Streams attached = run_apart({MORVELC_ATTACH_PATH, "--reference", "NLS/P.EN", "-o", "prog", MORVELC_LOOKUP_PATH,
+                                  "NLS/P.EN", "NLS/P.PT", "NLS/P.en@quot", "NLS/P.pt_BR"});
+    ASSERT_EQ(attached.status, 0) << attached.err;
+    const std::string note = "NLS/P.pt_BR: note: 2 messages it lacks taken from NLS/P.PT, as gettext falls back "
+                             "(--no-fill leaves them out)\n";
+    EXPECT_NE(attached.err.find(note), std::string::npos) << attached.err;
+    Streams unfilled_run = run_apart({MORVELC_ATTACH_PATH, "--reference", "NLS/P.EN", "--no-fill", "-o", "unfilled",
+                                      MORVELC_LOOKUP_PATH, "NLS/P.EN", "NLS/P.PT", "NLS/P.en@quot", "NLS/P.pt_BR"});
+    ASSERT_EQ(unfilled_run.status, 0);
+    EXPECT_EQ(unfilled_run.err.find("note:"), std::string::npos) << unfilled_run.err;
+
+    // The locales the LANG lines name, made where the machine can (gettext
+    // takes a locale's name only from one the C library has).
+    std::vector<std::vector<std::string>> environments = {
+        {"LC_ALL=C.UTF-8", "LANGUAGE=en@quot"}, {"LC_ALL=C.UTF-8", "LANGUAGE=pt_BR"},
+        {"LC_ALL=C.UTF-8", "LANGUAGE=pt_PT"},   {"LC_ALL=C.UTF-8", "LANGUAGE=pt"},
+        {"LC_ALL=C.UTF-8", "LANGUAGE=de:pt_BR"}, {"LC_ALL=C.UTF-8", "LANGUAGE=en"},
+        {"LC_ALL=C.UTF-8"}};
+    std::string made = "made locales: ";
+    std::string locales = dir + "/locales";
+    for (const std::string name : {"en_US.UTF-8@quot", "pt_BR.UTF-8", "pt_PT.UTF-8"}) {
+        if (shell("mkdir -p locales && localedef -i C -f UTF-8 locales/" + name + " 2>/dev/null || localedef -i " +
+                  name.substr(0, 5) + " -f UTF-8 locales/" + name + " 2>/dev/null")
+                .status == 0) {
+            environments.push_back({"LOCPATH=" + locales, "LANG=" + name});
+            made += name + " ";
+        }
+    }
+    std::vector<std::string> lookups = lookups_of("NLS/P.EN");
+    ASSERT_EQ(lookups.size(), 4u * 3 + 6 * 5) << "four messages and a plural one for six counts";
+    std::vector<std::string> ours = {dir + "/prog"}, theirs = {MORVELC_LOOKUP_GETTEXT_PATH,
+                                                                       dir + "/locale", "p"};
+    ours.insert(ours.end(), lookups.begin(), lookups.end());
+    theirs.insert(theirs.end(), lookups.begin(), lookups.end());
+    for (const auto &env : environments) {
+        std::string shown;
+        for (const auto &e : env)
+            shown += e + " ";
+        Outcome gettext = run_program(theirs, env), reader = run_program(ours, env);
+        EXPECT_EQ(reader.status, 0);
+        EXPECT_EQ(reader.out, gettext.out) << "under " << shown << "(" << made << ")";
+    }
+    // What each shows, spelled out for two of them: the regional block filled, English with its quotes.
+    EXPECT_EQ(run_program(ours, {"LC_ALL=C.UTF-8", "LANGUAGE=pt_BR"}).out,
+              "Abrir \xe2\x80\x9c%s\xe2\x80\x9d\nFechar\nGuardar\nQuit\n"
+              "%d arquivo\n%d arquivo\n%d arquivos\n%d arquivos\n%d arquivos\n%d arquivos\n");
+    EXPECT_EQ(run_program(ours, {"LC_ALL=C.UTF-8", "LANGUAGE=en@quot"}).out.substr(0, 14), "Open \xe2\x80\x9c%s\xe2\x80\x9d\n");
+    std::vector<std::string> unfilled = ours;
+    unfilled[0] = dir + "/unfilled";
+    EXPECT_EQ(run_program(unfilled, {"LC_ALL=C.UTF-8", "LANGUAGE=pt_BR"}).out,
+              "Abrir \xe2\x80\x9c%s\xe2\x80\x9d\nClose\nSave\nQuit\n"
+              "%d arquivo\n%d arquivo\n%d arquivos\n%d arquivos\n%d arquivos\n%d arquivos\n");
+    // morvelc-check builds the blocks as attach does: with the fill, or without it under --no-fill.
+    std::vector<std::string> sources = {"NLS/P.EN", "NLS/P.PT", "NLS/P.en@quot", "NLS/P.pt_BR"};
+    std::vector<std::string> check = {MORVELC_CHECK_PATH, "--program", "prog"};
+    check.insert(check.end(), sources.begin(), sources.end());
+    EXPECT_EQ(run_program(check).status, 0);
+    check[2] = "unfilled";
+    EXPECT_EQ(run_program(check).status, 1);
+    check.insert(check.begin() + 1, "--no-fill");
+    EXPECT_EQ(run_program(check).status, 0);
+}
+
+// A name morvelc-attach does not take (a script for a territory, a modifier
+// of no list) is refused by the import and by the check, with its words,
+// and the import writes nothing; en@quot is taken by all three.
+TEST_F(Languages, ANameAttachRefusesIsRefusedByImportAndCheck)
+{
+    write_file("REF.EN", "1,1:x\n");
+    std::ofstream("zh_Hans.po") << po_header("zh_Hans", "nplurals=1; plural=0;")
+                                << "msgctxt \"1,1\"\nmsgid \"x\"\nmsgstr \"y\"\n";
+    std::ofstream("en@quot.po") << po_header("en@quot", "nplurals=2; plural=(n != 1);")
+                                << "msgctxt \"1,1\"\nmsgid \"x\"\nmsgstr \"y\"\n";
+    const std::string refused = ": error: not a message source name (its extension is the two-letter language code, "
+                                "or a language such as pt_BR, fil or sr@latin)\n";
+    for (const std::string name : {"P.zh_Hans", "P.sr@ijekavian"}) {
+        Streams import = run_apart({po_path(), "import", "-o", name, "zh_Hans.po"});
+        EXPECT_EQ(import.status, 1) << name;
+        EXPECT_NE(import.err.find(name + refused), std::string::npos) << import.err;
+        EXPECT_FALSE(file_exists(name));
+        write_file(name, "1,1:y\n");
+        Outcome check = run_program({MORVELC_CHECK_PATH, "REF.EN", name});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.out, name + refused);
+        Streams attach = run_apart({MORVELC_ATTACH_PATH, "-o", "prog", "REF.EN", "REF.EN", name});
+        EXPECT_EQ(attach.status, 1);
+        EXPECT_NE(attach.err.find(name + refused), std::string::npos) << attach.err;
+    }
+    EXPECT_EQ(run_apart({po_path(), "import", "-o", "P.en@quot", "en@quot.po"}).status, 0);
+    EXPECT_EQ(run_program({MORVELC_CHECK_PATH, "REF.EN", "P.en@quot"}).status, 0);
+    EXPECT_EQ(run_apart({MORVELC_ATTACH_PATH, "-o", "prog", "REF.EN", "REF.EN", "P.en@quot"}).status, 0);
+}
+
+// A container whose directory entries carry the tags given, one message a block.
+Bytes tagged_container(const std::vector<std::pair<std::string, uint32_t>> &entries)
+{
+    Bytes file = "host\n";
+    Bytes directory;
+    for (size_t i = 0; i < entries.size(); i++) {
+        Bytes b = block({{NLS_ID(1, 1), "text " + std::to_string(i + 1)}});
+        uint32_t start = (uint32_t)file.size();
+        file.insert(file.end(), b.begin(), b.end());
+        Bytes entry = entries[i].first.substr(0, 2) + std::string(2, '\0');
+        for (uint32_t v : {start, (uint32_t)file.size(), entries[i].second}) {
+            Bytes le = le32(v);
+            entry.insert(entry.end(), le.begin(), le.end());
+        }
+        directory.insert(directory.end(), entry.begin(), entry.end());
+    }
+    uint32_t at = (uint32_t)file.size();
+    file.insert(file.end(), directory.begin(), directory.end());
+    for (uint32_t v : {at, (uint32_t)entries.size(), (uint32_t)file.size() + 20}) {
+        Bytes le = le32(v);
+        file.insert(file.end(), le.begin(), le.end());
+    }
+    const char signature[8] = "MORVELC";
+    file.insert(file.end(), signature, signature + 8);
+    return file;
+}
+
+// DUMP never writes a block over another of this run: a tag this version
+// does not know goes to a name with the tag in hex, a second block of a
+// tagged name to that name and its place; two plain blocks of one code
+// stay as DUMP always wrote them (the second over the first).
+TEST_F(Languages, DumpWritesBlocksThatDifferOnlyInTheirTagApart)
+{
+    const uint32_t later_modifier = nls_tag_with_modifier(200), pt_br = nls_tag_with_region(2, 18);
+    struct Case {
+        const char *what;
+        std::vector<std::pair<std::string, uint32_t>> entries;
+        std::string said;
+        std::vector<std::pair<std::string, std::string>> files;
+    } cases[] = {
+        {"a plain block and one of a later modifier",
+         {{"SR", 0}, {"SR", later_modifier}},
+         "R.SR : 1 messages\nlanguage 2: a tag this version does not know (0x0C800000): written to R.SR@0C800000\n"
+         "R.SR@0C800000 : 1 messages\n",
+         {{"R.SR", "1,1:text 1\r\n"}, {"R.SR@0C800000", "1,1:text 2\r\n"}}},
+        {"two blocks of one code and one tag",
+         {{"PT", 0}, {"PT", pt_br}, {"PT", pt_br}},
+         "R.PT : 1 messages\nR.pt_BR : 1 messages\nlanguage 3: a second block for R.pt_BR: written to R.pt_BR.3\n"
+         "R.pt_BR.3 : 1 messages\n",
+         {{"R.PT", "1,1:text 1\r\n"},
+          {"R.pt_BR", "# @language pt_BR\r\n1,1:text 2\r\n"},
+          {"R.pt_BR.3", "# @language pt_BR\r\n1,1:text 3\r\n"}}},
+        {"two plain blocks of one code", {{"PT", 0}, {"PT", 0}}, "R.PT : 1 messages\nR.PT : 1 messages\n",
+         {{"R.PT", "1,1:text 2\r\n"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::system("rm -f R.*");
+        write_file("R", tagged_container(c.entries));
+        Outcome r = run_tool({"R", "DUMP"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, banner + c.said);
+        for (const auto &f : c.files)
+            EXPECT_EQ(text_of(f.first), f.second) << f.first;
+    }
+    // morvelc-check --program names the tag where only the tag differs.
+    write_file("R", tagged_container({{"PT", later_modifier}}));
+    write_file("R.PT", "1,1:text 1\n");
+    write_file("P.pt_BR", "1,1:text 1\n");
+    EXPECT_EQ(run_program({MORVELC_CHECK_PATH, "--program", "R", "R.PT"}).out,
+              "R: error: language 1 is PT with a tag this version does not know (0x0C800000), the sources give PT (R.PT)\n");
+    EXPECT_EQ(run_program({MORVELC_CHECK_PATH, "--program", "R", "P.pt_BR"}).out,
+              "R: error: language 1 is PT with a tag this version does not know (0x0C800000), the sources give pt_BR "
+              "(P.pt_BR)\n");
+}
+
+// Each modifier keeps its number for good: a tag stored by one version
+// names the same language in every later one. The list only grows.
+TEST(LanguageTags, EveryModifierKeepsItsNumber)
+{
+    const struct {
+        const char *name;
+        unsigned number;
+    } modifiers[] = {{"latin", 1}, {"cyrillic", 2}, {"valencia", 3}, {"devanagari", 4}, {"euro", 5},  {"quot", 6},
+                     {"boldquot", 7}, {"shaw", 8},  {"ije", 9},      {"iqtelif", 10},   {"latn", 11}};
+    EXPECT_EQ((unsigned)NLS_MODIFIERS, sizeof modifiers / sizeof *modifiers) << "a modifier without its number here";
+    for (const auto &m : modifiers) {
+        std::string name = std::string("en@") + m.name;
+        unsigned char code[2];
+        uint32_t tag = 0;
+        ASSERT_EQ(nls_parse_language(name.data(), name.size(), code, &tag), 0) << name;
+        EXPECT_EQ(nls_tag_modifier(tag), m.number) << name;
+        EXPECT_EQ(tag, nls_tag_with_modifier(m.number)) << name;
+        char back[16];
+        nls_language_name("EN", tag, back);
+        EXPECT_STREQ(back, name.c_str());
+    }
+    // The other fields, each where it stands: fil_PH@latin, and a later writer's bits.
+    unsigned char code[2];
+    uint32_t tag;
+    ASSERT_EQ(nls_parse_language("fil_PH.UTF-8@latin", 18, code, &tag), 0);
+    EXPECT_EQ(std::string((const char *)code, 2), "F_");
+    EXPECT_EQ(tag, 9u | 12u << 5 | 16u << 10 | 8u << 15 | 1u << 20);
+    EXPECT_EQ(nls_tag_letter(tag, 0), 9u);
+    EXPECT_EQ(nls_tag_letter(tag, 1), 12u);
+    EXPECT_EQ(nls_tag_region_letter(tag, 0), 16u);
+    EXPECT_EQ(nls_tag_region_letter(tag, 1), 8u);
+    char name[16];
+    nls_language_name("F_", tag, name);
+    EXPECT_STREQ(name, "fil_PH@latin");
+    nls_language_name("EN", nls_tag_with_modifier(NLS_MODIFIERS + 1), name);
+    EXPECT_STREQ(name, "") << "a modifier past the list is a later writer's";
+    nls_language_name("EN", 1u << 28, name);
+    EXPECT_STREQ(name, "");
+}
+
+}  // namespace
