@@ -702,6 +702,28 @@ TEST_F(Po, OneVerdictFromTemplateToBuild)
     EXPECT_EQ(read_file("OUT.DE"), "1,2:schlicht\r\n");  // DUMP writes DOS lines
 }
 
+// A catalogue newer than the reference, where a msgid has become plural:
+// the program looks the singular up, as gettext gives it form 0; the other
+// forms never land on the ids of the messages behind it.
+TEST_F(Po, APluralTranslationOfASingularReferenceMessageIsItsFormZero)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+    write_file("p.pot", header + "\n#, c-format\nmsgid \"%d file\"\nmsgstr \"\"\n\nmsgid \"Close\"\nmsgstr \"\"\n");
+    ASSERT_EQ(po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"}).status, 0);
+    write_file("de.po", header + "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
+                                 "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"%d Datei\"\n"
+                                 "msgstr[1] \"%d Dateien\"\n\nmsgid \"Close\"\nmsgstr \"Schlie\xc3\x9f" "en\"\n");
+    Outcome r = po({"--reference", "P.EN", "import", "de.po", "-o", "P.DE"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("de.po:6: warning: message 1,0: the reference's message is singular and the translation plural: "
+                         "its form 0 written as the message\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(to_hex(compiled("P.DE")), to_hex(block({{NLS_PLURAL_RULE, "nplurals=2; plural=(n != 1);"},
+                                                      {NLS_ID(1, 0), "%d Datei"},
+                                                      {NLS_ID(1, 1), "Schlie\xc3\x9f" "en"}})));
+}
+
 TEST_F(Po, ImportByMsgidAgainstTheReference)
 {
     const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";

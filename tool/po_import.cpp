@@ -490,6 +490,7 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         return;
     }
     unsigned set, number;
+    int forms = e->form_count;  // the plural forms taken
     if (run->reference) {
         // By msgid and context, as gettext finds a translation.
         const char *key = po_entry_key(e);
@@ -513,6 +514,14 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
             // An old catalogue, from before the msgid was plural: its translation is form 0.
             report(stderr, "%s:%u: warning: message %u,%u: the reference's message is plural and the translation "
                    "singular: written as form 0 alone, the other numbers show the default\n", po, e->line, set, number);
+        if (!run->key_plural[i] && e->plural && !e->fuzzy && e->form_count && e->form_length[0]) {
+            // A newer catalogue, where the msgid has become plural: the program
+            // looks the singular up, and gettext gives it form 0. The other
+            // forms would stand on the ids of other messages.
+            report(stderr, "%s:%u: warning: message %u,%u: the reference's message is singular and the translation "
+                   "plural: its form 0 written as the message\n", po, e->line, set, number);
+            forms = 1;
+        }
     } else if (!e->has_context || !parse_po_id(e->context, &set, &number)) {
         // A context with words is gettext's: its file comes in by msgid, against the reference.
         bool words = e->has_context && e->context[strspn(e->context, "0123456789,+- ")];
@@ -533,15 +542,15 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
     }
     if (e->plural) {
         // Form k is message id + k: within the set, at most six.
-        if (e->form_count > NLS_PLURAL_FORMS_MAX || (e->form_count && !nls_form_in_set(id, (unsigned)e->form_count - 1))) {
+        if (forms > NLS_PLURAL_FORMS_MAX || (forms && !nls_form_in_set(id, (unsigned)forms - 1))) {
             report(stderr, "%s:%u: error: %d plural forms from %u,%u run past message number 255\n", po, e->line,
-                    e->form_count, set, number);
+                    forms, set, number);
             run->errors++;
             return;
         }
         bool any = false;
         const char *mark = entry_prefix(run, po, e);
-        for (int k = 0; k < e->form_count; k++)
+        for (int k = 0; k < forms; k++)
             if (e->form_extra[k]) {
                 too_long(run, po, e->line, id + (unsigned)k, e->form_length[k] + e->form_extra[k]);
             } else if (e->form_length[k] && !run->written[id + (unsigned)k]) {
