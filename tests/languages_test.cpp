@@ -166,6 +166,29 @@ TEST_F(Languages, EveryLanguageShowsWhatItsGettextTwinShows)
     EXPECT_EQ(run_program(check).status, 0);
 }
 
+// A block without a plural rule (a PO file without Plural-Forms) takes its
+// fallback's with the forms it takes: counted as gettext counts them in the
+// catalogue it falls back on. One with a rule keeps its own.
+TEST_F(Languages, AFilledBlockCountsByItsOwnRuleOrElseItsFallbacks)
+{
+    write_file("P.EN", "# @plural FILES\n1,0:%d file\n1,1:%d files\n2,0:Close\n");
+    write_file("P.SR", "255,255:nplurals=3; plural=n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || "
+                       "n%100>=20) ? 1 : 2;\n1,0:%d fajl\n1,1:%d fajla\n1,2:%d fajlova\n2,0:Zatvori\n");
+    write_file("P.sr@ije", "2,0:Zatvori (ije)\n");
+    write_file("P.sr@latin", "255,255:nplurals=2; plural=(n != 1);\n2,0:Zatvori (latin)\n");
+    Streams r = run_apart({MORVELC_ATTACH_PATH, "--reference", "P.EN", "-o", "prog", MORVELC_LOOKUP_PATH, "P.EN", "P.SR",
+                           "P.sr@ije", "P.sr@latin"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("P.sr@ije: note: 4 messages it lacks taken from P.SR"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("P.sr@latin: note: 3 messages it lacks taken from P.SR"), std::string::npos) << r.err;
+    std::vector<std::string> lookups = {dir + "/prog"};
+    for (const char *n : {"1", "2", "5"})
+        lookups.insert(lookups.end(), {"p", "1,0", "%d file", "%d files", n});
+    EXPECT_EQ(run_program(lookups, {"LC_ALL=C.UTF-8", "LANGUAGE=sr@ije"}).out, "%d fajl\n%d fajla\n%d fajlova\n");
+    EXPECT_EQ(run_program(lookups, {"LC_ALL=C.UTF-8", "LANGUAGE=sr@latin"}).out, "%d fajl\n%d fajla\n%d fajla\n")
+        << "its own rule, two forms";
+}
+
 // A name morvelc-attach does not take (a script for a territory, a modifier
 // of no list) is refused by the import and by the check, with its words,
 // and the import writes nothing; en@quot is taken by all three.

@@ -722,6 +722,10 @@ TEST_F(Po, APluralTranslationOfASingularReferenceMessageIsItsFormZero)
     EXPECT_EQ(to_hex(compiled("P.DE")), to_hex(block({{NLS_PLURAL_RULE, "nplurals=2; plural=(n != 1);"},
                                                       {NLS_ID(1, 0), "%d Datei"},
                                                       {NLS_ID(1, 1), "Schlie\xc3\x9f" "en"}})));
+    // Marked as a translation of the singular: the check finds it current, not stale.
+    Outcome checked = run_program({checker_path(), "P.EN", "P.DE"});
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    EXPECT_EQ(checked.out.find("changed since"), std::string::npos) << checked.out;
 }
 
 TEST_F(Po, ImportByMsgidAgainstTheReference)

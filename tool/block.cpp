@@ -66,7 +66,6 @@ int compile_block(host_output *out, const block_plan *plan, int i, unsigned fill
     compile_records(out, &source, plan->report, plan->skip ? plan->skip[i] : nullptr, taken, false);
     if (!read_whole(&source, i, failed))
         return -2;
-    taken[NLS_PLURAL_RULE / 8] |= (unsigned char)(1u << (NLS_PLURAL_RULE % 8));
     for (int k = 0; k < fallbacks; k++) {
         int j = from[k];
         if (!open_source(&source, plan, j, failed))

@@ -10,7 +10,8 @@
 // sources of its language, as gettext falls back message by message: the
 // language without its region, then without its modifier, then without
 // both (pt_BR from pt; sr_RS@latin from sr@latin, then sr_RS, then sr).
-// The plural rule (255,255) is always the block's own.
+// The plural rule (255,255) is the block's own; a block without one takes
+// its fallback's, which the forms it takes need.
 struct block_plan {
     char **sources;
     const source_language *languages;  // each source's language (its code[0] 0: none known)

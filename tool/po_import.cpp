@@ -214,18 +214,18 @@ static int write_message(po_run *run, const char *po, unsigned line, unsigned id
 // The "# @from" mark of an entry: the hash of its msgid (and msgid_plural)
 // in the sources' character set, and the msgid; NULL when they cannot be
 // converted (nothing is known then).
-static const char *mark_of_entry(po_run *run, const po_entry *e)
+static const char *mark_of_entry(po_run *run, const po_entry *e, bool plural_message)
 {
     static char singular[FIELD_SIZE], plural[FIELD_SIZE], mark[600];
     if (host_convert("UTF-8", run->charset, e->msgid, e->msgid_length, singular, sizeof singular) != 0 ||
-        (e->plural && host_convert("UTF-8", run->charset, e->msgid_plural, e->msgid_plural_length, plural, sizeof plural) != 0))
+        (plural_message && host_convert("UTF-8", run->charset, e->msgid_plural, e->msgid_plural_length, plural, sizeof plural) != 0))
         return NULL;
     // A text that is no printf format says so to the checker: "# @text" above
     // it; the numbers a plural message is shown for, "# @range".
     size_t at = e->plain ? (size_t)snprintf(mark, sizeof mark, "# @text\n") : 0;
-    if (e->plural && e->has_range)
+    if (plural_message && e->has_range)
         at += (size_t)snprintf(mark + at, sizeof mark - at, "# @range %lu..%lu\n", e->range_min, e->range_max);
-    format_from_mark(e->plural ? from_hash_plural(singular, plural) : from_hash(singular), singular, mark + at,
+    format_from_mark(plural_message ? from_hash_plural(singular, plural) : from_hash(singular), singular, mark + at,
                      sizeof mark - at);
     return mark;
 }
@@ -450,11 +450,13 @@ bool parse_po_id(const char *context, unsigned *set, unsigned *number)
 
 // What stands above an entry's first message line: its translator
 // comments kept ("# @po # ..."), then its mark.
-static const char *entry_prefix(po_run *run, const char *po, const po_entry *e)
+// plural_message: the message is the reference's plural one (a plural
+// entry whose reference message is singular is marked as that).
+static const char *entry_prefix(po_run *run, const char *po, const po_entry *e, bool plural_message)
 {
     static char prefix[FIELD_SIZE * 4];
     keep_po_lines(run, po, e->line, e->comments, prefix, sizeof prefix - 600);
-    const char *mark = mark_of_entry(run, e);
+    const char *mark = mark_of_entry(run, e, plural_message);
     if (mark)
         snprintf(prefix + strlen(prefix), sizeof prefix - strlen(prefix), "%s", mark);
     return prefix;
@@ -491,6 +493,7 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
     }
     unsigned set, number;
     int forms = e->form_count;  // the plural forms taken
+    bool plural_message = e->plural;  // and whether the message is plural
     if (run->reference) {
         // By msgid and context, as gettext finds a translation.
         const char *key = po_entry_key(e);
@@ -521,6 +524,7 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
             report(stderr, "%s:%u: warning: message %u,%u: the reference's message is singular and the translation "
                    "plural: its form 0 written as the message\n", po, e->line, set, number);
             forms = 1;
+            plural_message = false;
         }
     } else if (!e->has_context || !parse_po_id(e->context, &set, &number)) {
         // A context with words is gettext's: its file comes in by msgid, against the reference.
@@ -549,7 +553,7 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
             return;
         }
         bool any = false;
-        const char *mark = entry_prefix(run, po, e);
+        const char *mark = entry_prefix(run, po, e, plural_message);
         for (int k = 0; k < forms; k++)
             if (e->form_extra[k]) {
                 too_long(run, po, e->line, id + (unsigned)k, e->form_length[k] + e->form_extra[k]);
@@ -580,7 +584,7 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         return;
     }
     if (check_entry(run, po, e, id, e->msgid, e->msgid, e->msgstr, -1) &&
-        write_message(run, po, e->line, id, e->msgstr, e->msgstr_length, out, entry_prefix(run, po, e)) == 0)
+        write_message(run, po, e->line, id, e->msgstr, e->msgstr_length, out, entry_prefix(run, po, e, e->plural)) == 0)
         counts->messages++;
 }
 
