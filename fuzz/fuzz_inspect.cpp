@@ -50,12 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (struct dirent *e = readdir(dir)) {
         if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..") || !strcmp(e->d_name, "H.EXE"))
             continue;
-        // H. and a code's two bytes, or the language a block's tag names (H.pt_BR, H.sr@latin, H.fil).
-        const char *language = e->d_name + 2;
+        // H. and a code's two bytes, the language a block's tag names (H.pt_BR, H.sr@latin, H.fil), or
+        // the code and a tag this version does not know (H.SR@0C800000); a second block of a name
+        // already written, that name and its place (H.pt_BR.3).
+        std::string language = e->d_name + 2;
+        size_t dot = language.rfind('.');
+        if (dot != std::string::npos && dot > 1 && dot + 1 < language.size() &&
+            strspn(language.c_str() + dot + 1, "0123456789") == language.size() - dot - 1)
+            language.erase(dot);
+        const char *letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_@";
+        bool unknown_tag = language.size() == 11 && language[2] == '@' &&
+                           strspn(language.c_str() + 3, "0123456789ABCDEF") == 8;
         FUZZ_CHECK(!strncmp(e->d_name, "H.", 2) &&
-                   (strlen(language) == 2 ||
-                    (strlen(language) <= 15 &&
-                     strspn(language, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_@") == strlen(language))));
+                   (language.size() == 2 || unknown_tag ||
+                    (language.size() <= 15 && strspn(language.c_str(), letters) == language.size())));
         unlink(e->d_name);
     }
     closedir(dir);
