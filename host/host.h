@@ -292,11 +292,19 @@ struct host_replacement {
     int descriptor;                  // an output named as an open descriptor (/dev/stdout): its number; else -1
     uint32_t mode, owner, group;     // the old file's
     bool keep_owner;                 // an old file whose owner and group the new one takes
+    int pending;                     // while armed, its place among the temporary files a signal removes
 };
+// r->fd once host_replace_ready has closed the new file, before the commit.
+enum { HOST_READY = -2 };
 [[nodiscard]] int host_replace_begin(int fd, const char *name, host_replacement *r);
 [[nodiscard]] int host_replace_output(const char *name, int keep, host_replacement *r, unsigned flags = 0);
 // The device or pipe that host_replace_output (HOST_FOLLOW) found, opened for
 // writing, as it is: the handle, or -1 with errno. A pipe waits for its reader.
 [[nodiscard]] int host_replace_direct(const host_replacement *r);
+// The commit's first half, for a run that puts two files in place together
+// (a reference and its ids file): the new file flushed to disk, given what
+// the old one was and closed, so that what is left to the commit is the
+// rename. 0, HOST_CANT_KEEP, or -1 with errno; the caller then abandons.
+[[nodiscard]] int host_replace_ready(host_replacement *r);
 [[nodiscard]] int host_replace_commit(host_replacement *r);
 void host_replace_abandon(host_replacement *r);

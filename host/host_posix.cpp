@@ -239,11 +239,15 @@ int host_file_time(const char *path, int64_t *seconds)
 
 // --- replacing a file whole: the steps (host_replace.cpp decides) -------------
 
-// The temporary file that a signal must not leave behind, while armed: its
-// name in the directory open as pending_directory.
-static char pending_temporary[HOST_PATH_MAX];
-static volatile sig_atomic_t pending_directory = -1;
-static volatile sig_atomic_t pending_armed = 0;
+// The temporary files that a signal must not leave behind, while armed:
+// each one's name in the directory open as its pending_directory. A run
+// may have a few at once (a reference and its ids file); the handlers stand
+// while any is armed.
+enum { PENDING_MAX = 4 };
+static char pending_temporary[PENDING_MAX][HOST_PATH_MAX];
+static volatile sig_atomic_t pending_directory[PENDING_MAX] = {-1, -1, -1, -1};
+static volatile sig_atomic_t pending_armed[PENDING_MAX];
+static unsigned pending_count;
 // Every signal whose default ends the process and that can be caught: these
 // and the real-time ones.
 static const int fixed_signals[] = {
@@ -278,9 +282,11 @@ static void list_signals(void)
 
 static void remove_pending_and_die(int signal_number)
 {
-    if (pending_armed)
-        unlinkat(pending_directory, pending_temporary, 0);
-    pending_armed = 0;
+    for (int k = 0; k < PENDING_MAX; k++) {
+        if (pending_armed[k])
+            unlinkat(pending_directory[k], pending_temporary[k], 0);
+        pending_armed[k] = 0;
+    }
     signal(signal_number, SIG_DFL);
     raise(signal_number);
 }
@@ -295,11 +301,17 @@ static void block_signals(sigset_t *old)
     sigprocmask(SIG_BLOCK, &set, old);
 }
 
-static void disarm(void)
+// The replacement's temporary file no longer armed; the last one gives
+// the signals their actions back. Called with the signals blocked.
+static void disarm(host_replacement *r)
 {
-    pending_armed = 0;
-    for (unsigned i = 0; i < caught_count; i++)
-        sigaction(caught_signals[i], &previous_actions[i], NULL);
+    if (r->pending < 0 || !pending_armed[r->pending])
+        return;
+    pending_armed[r->pending] = 0;
+    r->pending = -1;
+    if (--pending_count == 0)
+        for (unsigned i = 0; i < caught_count; i++)
+            sigaction(caught_signals[i], &previous_actions[i], NULL);
 }
 
 static bool same_identity(const struct stat *a, const struct stat *b)
@@ -513,9 +525,25 @@ int host_create_armed(host_replacement *r, uint32_t mode)
         errno = error;
         return -1;
     }
-    memcpy(pending_temporary, r->temporary, sizeof pending_temporary);
-    pending_directory = r->directory;
-    pending_armed = 1;
+    int k = 0;
+    while (k < PENDING_MAX && pending_armed[k])
+        k++;
+    if (k == PENDING_MAX) {
+        close(r->fd);
+        unlinkat(r->directory, r->temporary, 0);
+        r->fd = -1;
+        sigprocmask(SIG_SETMASK, &old, NULL);
+        errno = EMFILE;
+        return -1;
+    }
+    memcpy(pending_temporary[k], r->temporary, sizeof pending_temporary[k]);
+    pending_directory[k] = r->directory;
+    pending_armed[k] = 1;
+    r->pending = k;
+    if (pending_count++ > 0) {
+        sigprocmask(SIG_SETMASK, &old, NULL);
+        return 0;  // the handlers stand already
+    }
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = remove_pending_and_die;
@@ -641,11 +669,12 @@ void host_replace_abandon(host_replacement *r)
 {
     sigset_t old;
     block_signals(&old);
-    if (r->fd >= 0) {
-        close(r->fd);
+    if (r->fd >= 0 || r->fd == HOST_READY) {
+        if (r->fd >= 0)
+            close(r->fd);
         unlinkat(r->directory, r->temporary, 0);
         r->fd = -1;
-        disarm();
+        disarm(r);
     }
     sigprocmask(SIG_SETMASK, &old, NULL);
     if (r->directory >= 0)
@@ -681,15 +710,24 @@ static int keep_what_it_was(host_replacement *r)
     return r->original >= 0 ? host_copy_attributes(r, true) : 0;
 }
 
-int host_replace_commit(host_replacement *r)
+int host_replace_ready(host_replacement *r)
 {
+    if (r->fd == HOST_READY)
+        return 0;
     int kept = keep_what_it_was(r);
     if (kept == 0 && fsync(r->fd) != 0)
         kept = -1;
-    if (kept == 0 && close(r->fd) != 0)
-        kept = -1;
-    else if (kept == 0)
-        r->fd = -2;  // closed, the temporary file still to be removed on a failure
+    if (kept == 0) {
+        if (close(r->fd) != 0)
+            kept = -1;
+        r->fd = HOST_READY;  // closed, the temporary file still to be removed on a failure
+    }
+    return kept;
+}
+
+int host_replace_commit(host_replacement *r)
+{
+    int kept = host_replace_ready(r);
     int error = errno;
     sigset_t old;
     block_signals(&old);
@@ -709,7 +747,7 @@ int host_replace_commit(host_replacement *r)
         unlinkat(r->directory, r->temporary, 0);
     }
     r->fd = -1;
-    disarm();
+    disarm(r);
     sigprocmask(SIG_SETMASK, &old, NULL);
     if (r->original >= 0)
         close(r->original);  // and its lock, only now that the new file stands

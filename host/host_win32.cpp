@@ -286,15 +286,32 @@ void host_prepare_process(void)
 
 // --- replacing a file whole ---------------------------------------------------
 
-// The temporary file that an interrupt must not leave behind, while armed.
-static char pending_temporary[HOST_PATH_MAX];
-static volatile LONG pending_armed = 0;
+// The temporary files that an interrupt must not leave behind, while
+// armed; a run may have a few at once (a reference and its ids file).
+enum { PENDING_MAX = 4 };
+static char pending_temporary[PENDING_MAX][HOST_PATH_MAX];
+static volatile LONG pending_armed[PENDING_MAX];
+static LONG pending_count;
 
 static BOOL WINAPI remove_pending(DWORD)
 {
-    if (InterlockedExchange(&pending_armed, 0))
-        DeleteFileA(pending_temporary);
+    for (int k = 0; k < PENDING_MAX; k++)
+        if (InterlockedExchange(&pending_armed[k], 0))
+            DeleteFileA(pending_temporary[k]);
     return FALSE;  // and the process ends as it would have
+}
+
+// The replacement's temporary file no longer armed: true when it was, so
+// that it is the caller's to delete. The last one takes the handler away.
+static bool disarm(host_replacement *r)
+{
+    if (r->pending < 0)
+        return false;
+    bool was = InterlockedExchange(&pending_armed[r->pending], 0) != 0;
+    r->pending = -1;
+    if (was && InterlockedDecrement(&pending_count) == 0)
+        SetConsoleCtrlHandler(remove_pending, FALSE);
+    return was;
 }
 
 uint64_t host_entropy(void)
@@ -314,9 +331,20 @@ int host_create_armed(host_replacement *r, uint32_t)
                                                                                : host_win32_error(error);
         return -1;
     }
-    memcpy(pending_temporary, r->temporary, sizeof pending_temporary);
-    InterlockedExchange(&pending_armed, 1);
-    SetConsoleCtrlHandler(remove_pending, TRUE);
+    int k = 0;
+    while (k < PENDING_MAX && pending_armed[k])
+        k++;
+    if (k == PENDING_MAX) {
+        CloseHandle(t);
+        DeleteFileA(r->temporary);
+        errno = EMFILE;
+        return -1;
+    }
+    memcpy(pending_temporary[k], r->temporary, sizeof pending_temporary[k]);
+    InterlockedExchange(&pending_armed[k], 1);
+    r->pending = k;
+    if (InterlockedIncrement(&pending_count) == 1)
+        SetConsoleCtrlHandler(remove_pending, TRUE);
     r->fd = host_win32_descriptor(t, false);
     if (r->fd < 0) {
         host_replace_abandon(r);
@@ -424,22 +452,33 @@ void host_replace_abandon(host_replacement *r)
     if (r->fd >= 0)
         _close(r->fd);
     r->fd = -1;
-    if (InterlockedExchange(&pending_armed, 0))
+    if (disarm(r))
         DeleteFileA(r->temporary);
-    SetConsoleCtrlHandler(remove_pending, FALSE);
+}
+
+int host_replace_ready(host_replacement *r)
+{
+    if (r->fd == HOST_READY)
+        return 0;
+    if (!FlushFileBuffers(host_win32_handle(r->fd))) {
+        errno = host_win32_error(GetLastError());
+        return -1;
+    }
+    _close(r->fd);
+    r->fd = HOST_READY;
+    return 0;
 }
 
 int host_replace_commit(host_replacement *r)
 {
-    if (!FlushFileBuffers(host_win32_handle(r->fd))) {
-        int error = host_win32_error(GetLastError());
+    if (host_replace_ready(r) != 0) {
+        int error = errno;
         host_replace_abandon(r);
         if (r->original >= 0)
             _close(r->original);
         errno = error;
         return -1;
     }
-    _close(r->fd);
     r->fd = -1;
     // The name must still hold the file this run read, or nothing changes.
     bool swapped = r->original >= 0 && !host_names_file_native(r->path, r->original);
@@ -460,8 +499,7 @@ int host_replace_commit(host_replacement *r)
         errno = host_win32_error(error);
         return -1;
     }
-    InterlockedExchange(&pending_armed, 0);
-    SetConsoleCtrlHandler(remove_pending, FALSE);
+    disarm(r);
     SetFileAttributesA(r->path, r->mode & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                            FILE_ATTRIBUTE_ARCHIVE));
     return 0;

@@ -137,7 +137,7 @@ int write_header(const char *header, const char *prefix, const char *reference, 
                     report(reports, "%s:%u: error: the name %s makes %s_%s, a name C and C++ reserve\n", reference,
                            ref.line_number, found, prefix, found);
                     failed = 1;
-                } else if (!strcmp(found, "BLOCK_MAX") || !strcmp(found, "BUFFER_MAX") || !strcmp(found, "MESSAGES_H")) {
+                } else if (name_the_header_defines(found)) {
                     report(reports, "%s:%u: error: the name %s is one the header defines itself (%s_%s)\n", reference,
                            ref.line_number, found, prefix, found);
                     failed = 1;

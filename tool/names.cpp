@@ -132,3 +132,8 @@ void language_order(const source_language *languages, int count, int order[])
             if ((languages[i].tag != 0) == (pass == 1))
                 order[n++] = i;
 }
+
+bool name_the_header_defines(const char *name)
+{
+    return !strcmp(name, "BLOCK_MAX") || !strcmp(name, "BUFFER_MAX") || !strcmp(name, "MESSAGES_H");
+}

@@ -39,6 +39,10 @@ int language_of_name(const char *path, const char *mark, source_language *langua
 // The name of a language as the directory keeps it, for the tool's lines:
 // "pt_BR", "fil", or the code's two bytes for a plain block.
 void language_label(const char code[2], uint32_t tag, char label[16]);
+// Whether a message's name (# @name NAME) would make a macro the header
+// defines itself: PREFIX_BLOCK_MAX, PREFIX_BUFFER_MAX, PREFIX_MESSAGES_H.
+bool name_the_header_defines(const char *name);
+
 // The order in which a catalogue holds the sources' blocks: the plain ones
 // (no tag) first, in the order given, then the tagged ones, so that a reader
 // that takes the first block of a code (the DOS reader, the tool's loader)

@@ -83,11 +83,46 @@ static int flushed(FILE *stream, int known)
     return 0;
 }
 
+// Said once output_ready has failed: the old file stands, nothing more to do.
+enum { OUTPUT_GIVEN_UP = -101 };
+
+int output_ready(output_file *o)
+{
+    int error = flushed(o->stream, o->error);
+    if (fclose(o->stream) != 0 && !error)
+        error = o->error ? o->error : errno ? errno : EIO;
+    o->stream = NULL;
+    if (!error && o->how == HOST_REPLACE) {
+        int ready = host_replace_ready(&o->replacement);
+        if (ready == HOST_CANT_KEEP) {
+            report(o->reports, "%s: error: can't keep what it was; nothing changed\n", o->name);
+            host_replace_abandon(&o->replacement);
+            o->how = OUTPUT_GIVEN_UP;
+            return 1;
+        }
+        if (ready != 0)
+            error = errno ? errno : EIO;
+    }
+    if (!error)
+        return 0;
+    if (o->how == HOST_REPLACE || o->how == HOST_NOT_FILE)
+        host_replace_abandon(&o->replacement);
+    report(o->reports, "%s: error: can't write because<%s>\n", o->name ? o->name : "standard output",
+           host_error_text(error));
+    o->how = OUTPUT_GIVEN_UP;
+    return 1;
+}
+
 int output_close(output_file *o, bool failed)
 {
-    int error = failed ? 0 : flushed(o->stream, o->error);
-    if (fclose(o->stream) != 0 && !failed && !error)
-        error = o->error ? o->error : errno ? errno : EIO;
+    if (o->how == OUTPUT_GIVEN_UP)
+        return 1;  // said by output_ready
+    int error = 0;
+    if (o->stream) {
+        error = failed ? 0 : flushed(o->stream, o->error);
+        if (fclose(o->stream) != 0 && !failed && !error)
+            error = o->error ? o->error : errno ? errno : EIO;
+    }
     o->stream = NULL;
     if (o->how == OUTPUT_STANDARD) {
         ;  // nothing to put in place

@@ -40,6 +40,11 @@ FILE *output_open(output_file *o, const char *name, FILE *reports);
 // stays and nothing is said. Else the text is flushed and put in place:
 // 0, or 1 once the system's words are said (the old file then as it was).
 int output_close(output_file *o, bool failed);
+// The close's first half, for two outputs put in place together (a
+// reference and its ids file): every byte written, flushed to disk, what is
+// left to output_close the rename. 0, or 1 once the system's words are
+// said: the old file then stays, and output_close says no more.
+int output_ready(output_file *o);
 // Says why host_replace_output (HOST_FOLLOW) gave how for name (link: the
 // link not followed, for HOST_UNSAFE_LINK), or, for -1, what errno says: 1.
 int output_refused(const char *name, int how, FILE *reports, const char *link);

@@ -121,7 +121,11 @@ bool parse_po_id(const char *context, unsigned *set, unsigned *number);
 // morvelc-po reference: a reference source from a gettext template (pot),
 // its ids kept in ids_path (read when it exists, written anew), the
 // reference written to out. 0, or 1 after reporting an error.
-int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out);
+// The ids file is opened as ids_file and written, not closed: 0 when it is
+// the caller's to put in place with the reference, or 1 (said; ids_file
+// then open when its stream is not NULL).
+struct output_file;
+int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out, output_file *ids_file);
 
 // A PO file (a template without translation_path) from message sources,
 // written to out: 0, or 1 after reporting an error.

@@ -124,8 +124,20 @@ int main(int argc, char **argv)
             language_of_name(output, run->language_mark, &language, stderr) != 0)
             failed = 1;
     }
-    else if (!strcmp(command, "reference"))
-        failed = make_reference(run, operands[1], ids, out);
+    else if (!strcmp(command, "reference")) {
+        // Both made whole and flushed to disk before either is put in place;
+        // then the ids file, then the reference: a failure leaves both old,
+        // or the new ids file with the old reference, which the next run
+        // makes again from it.
+        output_file ids_file;
+        ids_file.stream = NULL;
+        failed = make_reference(run, operands[1], ids, out, &ids_file);
+        if (!failed && (output_ready(&file) != 0 || output_ready(&ids_file) != 0))
+            failed = 1;
+        if (ids_file.stream || !failed)
+            if (output_close(&ids_file, failed != 0) != 0)
+                failed = 1;
+    }
     else
         failed = write_po(run, out, operands[1], !strcmp(command, "export") ? operands[2] : NULL);
     if (output_close(&file, failed == 1) != 0)

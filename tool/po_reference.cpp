@@ -8,6 +8,7 @@
 // message "set,first-last NAME:key" (its six form slots), the key the msgid
 // in message source escapes, behind its context and a \x04 where it has one.
 #include "escape.h"
+#include "marks.h"
 #include "output.h"
 #include "po.h"
 #include "shown.h"
@@ -19,20 +20,36 @@
 
 namespace {
 
-enum { KEYS_MAX = 16384, NAME_SIZE = 40 };
+// Every id a catalogue has may be a msgid's; the tables that find a key and
+// a name hold twice as many slots, so that a search stays short.
+enum { KEYS_MAX = IDS, NAME_SIZE = 40, SLOTS = 2 * IDS };
 
 struct known_id {
     char *key;
     unsigned id;
     bool plural;
     bool in_template;  // met in this template
+    unsigned line;     // of the ids file, 0 for one this run gives
     char name[NAME_SIZE];
+};
+
+// A name's stem ("OPEN_FILE" of OPEN_FILE_2), and the next number to try behind it.
+struct name_stem {
+    char stem[NAME_SIZE];
+    unsigned next;
 };
 
 struct reference_run {
     known_id ids[KEYS_MAX];
     unsigned count;
-    unsigned char used[IDS];  // ids taken, by the file and by this run
+    unsigned char used[IDS];          // ids taken, by the file and by this run
+    unsigned owner[IDS];              // the ids file's entry (index + 1) that holds each id, 0: none
+    unsigned key_slots[SLOTS];        // ids' index + 1 by key and plurality, 0: empty
+    unsigned name_slots[SLOTS];       // ids' index + 1 by name
+    name_stem stems[KEYS_MAX];
+    unsigned stem_count;
+    unsigned stem_slots[SLOTS];       // stems' index + 1 by stem
+    unsigned free_single, free_plural;  // no free place for one lies before these ids
     const known_id *order[KEYS_MAX];  // the template's entries, in its order
     unsigned entries;
     bool plain[KEYS_MAX];
@@ -50,27 +67,48 @@ char *copy_of(const char *text, size_t length)
     return copy;
 }
 
-known_id *find(reference_run *r, const char *key)
+// The slot of a table of SLOTS that holds what matches, or the empty one
+// where it would go (linear probing from its hash).
+template <typename Matches> unsigned *slot_of(unsigned *table, uint32_t hash, Matches matches)
 {
-    for (unsigned i = 0; i < r->count; i++)
-        if (!strcmp(r->ids[i].key, key))
-            return &r->ids[i];
-    return nullptr;
+    for (unsigned i = hash % SLOTS;; i = (i + 1) % SLOTS)
+        if (!table[i] || matches(table[i] - 1))
+            return &table[i];
 }
 
-bool name_taken(const reference_run *r, const char *name)
+// A key's entry: a msgid keeps one id as a singular message and one as a
+// plural one, each for good (one that turns plural and back keeps both).
+unsigned *key_slot(reference_run *r, const char *key, bool plural)
 {
-    for (unsigned i = 0; i < r->count; i++)
-        if (!strcmp(r->ids[i].name, name))
-            return true;
-    return false;
+    return slot_of(r->key_slots, from_hash(key) ^ (plural ? 0x9E3779B9u : 0), [&](unsigned i) {
+        return r->ids[i].plural == plural && !strcmp(r->ids[i].key, key);
+    });
+}
+
+known_id *find(reference_run *r, const char *key, bool plural)
+{
+    unsigned *slot = key_slot(r, key, plural);
+    return *slot ? &r->ids[*slot - 1] : nullptr;
+}
+
+unsigned *name_slot(reference_run *r, const char *name)
+{
+    return slot_of(r->name_slots, from_hash(name), [&](unsigned i) { return !strcmp(r->ids[i].name, name); });
+}
+
+// Enters ids[i] into the tables of keys and names.
+void enter(reference_run *r, unsigned i)
+{
+    *key_slot(r, r->ids[i].key, r->ids[i].plural) = i + 1;
+    *name_slot(r, r->ids[i].name) = i + 1;
 }
 
 // A name for the header from the msgid's words: upper-case letters and
-// digits joined by '_', at most four words, unique among the file's.
+// digits joined by '_', at most four words, unique among the file's, and
+// none the header defines itself.
 void name_from_text(reference_run *r, const char *text, bool plain, char *name)
 {
-    char base[NAME_SIZE - 4];
+    char base[NAME_SIZE - 8];
     size_t n = 0;
     int words = 0;
     for (const char *p = text; *p && words < 4 && n + 2 < sizeof base;) {
@@ -95,32 +133,70 @@ void name_from_text(reference_run *r, const char *text, bool plain, char *name)
     }
     base[n] = 0;
     if (!n || (base[0] >= '0' && base[0] <= '9'))
-        snprintf(base, sizeof base, "MSG%s%.28s", n ? "_" : "", n ? base : "");
+        snprintf(base, sizeof base, "MSG%s%.24s", n ? "_" : "", n ? base : "");
+    // The numbers behind a stem are tried from where the last search ended.
+    unsigned *stem_slot = slot_of(r->stem_slots, from_hash(base), [&](unsigned i) { return !strcmp(r->stems[i].stem, base); });
+    if (!*stem_slot) {
+        name_stem *stem = &r->stems[r->stem_count++];
+        snprintf(stem->stem, sizeof stem->stem, "%s", base);
+        stem->next = 2;
+        *stem_slot = r->stem_count;
+    }
+    name_stem *stem = &r->stems[*stem_slot - 1];
     snprintf(name, NAME_SIZE, "%s", base);
-    for (unsigned k = 2; name_taken(r, name); k++)
-        snprintf(name, NAME_SIZE, "%s_%u", base, k);
+    while (*name_slot(r, name) || name_the_header_defines(name))
+        snprintf(name, NAME_SIZE, "%s_%u", base, stem->next++);
 }
 
-// The first free id for one message, or for a plural one's six forms in one set.
+// Whether a message of need ids can stand at first: all free, within its
+// set, never on the plural rule's id.
+bool place_is_free(const reference_run *r, unsigned first, unsigned need)
+{
+    if (NLS_NUMBER(first) + need > 256)
+        return false;
+    for (unsigned k = 0; k < need; k++)
+        if (r->used[first + k] || first + k == NLS_PLURAL_RULE)
+            return false;
+    return true;
+}
+
+// The first free id for one message, or for a plural one's six forms in one
+// set, from set 1 on. A place found taken stays taken, so each search goes
+// on from where the last one of its kind ended.
 bool take_free_id(reference_run *r, bool plural, unsigned *id)
 {
     unsigned need = plural ? NLS_PLURAL_FORMS_MAX : 1;
-    for (unsigned set = 1; set < 256; set++)
-        for (unsigned number = 0; number + need <= 256; number++) {
-            unsigned first = NLS_ID(set, number), k = 0;
-            while (k < need && !r->used[first + k] && first + k != NLS_PLURAL_RULE)
-                k++;
-            if (k == need) {
-                for (k = 0; k < need; k++)
-                    r->used[first + k] = 1;
-                *id = first;
-                return true;
-            }
+    unsigned *from = plural ? &r->free_plural : &r->free_single;
+    for (unsigned first = *from < NLS_ID(1, 0) ? NLS_ID(1, 0) : *from; first < IDS; first++)
+        if (place_is_free(r, first, need)) {
+            for (unsigned k = 0; k < need; k++)
+                r->used[first + k] = 1;
+            *id = *from = first;
+            return true;
         }
+    *from = IDS;
     return false;
 }
 
-// Reads the ids file: 0 (a missing file is an empty one), or 1 (said).
+// Why the ids file's line is refused, or NULL when it is taken: the ids it
+// holds, its name.
+const char *refused_line(const known_id *k)
+{
+    unsigned need = k->plural ? NLS_PLURAL_FORMS_MAX : 1;
+    if (k->id + need - 1 >= NLS_PLURAL_RULE)
+        return "its ids reach 255,255, the plural rule's";
+    if (NLS_NUMBER(k->id) + need > 256)
+        return "a plural message's six ids run past message number 255";
+    if (!((k->name[0] >= 'A' && k->name[0] <= 'Z') || (k->name[0] >= 'a' && k->name[0] <= 'z')) ||
+        strstr(k->name, "__"))
+        return "its name is no C identifier of letters, digits and single '_', begun by a letter";
+    if (name_the_header_defines(k->name))
+        return "its name is one the header defines itself";
+    return nullptr;
+}
+
+// Reads the ids file and checks it whole: 0 (a missing file is an empty
+// one), or 1 when a line is refused (each said with its line).
 int read_ids(reference_run *r, const char *path)
 {
     FILE *in = fopen(path, "r");
@@ -147,18 +223,61 @@ int read_ids(reference_run *r, const char *path)
             failed = 1;
             continue;
         }
-        known_id *k = &r->ids[r->count++];
+        known_id *k = &r->ids[r->count];
         k->key = copy_of(line + used, strlen(line + used));
         unescape_text(k->key);
         k->id = NLS_ID(set, first);
         k->plural = last != 0;
         k->in_template = false;
+        k->line = number;
         snprintf(k->name, sizeof k->name, "%s", name);
-        for (unsigned f = 0; f < (k->plural ? (unsigned)NLS_PLURAL_FORMS_MAX : 1); f++)
+        if (const char *why = refused_line(k)) {
+            report(stderr, "%s:%u: error: %s\n", path, number, why);
+            failed = 1;
+            continue;
+        }
+        // One id for a key, one key for an id, one entry for a name.
+        const known_id *again = find(r, k->key, k->plural);
+        unsigned *named = name_slot(r, k->name);
+        unsigned holder = 0;
+        for (unsigned f = 0; f < (k->plural ? (unsigned)NLS_PLURAL_FORMS_MAX : 1) && !holder; f++)
+            holder = r->owner[k->id + f];
+        if (again) {
+            report(stderr, "%s:%u: error: the msgid has an id already (line %u)%s\n", path, number, again->line,
+                   k->plural ? " as a plural message" : "");
+            failed = 1;
+        } else if (holder) {
+            report(stderr, "%s:%u: error: %u,%u is another msgid's (line %u)\n", path, number, set, first,
+                   r->ids[holder - 1].line);
+            failed = 1;
+        } else if (*named) {
+            report(stderr, "%s:%u: error: the name %s is another msgid's (line %u)\n", path, number, k->name,
+                   r->ids[*named - 1].line);
+            failed = 1;
+        }
+        if (again || holder || *named)
+            continue;
+        for (unsigned f = 0; f < (k->plural ? (unsigned)NLS_PLURAL_FORMS_MAX : 1); f++) {
             r->used[k->id + f] = 1;
+            r->owner[k->id + f] = r->count + 1;
+        }
+        enter(r, r->count++);
     }
     fclose(in);
     return failed;
+}
+
+// The characters a "# @context " line leaves its context.
+enum { CONTEXT_CHARS = SOURCE_LINE_CHARS - 11 };
+
+// Whether the entry's context, in the sources' character set and escaped,
+// fits its line.
+bool context_fits(po_run *run, const po_entry *e)
+{
+    static char bytes[FIELD_SIZE], text[SOURCE_ENCODED_SIZE];
+    return !e->context_extra &&
+           host_convert("UTF-8", run->charset, e->context, e->context_length, bytes, sizeof bytes) == 0 &&
+           encode_source_line(bytes, CONTEXT_CHARS, text, sizeof text) >= 0;
 }
 
 void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
@@ -184,6 +303,14 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
                SOURCE_LONG_TEXT_LIMIT);
         return;
     }
+    // A context stands on one "# @context" line of the reference: one it
+    // does not hold is passed over as a msgid longer than a message is.
+    if (e->has_context && !context_fits(run, e)) {
+        report(stderr, "%s:%u: warning: the msgctxt is %u bytes, more than a '# @context' line holds (%d characters "
+               "as written): left out of the reference (the program shows its own text)\n", pot, e->line,
+               (unsigned)(e->context_length + e->context_extra), CONTEXT_CHARS);
+        return;
+    }
     unsigned s, n;
     if (e->has_context && parse_po_id(e->context, &s, &n)) {
         report(stderr, "%s:%u: error: the msgctxt \"%s\" reads as a set,number: an exported PO file could not tell "
@@ -192,11 +319,12 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
         return;
     }
     const char *key = po_entry_key(e);
-    known_id *k = find(r, key);
-    if (k && k->in_template)
+    known_id *k = find(r, key, e->plural);
+    if ((k && k->in_template) || (!k && (k = find(r, key, !e->plural)) && k->in_template))
         return;  // given twice: msgfmt says so; the first stands
-    if (!k || k->plural != e->plural) {
-        // A new msgid, or one that changed between plural and not: a free id.
+    k = find(r, key, e->plural);
+    if (!k) {
+        // A new msgid, or one that turned plural (or back) for the first time: a free id, kept from then on.
         unsigned id;
         if (r->count >= KEYS_MAX || !take_free_id(r, e->plural, &id)) {
             report(stderr, "%s:%u: error: no free id left for this msgid\n", pot, e->line);
@@ -208,11 +336,13 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
         snprintf(words, sizeof words, "%s %s", e->has_context ? e->context : "", e->msgid);
         char name[NAME_SIZE];
         name_from_text(r, words, e->plain, name);
-        k = &r->ids[r->count++];
+        k = &r->ids[r->count];
         k->key = copy_of(key, strlen(key));
         k->id = id;
         k->plural = e->plural;
+        k->line = 0;
         snprintf(k->name, sizeof k->name, "%s", name);
+        enter(r, r->count++);
     }
     k->in_template = true;
     // What the checker would refuse stays out of the reference, its id kept:
@@ -260,12 +390,17 @@ int put_text(po_run *run, const char *pot, FILE *out, const char *utf8, size_t p
 
 }  // namespace
 
-int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out)
+int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out, output_file *ids_file)
 {
     static reference_run state;
     reference_run *r = &state;
     memset(r->used, 0, sizeof r->used);
-    r->count = r->entries = 0;
+    memset(r->owner, 0, sizeof r->owner);
+    memset(r->key_slots, 0, sizeof r->key_slots);
+    memset(r->name_slots, 0, sizeof r->name_slots);
+    memset(r->stem_slots, 0, sizeof r->stem_slots);
+    r->count = r->entries = r->stem_count = 0;
+    r->free_single = r->free_plural = 0;
     run->raw_msgids = true;
     if (read_ids(r, ids_path) != 0)
         return 1;
@@ -297,9 +432,9 @@ int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out
     }
     if (failed)
         return 1;
-    // The ids file anew: every id it held, and the new ones, in the order of the ids.
-    output_file file;
-    FILE *ids = output_open(&file, ids_path, stderr);
+    // The ids file anew: every id it held, and the new ones, in the order of
+    // the ids; put in place by the caller, with the reference.
+    FILE *ids = output_open(ids_file, ids_path, stderr);
     if (!ids)
         return 1;
     fputs("# The ids of the msgids (set,number NAME:msgid), kept by morvelc-po reference: commit this file, so that\n"
@@ -324,5 +459,5 @@ int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out
         else
             fprintf(ids, "%u,%u %s:%s\n", NLS_SET(id), NLS_NUMBER(id), k->name, text);
     }
-    return output_close(&file, false);
+    return 0;
 }
