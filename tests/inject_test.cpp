@@ -311,6 +311,19 @@ void reference_and_translation(const std::string &d)
     }
 }
 
+// A template that has gained a msgid since its reference and ids file were
+// made: a run changes both.
+void reference_from_template(const std::string &d)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    std::string pot = header;
+    for (int i = 0; i < 120; i++)
+        pot += "msgid \"message " + std::to_string(i) + " " + std::string(80, (char)('a' + i % 26)) + "\"\nmsgstr \"\"\n\n";
+    write_file(d + "/a.pot", pot);
+    write_file(d + "/ids.txt", "1,0 MESSAGE_0:message 0 " + std::string(80, 'a') + "\n");
+    write_file(d + "/A.EN", "# an old reference\n1,0:message 0 " + std::string(80, 'a') + "\n");
+}
+
 // The same for every file the checker, the converter and morvelc-attach
 // write over an old one (and for the converter's standard output): a failed
 // write, flush to disk, close or rename leaves the old file byte for byte
@@ -336,6 +349,8 @@ TEST_F(Injected, EveryWriterLeavesTheOldFileOrTheNew)
          "out.po"},
         {"morvelc-po template -o", with("app.pot", "an old template"), {"template", "-o", "app.pot", "REF.EN"},
          po_path()},
+        {"morvelc-po reference -o, and its ids file", reference_from_template,
+         {"--ids", "ids.txt", "reference", "-o", "A.EN", "a.pot"}, po_path()},
         {"morvelc-attach -o", [](const std::string &d) {
              reference_and_translation(d);
              write_file(d + "/prog", Bytes(5000, 'h'));
@@ -346,6 +361,63 @@ TEST_F(Injected, EveryWriterLeavesTheOldFileOrTheNew)
     inject_everywhere(dir, scenarios,
                       {{"write", "EIO"}, {"write", "ENOSPC"}, {"write", "EINTR"}, {"fsync", "EIO"}, {"close", "EIO"},
                        {"rename", "EIO"}, {"renameat", "EIO"}});
+}
+
+// The reference and its ids file go together: every fault at every place
+// of both files' writes leaves both old, both new, or (a fault in a rename
+// or the directory's flush, once both are whole on disk) the new ids file
+// beside the old reference, from which the next run makes the same
+// reference again. Never the new reference with the old ids file.
+TEST_F(Injected, AReferenceAndItsIdsFileStayTogether)
+{
+    if (!have_strace())
+        GTEST_SKIP() << "strace is not installed";
+    const std::vector<std::string> args = {"--ids", "ids.txt", "reference", "-o", "A.EN", "a.pot"};
+    std::string clean = dir + "/clean";
+    mkdir(clean.c_str(), 0777);
+    reference_from_template(clean);
+    const Files before = files_in(clean);
+    ASSERT_EQ(run_in(clean, args, po_path()).status, 0);
+    const Files after = files_in(clean);
+    int runs = 0, mixed = 0;
+    for (const char *call : {"write", "fsync", "close", "rename", "renameat"}) {
+        for (int when = 1; when < 100; when++) {
+            std::string d = dir + "/" + call + std::to_string(when);
+            mkdir(d.c_str(), 0777);
+            reference_from_template(d);
+            Outcome r = run_traced(d, call, std::string(call) + ":error=EIO:when=" + std::to_string(when), args, "",
+                                   po_path());
+            if (injected_call(d + "/trace").empty())
+                break;
+            runs++;
+            Files now = files_in(d);
+            now.erase("trace");
+            bool ids_new = now["ids.txt"] == after.at("ids.txt"), reference_new = now["A.EN"] == after.at("A.EN");
+            bool ids_old = now["ids.txt"] == before.at("ids.txt"), reference_old = now["A.EN"] == before.at("A.EN");
+            SCOPED_TRACE(std::string(call) + " when=" + std::to_string(when) + ": " + r.out);
+            EXPECT_TRUE(ids_new || ids_old);
+            EXPECT_TRUE(reference_new || reference_old);
+            EXPECT_FALSE(reference_new && !ids_new) << "the new reference beside the old ids file";
+            if (r.status == 0)
+                EXPECT_TRUE(ids_new && reference_new);
+            // Both are whole and on disk before either is renamed: only a rename, or the
+            // flush of the directory behind it, can part them.
+            std::string hit = injected_call(d + "/trace");
+            bool late = std::string(call).rfind("rename", 0) == 0 ||
+                        (std::string(call) == "fsync" && hit.find(".morvelc-") == std::string::npos);
+            if (ids_new && !reference_new) {
+                EXPECT_TRUE(late) << "parted by a fault before the renames: " << hit;
+                mixed++;
+                ASSERT_EQ(run_in(d, args, po_path()).status, 0);
+                Files again = files_in(d);
+                again.erase("trace");
+                EXPECT_EQ(again, after) << "the next run makes another reference";
+            }
+        }
+    }
+    printf("the reference and its ids file: %d faults injected, %d left the new ids file beside the old reference\n",
+           runs, mixed);
+    EXPECT_GT(runs, 10);
 }
 
 // morvelc-attach reads back what it wrote before it puts it in place: a read
