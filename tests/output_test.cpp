@@ -241,8 +241,9 @@ TEST_F(Outputs, AMarkEndsWithTheMessageItStandsAbove)
 }
 
 // A signal that ends the process, whichever, leaves no temporary file of
-// ATTACH, morvelc-attach or --mark: each run is held where its new file is
-// written whole (its flush to disk) and signalled there.
+// ATTACH, morvelc-attach, --mark or reference (which has two at once, the
+// reference's and the ids file's): each run is held where its first new
+// file is written whole (its flush to disk) and signalled there.
 TEST_F(Outputs, EveryEndingSignalRemovesTheTemporaryFile)
 {
     if (helper("strace").empty())
@@ -253,11 +254,16 @@ TEST_F(Outputs, EveryEndingSignalRemovesTheTemporaryFile)
         const char *what;
         std::vector<std::string> command;
         const char *file;
+        size_t temporary = 1;  // the temporary files that stand where it is held
     } runs[] = {
         {"ATTACH", {tool_path(), "prog", "attach", "T.DE"}, "PROG.EXE"},
         {"morvelc-attach", {MORVELC_ATTACH_PATH, "PROG.EXE", "T.DE"}, "PROG.EXE"},
         {"--mark", {checker_path(), "--mark", "REF.EN", "T.DE"}, "T.DE"},
+        {"reference", {po_path(), "--ids", "ids.txt", "reference", "-o", "P.EN", "p.pot"}, "P.EN", 2},
     };
+    write_file("p.pot", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                        "msgid \"Open\"\nmsgstr \"\"\n");
+    write_file("P.EN", "1,0:an old reference\n");
     for (const auto &run : runs)
         for (int signal_number : {SIGTERM, SIGQUIT, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM}) {
             SCOPED_TRACE(std::string(run.what) + ", " + strsignal(signal_number));
@@ -274,7 +280,7 @@ TEST_F(Outputs, EveryEndingSignalRemovesTheTemporaryFile)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 std::string children = read_file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
                                                  "/children");
-                if (!children.empty() && !temporary_files(dir).empty())
+                if (!children.empty() && temporary_files(dir).size() >= run.temporary)
                     child = std::stoi(children);
             }
             ASSERT_GT(child, 0) << "the run never made its temporary file";
