@@ -393,7 +393,9 @@ TEST_F(Po, ImportRefusesWhatMsgfmtRefuses)
         {"no-c-format", "#, no-c-format\nmsgctxt \"1,1\"\nmsgid \"Use%\"\nmsgstr \"Verw%\"\n"},
         {"the last newline left out", "msgctxt \"1,1\"\nmsgid \"hello\\n\"\nmsgstr \"hallo\"\n"},
         {"a previous msgctxt without its previous msgid", "#, fuzzy\n#| msgctxt \"1,1\"\nmsgctxt \"1,1\"\nmsgid \"a\"\nmsgstr \"b\"\n"},
-        {"a previous msgctxt and msgid", "#, fuzzy\n#| msgctxt \"1,1\"\n#| msgid \"x\"\nmsgctxt \"1,1\"\nmsgid \"a\"\nmsgstr \"b\"\n"},
+        // (with a translated entry beside it: a file of fuzzy entries alone gives the program nothing, an error)
+        {"a previous msgctxt and msgid", "#, fuzzy\n#| msgctxt \"1,1\"\n#| msgid \"x\"\nmsgctxt \"1,1\"\nmsgid \"a\"\nmsgstr \"b\"\n\n"
+                                         "msgctxt \"1,2\"\nmsgid \"c\"\nmsgstr \"d\"\n"},
         {"a first newline added", "msgctxt \"1,1\"\nmsgid \"hello\"\nmsgstr \"\\nhallo\"\n"},
         {"a form for one number without the count",
          "#, c-format\nmsgctxt \"1,8\"\nmsgid \"%d byte\"\nmsgid_plural \"%d bytes\"\nmsgstr[0] \"ein Byte\"\n"
@@ -966,4 +968,48 @@ TEST_F(Po, RegionalLanguagesComeWithTheirTag)
     Outcome r = run_program({checker_path(), "--statistics", "P.EN", "P.PT", "P.DE"});
     EXPECT_NE(r.out.find("P.PT (pt_BR): 1 translated"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("P.DE: 1 translated"), std::string::npos) << r.out;
+}
+
+// The translators' old gettext PO file, merged by msgmerge against the moved
+// program's template (which gives every msgid a context): the entries it
+// marks fuzzy only for that context come in as translated, and the source
+// holds every message the README's move gives; a file whose translations
+// all stay out is an error that says why.
+TEST_F(Po, AnOldGettextFileMergedAgainstTheMovedTemplateComesInWhole)
+{
+    if (shell("command -v msgmerge").status != 0)
+        GTEST_SKIP() << "gettext's msgmerge is not installed";
+    const std::string tally = std::string(MORVELC_SOURCE_DIR) + "/examples/tally";
+    write_file("TALLY.EN", read_file(tally + "/NLS/TALLY.EN"));
+    write_file("de.po", read_file(tally + "/po/de.po"));
+    ASSERT_EQ(po({"template", "TALLY.EN", "-o", "t.pot"}).status, 0);
+    ASSERT_EQ(shell("msgmerge --quiet --previous --update de.po t.pot").status, 0);
+    Outcome r = po({"--reference", "TALLY.EN", "import", "de.po", "-o", "TALLY.DE"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("de.po: 11 messages; left out: 0 fuzzy, 0 untranslated\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("de.po: 6 of the messages were fuzzy only for the context the template gave them"),
+              std::string::npos)
+        << r.out;
+    auto messages = [](const std::string &source) {
+        std::string lines;
+        for (size_t at = 0, end; at < source.size(); at = end + 1) {
+            end = source.find('\n', at);
+            if (source[at] != '#')
+                lines += source.substr(at, end - at + 1);
+        }
+        return lines;
+    };
+    EXPECT_EQ(messages(read_file("TALLY.DE")), messages(read_file(tally + "/NLS/TALLY.DE")));
+
+    // Every entry fuzzy for a real change: nothing would reach the program.
+    write_file("old.po", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                         "#, fuzzy\n#| msgid \"Lines\"\nmsgctxt \"1,1\"\nmsgid \"Lines:\"\nmsgstr \"Zeilen\"\n");
+    write_file("OLD.DE", "1,1:an old source\n");
+    r = po({"import", "old.po", "-o", "OLD.DE"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("old.po: error: none of its translations would reach the program (1 fuzzy, 0 refused): "
+                         "nothing written\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(read_file("OLD.DE"), "1,1:an old source\n");
 }

@@ -74,6 +74,10 @@ struct po_entry {
     bool c_format;  // #, c-format: msgfmt -c checks its conversions
     bool singular;  // a plural msgid's translation given as msgstr alone (an old catalogue): form 0
     bool previous_context;  // a "#| msgctxt" waits for its "#| msgid"
+    // What msgmerge says the entry was ("#| msgctxt", "#| msgid", "#| msgid_plural").
+    bool had_previous_context, has_previous_msgid, has_previous_plural;
+    char previous_msgid[FIELD_SIZE], previous_plural[FIELD_SIZE];
+    size_t previous_msgid_length, previous_plural_length, previous_extra;
     bool has_range;         // #, range: MIN..MAX: the numbers a plural message is shown for
     unsigned long range_min, range_max;
     unsigned seen;  // the keywords met so far, a bit each (msgstr[k]: bit 4 + k)

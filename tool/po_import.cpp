@@ -157,7 +157,9 @@ static void clear_entry(po_entry *e)
 {
     e->line = 0;
     e->fuzzy = e->obsolete = e->plural = e->has_context = e->plain = e->c_format = e->singular = e->has_range = false;
-    e->previous_context = false;
+    e->previous_context = e->had_previous_context = e->has_previous_msgid = e->has_previous_plural = false;
+    e->previous_msgid[0] = e->previous_plural[0] = 0;
+    e->previous_msgid_length = e->previous_plural_length = e->previous_extra = 0;
     e->seen = 0;
     e->context[0] = e->msgid[0] = e->msgstr[0] = e->msgid_plural[0] = 0;
     e->context_length = e->msgid_length = e->msgstr_length = e->msgid_plural_length = 0;
@@ -174,6 +176,7 @@ static void clear_entry(po_entry *e)
 
 struct import_counts {
     unsigned messages, fuzzy, untranslated;
+    unsigned context_only;  // fuzzy only for a context the move gave them: taken as translated
 };
 
 
@@ -695,6 +698,9 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
     // What stood behind a line's strings: read next, on the same line's number.
     static char pending[FIELD_SIZE * 2];
     size_t pending_length = 0;
+    // The previous msgid or msgid_plural that a "#| \"...\"" line goes on with.
+    char *previous = NULL;
+    size_t *previous_length = NULL;
     for (unsigned number = 1;; number++) {
         size_t raw_length;
         bool continued = pending_length != 0;  // kept already with the line it stood on
@@ -734,6 +740,8 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
             if (!run->raw_msgids) {
                 expand_system_segments(e.msgid, &e.msgid_length);
                 expand_system_segments(e.msgid_plural, &e.msgid_plural_length);
+                expand_system_segments(e.previous_msgid, &e.previous_msgid_length);
+                expand_system_segments(e.previous_plural, &e.previous_plural_length);
             }
             expand_system_segments(e.msgstr, &e.msgstr_length);
             for (int k = 0; k < e.form_count; k++)
@@ -748,6 +756,7 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
             visit(run, po, &e, context);
             clear_entry(&e);
             field = NULL;
+            previous = NULL;
             in_entry = has_msgstr = false;
         }
         if (end)
@@ -796,10 +805,29 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
         if (!strncmp(p, "#|", 2)) {
             // A previous msgctxt belongs to a previous msgid, as msgfmt reads them.
             const char *q = p + 2 + strspn(p + 2, " \t");
-            if (!strncmp(q, "msgctxt", 7))
-                e.previous_context = true;
-            else if (!strncmp(q, "msgid ", 6))
-                e.previous_context = false;
+            if (!strncmp(q, "msgctxt", 7)) {
+                e.previous_context = e.had_previous_context = true;
+                previous = NULL, q += 7;
+            } else if (!strncmp(q, "msgid_plural", 12)) {
+                e.has_previous_plural = true;
+                previous = e.previous_plural, previous_length = &e.previous_plural_length, q += 12;
+            } else if (!strncmp(q, "msgid", 5)) {
+                e.previous_context = false, e.has_previous_msgid = true;
+                previous = e.previous_msgid, previous_length = &e.previous_msgid_length, q += 5;
+            } else if (*q != '"') {
+                continue;
+            }
+            // Its strings, kept where they tell whether the msgid changed.
+            static char ignored_previous[FIELD_SIZE];
+            size_t ignored_length = 0;
+            for (q += strspn(q, " \t"); *q == '"';) {
+                const char *after = NULL;
+                if (append_po_string(q + 1, previous ? previous : ignored_previous,
+                                     previous ? previous_length : &ignored_length, &after, &e.previous_extra) != 0)
+                    break;
+                ignored_length = 0;
+                q = after + strspn(after, " \t\r");
+            }
             continue;
         }
         if (*p == '#')
@@ -923,9 +951,25 @@ static void keep_obsolete(po_run *run, const char *po, const po_entry *e, import
         report(stderr, "%s:%u: warning: no memory to keep an obsolete entry: left out\n", po, e->line);
 }
 
+// An entry that msgmerge marked fuzzy only because the template gave it a
+// context: its previous msgid (and plural) its msgid, no previous context.
+// What an old gettext PO file becomes against the moved program's template.
+static bool fuzzy_for_its_context_only(const po_entry *e)
+{
+    return e->fuzzy && e->has_context && e->has_previous_msgid && !e->had_previous_context && !e->previous_extra &&
+           e->previous_msgid_length == e->msgid_length && !memcmp(e->previous_msgid, e->msgid, e->msgid_length) &&
+           e->has_previous_plural == e->plural &&
+           (!e->plural || (e->previous_plural_length == e->msgid_plural_length &&
+                           !memcmp(e->previous_plural, e->msgid_plural, e->msgid_plural_length)));
+}
+
 static void visit_import(po_run *run, const char *po, po_entry *e, void *context)
 {
     import_state *state = (import_state *)context;
+    if (!e->obsolete && fuzzy_for_its_context_only(e)) {
+        e->fuzzy = false;
+        state->counts.context_only++;
+    }
     // A fuzzy entry stays out of the block, but its translation is the
     // translator's work: kept as an obsolete one is, for the way back.
     if (e->obsolete || (e->fuzzy && (e->has_context || e->msgid_length)))
@@ -983,7 +1027,7 @@ int read_po(po_run *run, const char *po, FILE *out)
     static shown_name name;
     const char *po_shown = shown(po, &name);
     fprintf(out, "# From %.400s by morvelc-po: fuzzy and untranslated entries are left out\n", po_shown);
-    import_state state = {out, {0, 0, 0}, {NULL, 0, 0}};
+    import_state state = {out, {0, 0, 0, 0}, {NULL, 0, 0}};
     if (read_po_entries(run, po, visit_import, &state) != 0)
         return 1;
     if (state.obsolete.length)
@@ -992,6 +1036,15 @@ int read_po(po_run *run, const char *po, FILE *out)
     free(state.obsolete.data);
     report(stderr, "%s: %u messages; left out: %u fuzzy, %u untranslated\n", po, state.counts.messages,
            state.counts.fuzzy, state.counts.untranslated);
+    if (state.counts.context_only)
+        report(stderr, "%s: %u of the messages were fuzzy only for the context the template gave them (msgmerge of an "
+               "old PO file): taken as translated\n", po, state.counts.context_only);
+    // A file with translations of which none comes through says why.
+    if (!state.counts.messages && (state.counts.fuzzy || run->left_out)) {
+        report(stderr, "%s: error: none of its translations would reach the program (%u fuzzy, %u refused): "
+               "nothing written\n", po, state.counts.fuzzy, run->left_out);
+        return 1;
+    }
     // Errors that leave a message out still let the rest be written (2).
     return run->errors ? 1 : run->left_out ? 2 : 0;
 }
