@@ -918,12 +918,12 @@ TEST_F(Po, TheTranslatorsWorkComesBack)
     write_file("P.EN", one + two + files);
     ASSERT_EQ(po({"export", "P.EN", "DROPPED.DE", "-o", "returned.po"}).status, 0);
     const std::string returned = read_file("returned.po");
-    EXPECT_NE(returned.find("#, c-format\nmsgctxt \"1,2\"\nmsgid \"two\"\nmsgstr \"zwei\"\n"), std::string::npos) << returned;
+    EXPECT_NE(returned.find("#: P.EN:3\nmsgctxt \"1,2\"\nmsgid \"two\"\nmsgstr \"zwei\"\n"), std::string::npos) << returned;
     EXPECT_EQ(returned.find("#~ msgctxt \"1,2\""), std::string::npos) << returned;
     write_file("P.EN", one + "1,2:two!\n" + files);
     ASSERT_EQ(po({"export", "P.EN", "DROPPED.DE", "-o", "changed.po"}).status, 0);
     const std::string changed = read_file("changed.po");
-    EXPECT_NE(changed.find("#, fuzzy, c-format\n#| msgid \"two\"\nmsgctxt \"1,2\"\nmsgid \"two!\"\nmsgstr \"zwei\"\n"),
+    EXPECT_NE(changed.find("#, fuzzy\n#| msgid \"two\"\nmsgctxt \"1,2\"\nmsgid \"two!\"\nmsgstr \"zwei\"\n"),
               std::string::npos)
         << changed;
     EXPECT_EQ(shell("msgfmt -c -o /dev/null returned.po && msgfmt -c -o /dev/null changed.po").status, 0);
@@ -1012,4 +1012,29 @@ TEST_F(Po, AnOldGettextFileMergedAgainstTheMovedTemplateComesInWhole)
               std::string::npos)
         << r.out;
     EXPECT_EQ(read_file("OLD.DE"), "1,1:an old source\n");
+}
+
+// The way back of a gettext PO file imported by msgid: a fuzzy entry without
+// a context comes back fuzzy on its live entry (never obsolete beside an
+// empty one), and each entry's flags are the template's: c-format where the
+// text is a format, no-c-format kept, none added to a text of no conversion.
+TEST_F(Po, AFileImportedByMsgidComesBackAsItWas)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    write_file("p.pot", header + "msgid \"Hello, world!\"\nmsgstr \"\"\n\n#, c-format\nmsgid \"%d files\"\nmsgstr \"\"\n\n"
+                                 "#, no-c-format\nmsgid \"Use 100%\"\nmsgstr \"\"\n");
+    ASSERT_EQ(po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"}).status, 0);
+    write_file("de.po", header + "#, fuzzy\nmsgid \"Hello, world!\"\nmsgstr \"Hallo, Welt!\"\n\n"
+                                 "#, c-format\nmsgid \"%d files\"\nmsgstr \"%d Dateien\"\n\n"
+                                 "#, no-c-format\nmsgid \"Use 100%\"\nmsgstr \"100% nutzen\"\n");
+    ASSERT_EQ(po({"--reference", "P.EN", "import", "de.po", "-o", "P.DE"}).status, 0);
+    Outcome r = po({"export", "P.EN", "P.DE", "-o", "back.po"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string back = read_file("back.po");
+    for (const char *entry : {"#: P.EN:4\n#, fuzzy\nmsgctxt \"1,0\"\nmsgid \"Hello, world!\"\nmsgstr \"Hallo, Welt!\"\n",
+                              "#, c-format\nmsgctxt \"1,1\"\nmsgid \"%d files\"\nmsgstr \"%d Dateien\"\n",
+                              "#, no-c-format\nmsgctxt \"1,2\"\nmsgid \"Use 100%\"\nmsgstr \"100% nutzen\"\n"})
+        EXPECT_NE(back.find(entry), std::string::npos) << entry << "\n" << back;
+    EXPECT_EQ(back.find("#~"), std::string::npos) << back;
+    EXPECT_EQ(shell("msgfmt -c -o /dev/null back.po").status, 0);
 }

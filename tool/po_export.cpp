@@ -145,6 +145,14 @@ struct staleness {
     const char *previous_lines = NULL;  // its "#|" lines as they were (msgctxt, msgid, msgid_plural), or NULL
 };
 
+// Whether a text is a printf format with a conversion in it.
+static bool takes_conversions(const char *text)
+{
+    nls_format_parse parse;
+    nls_parse_format(text, &parse);
+    return nls_kind_of(&parse) == nls_text_kind::format && (parse.count > 0 || parse.errno_text);
+}
+
 static void put_entry(po_run *run, FILE *out, const source_messages *reference, const char *reference_path, unsigned id,
                       const char *msgid, const char *msgstr, const char *note, const char *msgid_plural = NULL,
                       const char *const *forms = NULL, int count = 0, staleness stale = {false, NULL, false},
@@ -195,8 +203,13 @@ static void put_entry(po_run *run, FILE *out, const source_messages *reference, 
     static shown_name name;
     if (reference->line[id])
         fprintf(out, "#: %s:%u\n", shown(reference_path, &name), reference->line[id]);
-    const char *format = reference->line[id] && reference->plain[id] ? "no-c-format" : "c-format";
-    fprintf(out, stale.stale ? "#, fuzzy, %s\n" : "#, %s\n", format);
+    // c-format where the text is one (a conversion in it, as xgettext flags
+    // it), no-c-format where the reference says it is plain text, else none.
+    const char *format = reference->line[id] && reference->plain[id] ? "no-c-format"
+                         : takes_conversions(msgid) || (msgid_plural && takes_conversions(msgid_plural)) ? "c-format"
+                                                                                                         : NULL;
+    if (stale.stale || format)
+        fprintf(out, "#, %s%s%s\n", stale.stale ? "fuzzy" : "", stale.stale && format ? ", " : "", format ? format : "");
     if (stale.previous_lines)
         fputs(stale.previous_lines, out);
     else if (stale.previous)
@@ -468,7 +481,9 @@ static bool revive(po_run *run, FILE *out, const source_messages *reference, con
     for (unsigned i = 0; i < kept->count && !same; i++) {
         if (kept->used[i] || !kept->keys[i])
             continue;
-        if (!strcmp(kept->keys[i], key))
+        // Its msgctxt and msgid, or (a message of no context of its own, as a
+        // gettext file imported by msgid has it) its msgid alone.
+        if (!strcmp(kept->keys[i], key) || (!reference->context[id] && !strcmp(kept->keys[i], msgid)))
             found = i, same = true;
         else if (found == kept->count && !reference->context[id] && !strncmp(kept->keys[i], key, context_length + 1))
             found = i;

@@ -42,7 +42,7 @@ morvelc-po template NLS/HELLO.EN -o hello.pot
 python3 - de.po <<'PY' || fail "the export has no fuzzy entry with the previous msgid"
 import sys
 entry = open(sys.argv[1]).read().split('msgctxt "0,0"')[0].rsplit('\n\n', 1)[-1]
-sys.exit(0 if '#, fuzzy, c-format' in entry and '#| msgid "hello, world\\n"' in entry else 1)
+sys.exit(0 if '\n#, fuzzy\n' in entry and '#| msgid "hello, world\\n"' in entry else 1)
 PY
 msgmerge --quiet -o merged.po de.po hello.pot
 msgattrib --only-fuzzy merged.po | grep -q 'msgctxt "0,0"' || fail "msgmerge did not keep the entry fuzzy"
@@ -51,7 +51,7 @@ import sys
 text = open(sys.argv[1]).read()
 head, rest = text.split('msgctxt "0,0"', 1)
 entry_start = head.rfind('\n\n') + 2
-entry = head[entry_start:].replace('#, fuzzy, c-format', '#, c-format')
+entry = head[entry_start:].replace('#, fuzzy\n', '')
 entry = '\n'.join(line for line in entry.split('\n') if not line.startswith('#|'))
 rest = rest.replace('msgstr "hallo, Welt\\n"', 'msgstr "hallo, weite Welt\\n"', 1)
 open(sys.argv[1], 'w').write(head[:entry_start] + entry + 'msgctxt "0,0"' + rest)

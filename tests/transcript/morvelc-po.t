@@ -26,14 +26,12 @@ dates of the PO headers are left out: they change.)
   
   #. a translation holds at most 65530 bytes (in the program's character set)
   #: REF.EN:4
-  #, c-format
   msgctxt "1,1"
   msgid "hello"
   msgstr ""
   
   #. a translation holds at most 65530 bytes (in the program's character set)
   #: REF.EN:5
-  #, c-format
   msgctxt "1,2"
   msgid "world"
   msgstr ""
@@ -58,13 +56,11 @@ dates of the PO headers are left out: they change.)
   msgstr[1] "%d Dateien"
   
   #: REF.EN:4
-  #, c-format
   msgctxt "1,1"
   msgid "hello"
   msgstr "hallo"
   
   #: REF.EN:5
-  #, c-format
   msgctxt "1,2"
   msgid "world"
   msgstr ""
