@@ -99,6 +99,10 @@ struct po_entry {
     bool lines_cut;  // more than lines holds
 };
 
+// The one rule for a translator comment of a PO file: "#" and a blank or a
+// tab, or "#" alone (length the line's, its newline not counted).
+bool po_translator_comment(const char *line, size_t length);
+
 // Reads the PO file's entries, handing each to visit once its lines are read
 // (glibc's system-dependent segments put in as the platform spells them; a
 // plural msgid's singular msgstr as its form 0, entry.singular set). Lines

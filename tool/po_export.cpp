@@ -314,11 +314,6 @@ static size_t lines_where(const char *lines, bool (*chosen)(const char *line, si
     return used;
 }
 
-// A translator comment: "#" and a blank, or "#" alone.
-static bool translator_comment(const char *line, size_t length)
-{
-    return line[0] == '#' && (line[1] == ' ' || line[1] == '\t' || length == 1);
-}
 
 // A previous text of a fuzzy entry: "#| msgctxt", "#| msgid", their continuations.
 static bool previous_text(const char *line, size_t) { return line[0] == '#' && line[1] == '|'; }
@@ -496,7 +491,7 @@ static bool revive(po_run *run, FILE *out, const source_messages *reference, con
         !parse_kept_entry(utf8, &e, previous))
         return false;
     kept->used[found] = true;
-    lines_where(utf8, translator_comment, comments, sizeof comments);
+    lines_where(utf8, po_translator_comment, comments, sizeof comments);
     // Fuzzy as it was in its PO file (with the previous msgid it had), or
     // fuzzy now, its own msgid the previous one.
     staleness stale = {!same || e.fuzzy, !same ? e.msgid : previous[0] ? previous : NULL, same && e.fuzzy};

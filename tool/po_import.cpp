@@ -153,6 +153,11 @@ const char *po_entry_key(const po_entry *e)
     return key;
 }
 
+bool po_translator_comment(const char *line, size_t length)
+{
+    return length >= 1 && line[0] == '#' && (length == 1 || line[1] == ' ' || line[1] == '\t');
+}
+
 static void clear_entry(po_entry *e)
 {
     e->line = 0;
@@ -780,8 +785,7 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
                 e.lines_cut = true;
             }
         }
-        if (*p == '#' && (p[1] == ' ' || p[1] == '\t' || p[1] == '\n' || p[1] == '\r' || p[1] == 0) &&
-            e.comments_length + line_length + 2 <= sizeof e.comments) {
+        if (po_translator_comment(p, strcspn(p, "\r\n")) && e.comments_length + line_length + 2 <= sizeof e.comments) {
             memcpy(e.comments + e.comments_length, line, line_length);
             e.comments_length += line_length;
             e.comments[e.comments_length++] = '\n';
