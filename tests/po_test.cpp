@@ -1038,3 +1038,49 @@ TEST_F(Po, AFileImportedByMsgidComesBackAsItWas)
     EXPECT_EQ(back.find("#~"), std::string::npos) << back;
     EXPECT_EQ(shell("msgfmt -c -o /dev/null back.po").status, 0);
 }
+
+// A translation the import leaves out (conversions not the msgid's, a text
+// longer than a message holds) stays the translator's: kept in the source
+// out of the block, and given back by export fuzzy with a note that says
+// why; mended, it comes in, the note gone.
+TEST_F(Po, ARefusedTranslationIsKeptForTheTranslator)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    write_file("P.EN", "1,0:Hello\n1,1:Bye\n1,2:Long\n");
+    const std::string long_text(65533, 'x');  // three bytes more than a record holds
+    write_file("de.po", header + "# my note\nmsgctxt \"1,0\"\nmsgid \"Hello\"\nmsgstr \"Hallo %s\"\n\n"
+                                 "msgctxt \"1,1\"\nmsgid \"Bye\"\nmsgstr \"Tschüss\"\n\n"
+                                 "msgctxt \"1,2\"\nmsgid \"Long\"\nmsgstr \"" + long_text + "\"\n");
+    Outcome r = po({"import", "de.po", "-o", "P.DE"});
+    EXPECT_EQ(r.status, 1) << r.out;  // a translation longer than a message holds is an error, the rest written
+    EXPECT_EQ(to_hex(compiled("P.DE", true)), to_hex(block({{NLS_ID(1, 1), "Tschüss"}})));
+    ASSERT_EQ(po({"export", "P.EN", "P.DE", "-o", "back.po"}).status, 0);
+    const std::string back = read_file("back.po");
+    EXPECT_NE(back.find("# left out by morvelc-po: the translation's conversions are not the msgid's\n# my note\n"
+                        "#: P.EN:1\n#, fuzzy\nmsgctxt \"1,0\"\nmsgid \"Hello\"\nmsgstr \"Hallo %s\"\n"),
+              std::string::npos)
+        << back.substr(0, 2000);
+    EXPECT_NE(back.find("# left out by morvelc-po: the translation is longer than a message holds\n#: P.EN:3\n"
+                        "#, fuzzy\nmsgctxt \"1,2\"\nmsgid \"Long\"\n"),
+              std::string::npos);
+    std::string joined;  // the PO strings joined, as msgfmt reads them
+    for (size_t at = 0, end; at < back.size(); at = end + 1) {
+        end = back.find('\n', at);
+        std::string line = back.substr(at, end - at);
+        if (!joined.empty() && joined.back() == '"' && !line.empty() && line[0] == '"')
+            joined.pop_back(), line.erase(0, 1);
+        joined += line + (line.empty() || line.back() != '"' ? "\n" : "");
+    }
+    EXPECT_NE(joined.find(long_text), std::string::npos);
+    EXPECT_EQ(back.find("#~"), std::string::npos);
+    EXPECT_EQ(shell("msgfmt -c -o /dev/null back.po").status, 0);
+    // Mended and no longer fuzzy: in the block, the note gone, the translator's own kept.
+    std::string mended = back;
+    mended.replace(mended.find("msgstr \"Hallo %s\""), 17, "msgstr \"Hallo\"");
+    mended.erase(mended.find("#, fuzzy\nmsgctxt \"1,0\""), 9);
+    write_file("mended.po", mended);
+    r = po({"import", "mended.po", "-o", "MENDED.DE"});
+    const std::string source = read_file("MENDED.DE");
+    EXPECT_NE(source.find("# @po # my note\n# @from f55c314b Hello\n1,0:Hallo\n"), std::string::npos) << source;
+    EXPECT_EQ(source.find("\n# @po # left out by morvelc-po: the translation's"), std::string::npos) << source;
+}

@@ -28,6 +28,7 @@ struct po_run {
     unsigned char written[IDS];  // the ids import has written
     const char *output;          // import: the source's name (NULL: standard output)
     char language_mark[16];      // the "# @language" mark import wrote, "" for none
+    const char *refused_why;     // import: why the entry just read was left out, NULL when it was not
 };
 
 // A message source read whole: each message's text and line, the comment
@@ -98,6 +99,10 @@ struct po_entry {
     size_t lines_length;
     bool lines_cut;  // more than lines holds
 };
+
+// The note import puts above a translation it leaves out, kept for the way
+// back, and drops again from a translator comment when the entry comes in.
+#define PO_REFUSED_NOTE "# left out by morvelc-po: "
 
 // The one rule for a translator comment of a PO file: "#" and a blank or a
 // tab, or "#" alone (length the line's, its newline not counted).

@@ -203,6 +203,7 @@ static int write_message(po_run *run, const char *po, unsigned line, unsigned id
                "holds: left out\n", po, line, NLS_SET(id), NLS_NUMBER(id), (unsigned)strlen(bytes), run->charset,
                SOURCE_LONG_TEXT_LIMIT);
         run->left_out++;
+        run->refused_why = "the translation is longer than a message holds";
         return 1;
     }
     char prefix[16];
@@ -431,6 +432,7 @@ static bool check_entry(po_run *run, const char *po, const po_entry *e, unsigned
     if (!e->c_format) {
         report(stderr, "%s:%u: warning: message %u,%u: %s: left out (the program would show its default)\n", po,
                e->line, NLS_SET(id), NLS_NUMBER(id), why);
+        run->refused_why = why;
         return false;
     }
     report(stderr, "%s:%u: error: message %u,%u: %s\n", po, e->line, NLS_SET(id), NLS_NUMBER(id), why);
@@ -474,6 +476,7 @@ static const char *entry_prefix(po_run *run, const char *po, const po_entry *e, 
 // length, and left out as write_message leaves out one longer than a record holds.
 static void too_long(po_run *run, const char *po, unsigned line, unsigned id, size_t bytes)
 {
+    run->refused_why = "the translation is longer than a message holds";
     report(stderr, "%s:%u: error: message %u,%u: the translation is %u bytes in UTF-8, more than the %d a message "
            "holds: left out\n", po, line, NLS_SET(id), NLS_NUMBER(id), (unsigned)bytes, SOURCE_LONG_TEXT_LIMIT);
     run->left_out++;
@@ -775,7 +778,7 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
         // Every line of an entry as read, for one that turns out obsolete or
         // fuzzy; its translator comments ("#" and a blank, or "#" alone) for any.
         size_t line_length = strcspn(line, "\r\n");
-        if (!continued) {
+        if (!continued && strncmp(p, PO_REFUSED_NOTE, strlen(PO_REFUSED_NOTE)) != 0) {
             if (e.lines_length + line_length + 2 <= sizeof e.lines) {
                 memcpy(e.lines + e.lines_length, line, line_length);
                 e.lines_length += line_length;
@@ -785,7 +788,9 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
                 e.lines_cut = true;
             }
         }
-        if (po_translator_comment(p, strcspn(p, "\r\n")) && e.comments_length + line_length + 2 <= sizeof e.comments) {
+        bool refused_note = !strncmp(p, PO_REFUSED_NOTE, strlen(PO_REFUSED_NOTE));
+        if (po_translator_comment(p, strcspn(p, "\r\n")) && !refused_note &&
+            e.comments_length + line_length + 2 <= sizeof e.comments) {
             memcpy(e.comments + e.comments_length, line, line_length);
             e.comments_length += line_length;
             e.comments[e.comments_length++] = '\n';
@@ -967,6 +972,37 @@ static bool fuzzy_for_its_context_only(const po_entry *e)
                            !memcmp(e->previous_plural, e->msgid_plural, e->msgid_plural_length)));
 }
 
+// An entry import left out, kept as keep_obsolete keeps a fuzzy one: its
+// lines as they were, fuzzy, behind a note that says why.
+static void keep_refused(po_run *run, const char *po, const po_entry *e, import_state *state)
+{
+    if (e->lines_cut) {
+        report(stderr, "%s:%u: warning: an entry too long to keep: left out\n", po, e->line);
+        return;
+    }
+    static char lines[FIELD_SIZE * 4 + 256], kept[FIELD_SIZE * 16];
+    size_t n = (size_t)snprintf(lines, sizeof lines, "%s%s\n", PO_REFUSED_NOTE, run->refused_why);
+    bool flagged = false;
+    for (const char *p = e->lines; *p && n < sizeof lines;) {
+        size_t length = strcspn(p, "\n");
+        bool flags = p[0] == '#' && p[1] == ',';
+        if (!flagged && (flags || p[0] != '#' || p[1] == '|')) {
+            // The flags line, fuzzy first; or one made where the keywords begin.
+            n += (size_t)snprintf(lines + n, sizeof lines - n, "#, fuzzy%s", flags ? "," : "\n");
+            flagged = true;
+            if (flags)
+                p += 2, length -= 2;
+        }
+        n += (size_t)snprintf(lines + n, sizeof lines - n, "%.*s\n", (int)length, p);
+        p += length + (p[length] == '\n');
+    }
+    keep_po_lines(run, po, e->line, lines, kept, sizeof kept);
+    size_t length = strlen(kept);
+    kept[length] = '\n';  // a blank line ends it
+    if (!kept_text_append(&state->obsolete, kept, length + 1))
+        report(stderr, "%s:%u: warning: no memory to keep an entry: left out\n", po, e->line);
+}
+
 static void visit_import(po_run *run, const char *po, po_entry *e, void *context)
 {
     import_state *state = (import_state *)context;
@@ -978,8 +1014,15 @@ static void visit_import(po_run *run, const char *po, po_entry *e, void *context
     // translator's work: kept as an obsolete one is, for the way back.
     if (e->obsolete || (e->fuzzy && (e->has_context || e->msgid_length)))
         keep_obsolete(run, po, e, state);
-    if (!e->obsolete)
-        import_entry(run, po, e, state->out, &state->counts);
+    if (e->obsolete)
+        return;
+    run->refused_why = NULL;
+    unsigned written = state->counts.messages;
+    import_entry(run, po, e, state->out, &state->counts);
+    // A translation left out whole is the translator's still: kept as a
+    // fuzzy entry, with the reason, for export to give back.
+    if (run->refused_why && state->counts.messages == written)
+        keep_refused(run, po, e, state);
 }
 
 // The reference's msgids, each with its context, in UTF-8: the keys of
