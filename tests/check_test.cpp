@@ -447,3 +447,26 @@ TEST_F(Checker, LongPluralRuleIsTakenWhole)
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "");
 }
+
+// A source that lacks messages says so in one line, naming them (a build of
+// many languages then shows what matters); one that lacks one, on its line;
+// --verbose gives each its line. morvelc-check and morvelc-attach alike.
+TEST_F(Checker, MissingMessagesAreOneLineALanguage)
+{
+    write_file("REF.EN", "1,1:one\n1,2:two\n# @plural FILES\n1,3:%d file\n1,4:%d files\n");
+    const std::string rule = "255,255:nplurals=2; plural=(n != 1);\n";
+    write_file("T.DE", rule + "1,1:eins\n");
+    write_file("T.FR", rule + "1,1:un\n1,2:deux\n");
+    write_file("prog", "a host program\n");
+    const std::string summary = "T.DE: warning: 2 messages of the reference (REF.EN) are missing, their defaults shown "
+                                "(--verbose names each): 1,2 1,3\n";
+    const std::string one = "T.FR: warning: message 1,3 of the reference (REF.EN:4) is missing: its defaults are shown\n";
+    const std::string each = "T.DE: warning: message 1,2 of the reference (REF.EN:2) is missing: its default is shown\n"
+                             "T.DE: warning: message 1,3 of the reference (REF.EN:4) is missing: its defaults are shown\n";
+    EXPECT_EQ(run_program({checker_path(), "REF.EN", "T.DE", "T.FR"}).out, summary + one);
+    EXPECT_EQ(run_program({checker_path(), "--verbose", "REF.EN", "T.DE", "T.FR"}).out, each + one);
+    Streams attached = run_apart({MORVELC_ATTACH_PATH, "--reference", "REF.EN", "-o", "out", "prog", "T.DE", "T.FR"});
+    EXPECT_EQ(attached.err, summary + one);
+    attached = run_apart({MORVELC_ATTACH_PATH, "--verbose", "--reference", "REF.EN", "-o", "out", "prog", "T.DE", "T.FR"});
+    EXPECT_EQ(attached.err, each + one);
+}

@@ -39,6 +39,8 @@ static const char usage_text[] =
     "  --leave-out-refused  leave a translation the check refuses out of its block\n"
     "                   with a warning (the program shows its default), and attach\n"
     "                   the rest; without it any refusal fails the run\n"
+    "  --verbose        name each message a SOURCE lacks on a line of its own (else\n"
+    "                   one line names them, where there are more than one)\n"
     "  --no-fill        give a regional or modified language's block (pt_BR,\n"
     "                   sr@latin) only its own source's translations; without it,\n"
     "                   the block also takes those it lacks from its language's\n"
@@ -364,12 +366,12 @@ int main(int argc, char **argv)
     static attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0, false, false, true, {}, {}};
     for (int i = 0; i < NLS_MAX_LANGUAGES; i++)
         a.skip[i] = stale_ids[i];
-    enum { OUTPUT, REFERENCE, BUFFER, BUFFER_FROM, HEADER, PREFIX, KEEP_STALE, LEAVE_OUT_REFUSED, NO_FILL };
+    enum { OUTPUT, REFERENCE, BUFFER, BUFFER_FROM, HEADER, PREFIX, KEEP_STALE, LEAVE_OUT_REFUSED, NO_FILL, VERBOSE };
     static const known_option options[] = {
         {"output", 'o', true, OUTPUT}, {"reference", 0, true, REFERENCE}, {"buffer", 0, true, BUFFER},
         {"buffer-from", 0, true, BUFFER_FROM}, {"header", 0, true, HEADER}, {"prefix", 0, true, PREFIX},
         {"keep-stale", 0, false, KEEP_STALE}, {"leave-out-refused", 0, false, LEAVE_OUT_REFUSED},
-        {"no-fill", 0, false, NO_FILL}};
+        {"no-fill", 0, false, NO_FILL}, {"verbose", 0, false, VERBOSE}};
     const char *value, *buffer_from = NULL;
     int first = argc;
     for (int key; (key = next_option(&attacher, argc, argv, options, sizeof options / sizeof *options, &value, &first)) != OPTIONS_END;) {
@@ -393,6 +395,8 @@ int main(int argc, char **argv)
             a.leave_out_refused = true;
         else if (key == NO_FILL)
             a.fill = false;
+        else if (key == VERBOSE)
+            c->verbose = true;
     }
     char **operands = argv + first;
     int count = argc - first;

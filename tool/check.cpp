@@ -371,6 +371,29 @@ uint32_t reference_from_hash(const check_state *c, unsigned id)
 // to that message, and counts with it.
 static bool later_form(const check_state *c, unsigned id) { return c->plural_of[id] && c->plural_of[id] - 1 != id; }
 
+// The messages of the reference a translation lacks, said as the check's
+// verbosity asks (see check_translation).
+static void report_missing(check_state *c, const char *path, const char *reference, const unsigned *ids, unsigned count)
+{
+    if (count == 1 || c->verbose) {
+        for (unsigned i = 0; i < count; i++) {
+            unsigned id = ids[i];
+            bool plural = c->plural_of[id] == id + 1;
+            report(c->reports, "%s: warning: message %u,%u of the reference (%s:%u) is missing: its default%s shown\n",
+                   path, NLS_SET(id), NLS_NUMBER(id), reference, c->reference_line[id], plural ? "s are" : " is");
+        }
+        return;
+    }
+    if (!count)
+        return;
+    static char list[IDS * 8];
+    size_t n = 0;
+    for (unsigned i = 0; i < count; i++)
+        n += (size_t)snprintf(list + n, sizeof list - n, " %u,%u", NLS_SET(ids[i]), NLS_NUMBER(ids[i]));
+    report(c->reports, "%s: warning: %u messages of the reference (%s) are missing, their defaults shown (--verbose "
+           "names each):%s\n", path, count, reference, list);
+}
+
 void check_translation(check_state *c, const char *path, const char *reference, unsigned char *stale)
 {
     char note[256], mine[160], theirs[160];
@@ -497,6 +520,11 @@ void check_translation(check_state *c, const char *path, const char *reference, 
                      form + 1, reference, c->reference_line[compared]);
         message_note(c, path, c->short_form_line[id], id, "error", note);
     }
+    // The messages missing: a line each with --verbose, or when one is;
+    // else one line that names them all (a build of many languages says
+    // what matters in a line a language).
+    static unsigned missing_ids[IDS];
+    unsigned missing_count = 0;
     for (unsigned id = 0; id < IDS; id++) {
         if (!c->reference_line[id] || id == NLS_PLURAL_RULE || later_form(c, id))
             continue;
@@ -506,8 +534,7 @@ void check_translation(check_state *c, const char *path, const char *reference, 
         for (unsigned k = 0; plural && k < NLS_PLURAL_FORMS_MAX && nls_form_in_set(id, k); k++)
             none = none && !c->seen_line[id + k];
         if (!c->seen_line[id] && (!plural || !rule_forms || none)) {
-            report(c->reports, "%s: warning: message %u,%u of the reference (%s:%u) is missing: its default%s shown\n", path,
-                   NLS_SET(id), NLS_NUMBER(id), reference, c->reference_line[id], plural ? "s are" : " is");
+            missing_ids[missing_count++] = id;
             if (plural && rule_forms)
                 continue;
         }
@@ -532,6 +559,7 @@ void check_translation(check_state *c, const char *path, const char *reference, 
             }
         }
     }
+    report_missing(c, path, reference, missing_ids, missing_count);
     if (!c->statistics)
         return;
     // Counted as msgfmt counts: a plural message once; stale ones apart.

@@ -45,6 +45,7 @@ struct check_state {
     bool from_marked;         // the message just read has a "# @from" mark,
     uint32_t from_value;      // with this hash
     bool statistics;          // --statistics
+    bool verbose;             // --verbose: each missing message a line of its own
     bool attached;            // --attached
     unsigned errors;
     // While a translation is checked for morvelc-attach --leave-out-refused:

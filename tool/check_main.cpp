@@ -35,6 +35,8 @@ static const char usage_text[] =
     "  --program PROGRAM  check that PROGRAM carries, byte for byte, the catalogue\n"
     "                   that ATTACH builds from the SOURCEs, in their order (run it\n"
     "                   after any strip)\n"
+    "  --verbose        name each message a SOURCE lacks on a line of its own (else\n"
+    "                   one line names them, where there are more than one)\n"
     "  --no-fill        with --buffer, --header and --program: as morvelc-attach\n"
     "                   --no-fill builds each block, of its own source only\n"
     "  --help           display this help and exit\n"
@@ -53,11 +55,11 @@ int main(int argc, char **argv)
     const char *header = NULL, *prefix = NULL, *program = NULL;
     bool mark = false, fill = true;
     const char *value_of_option;
-    enum { STATISTICS, ATTACHED, MARK, BUFFER, HEADER, PREFIX, PROGRAM, NO_FILL };
+    enum { STATISTICS, ATTACHED, MARK, BUFFER, HEADER, PREFIX, PROGRAM, NO_FILL, VERBOSE };
     static const known_option options[] = {
         {"statistics", 0, false, STATISTICS}, {"attached", 0, false, ATTACHED}, {"mark", 0, false, MARK},
         {"buffer", 0, true, BUFFER},          {"header", 0, true, HEADER},      {"prefix", 0, true, PREFIX},
-        {"program", 0, true, PROGRAM},        {"no-fill", 0, false, NO_FILL}};
+        {"program", 0, true, PROGRAM},        {"no-fill", 0, false, NO_FILL},   {"verbose", 0, false, VERBOSE}};
     int first = argc;
     for (int key; (key = next_option(&checker, argc, argv, options, sizeof options / sizeof *options, &value_of_option, &first)) != OPTIONS_END;) {
         const char *value = value_of_option;
@@ -79,6 +81,8 @@ int main(int argc, char **argv)
             program = value;
         else if (key == NO_FILL)
             fill = false;
+        else if (key == VERBOSE)
+            c->verbose = true;
     }
     if (program) {
         if (first >= argc)

@@ -17,13 +17,8 @@ the old output stays as it was:
   $ printf '0,1:dieses Programm spricht %%d\\n\n' > BROKEN.DE
   $ cp out before && morvelc-attach --reference NLS/HELLO.EN -o out prog BROKEN.DE; cmp out before && echo unchanged
   BROKEN.DE:1: error: message 0,1: takes (int), the reference (NLS/HELLO.EN:6) (char *)
-  BROKEN.DE: warning: message 0,0 of the reference (NLS/HELLO.EN:4) is missing: its default is shown
-  BROKEN.DE: warning: message 0,2 of the reference (NLS/HELLO.EN:9) is missing: its default is shown
-  BROKEN.DE: warning: message 1,0 of the reference (NLS/HELLO.EN:11) is missing: its default is shown
-  BROKEN.DE: warning: message 1,1 of the reference (NLS/HELLO.EN:13) is missing: its default is shown
-  BROKEN.DE: warning: message 1,2 of the reference (NLS/HELLO.EN:16) is missing: its default is shown
-  BROKEN.DE: warning: message 2,0 of the reference (NLS/HELLO.EN:19) is missing: its defaults are shown
   BROKEN.DE: warning: message 2,0 of the reference (NLS/HELLO.EN:19) is a plural message, and the file has no plural rule (message 255,255): its defaults are shown
+  BROKEN.DE: warning: 6 messages of the reference (NLS/HELLO.EN) are missing, their defaults shown (--verbose names each): 0,0 0,2 1,0 1,1 1,2 2,0
   unchanged
 
 Sources are named one by one, each once:
