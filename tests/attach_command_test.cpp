@@ -112,7 +112,7 @@ TEST_F(AttachCommand, EveryRefusalLeavesTheOldOutput)
                                        "prog", "T.DE"}, 2, "--header names the INPUT"},
         {"--header naming the output", {"--reference", "REF.EN", "--header", "out", "--prefix", "P", "-o", "out",
                                         "prog", "T.DE"}, 2, "--header names the OUTPUT"},
-        {"a source that is no file", {"-o", "out", "prog", "T.XX"}, 1, "T.XX: error: can't open because<No such file"},
+        {"a source that is no file", {"-o", "out", "prog", "T.XX"}, 1, "T.XX: error: can't open: No such file"},
         {"a name without a language code", {"-o", "out", "prog", "BAD"}, 1, "BAD: error: not a message source name"},
         {"two sources for one language", {"-o", "out", "prog", "T.DE", "sub/T.DE"}, 1,
          "sub/T.DE: error: a second source for language DE (the first: T.DE)"},

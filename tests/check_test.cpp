@@ -121,7 +121,7 @@ TEST_F(Checker, ReferenceAloneAndUnreadableFiles)
                      "REF.EN:4: warning: message 1,3: not in the reference\n");
     EXPECT_EQ(r.status, 1);
     r = run_program({checker_path(), "REF.EN", "NONE.DE"});
-    EXPECT_EQ(r.out, "NONE.DE: error: can't open because<No such file or directory>\n");
+    EXPECT_EQ(r.out, "NONE.DE: error: can't open: No such file or directory\n");
     EXPECT_EQ(r.status, 1);
 }
 

@@ -129,7 +129,7 @@ TEST_F(OutputLinks, AnotherUsersLinkInAStickyDirectoryIsNeverFollowed)
     plant(dir + "/private/prog", "D/prog");
     r = run_program({MORVELC_ATTACH_PATH, "D/prog", "T.DE"});
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "D/prog: error: can't open because<Permission denied>")) << r.out;
+    EXPECT_TRUE(contains(r.out, "D/prog: error: can't open: Permission denied")) << r.out;
     r = run_tool({"D/prog", "ATTACH", "T.DE"});
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(contains(r.out, "can't open D/PROG because<Permission denied>")) << r.out;

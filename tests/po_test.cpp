@@ -1084,3 +1084,14 @@ TEST_F(Po, ARefusedTranslationIsKeptForTheTranslator)
     EXPECT_NE(source.find("# @po # my note\n# @from f55c314b Hello\n1,0:Hallo\n"), std::string::npos) << source;
     EXPECT_EQ(source.find("\n# @po # left out by morvelc-po: the translation's"), std::string::npos) << source;
 }
+
+// A file that cannot be opened, in the words of the other tools of its kind.
+TEST_F(Po, AFileThatCannotBeOpenedSaysSo)
+{
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+             {"import", "none.po", "-o", "X.DE"}, {"export", "NONE.EN", "NONE.DE"}, {"template", "NONE.EN"}}) {
+        Outcome r = po(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(": error: can't open: No such file or directory\n"), std::string::npos) << r.out;
+    }
+}

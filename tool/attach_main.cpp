@@ -64,7 +64,7 @@ static int buffer_from_header(const char *path, long *buffer)
 {
     FILE *in = fopen(path, "r");
     if (!in) {
-        report(stderr, "%s: error: can't open because<%s>\n", path, host_error_text(errno));
+        report(stderr, "%s: error: can't open: %s\n", path, host_error_text(errno));
         return 1;
     }
     char line[512];
@@ -145,7 +145,7 @@ static int check_names(check_state *c, attach_run *a)
             }
         int fd = host_open(source, host_access::read);
         if (fd < 0) {
-            report(stderr, "%s: error: can't open because<%s>\n", source, host_error_text(errno));
+            report(stderr, "%s: error: can't open: %s\n", source, host_error_text(errno));
             c->errors++;
             continue;
         }
@@ -217,8 +217,10 @@ static int write_container(const attach_run *a, const char *name, int from, int6
         int compiled = compile_block(&out, &plan, i, filled, &unread);
         if (compiled != 0) {
             int error = errno;
-            report(stderr, "%s: error: can't %s because<%s>\n", a->sources[unread], compiled == -1 ? "open" : "read",
-                   host_error_text(error));
+            if (compiled == -1)
+                report(stderr, "%s: error: can't open: %s\n", a->sources[unread], host_error_text(error));
+            else
+                report(stderr, "%s: error: can't read because<%s>\n", a->sources[unread], host_error_text(error));
             return 1;
         }
         for (int f = 0, fallbacks = block_fallbacks(&plan, i, from); f < fallbacks; f++)
@@ -283,7 +285,7 @@ static int attach(const attach_run *a)
     int writable = 0;
     int fd = a->output ? host_open(a->input, host_access::read) : open_for_change(a->input, &writable);
     if (fd < 0) {
-        report(stderr, "%s: error: can't open because<%s>\n", a->input, host_error_text(errno));
+        report(stderr, "%s: error: can't open: %s\n", a->input, host_error_text(errno));
         return 1;
     }
     bool damaged;

@@ -163,7 +163,7 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
 {
     pass->rule_forms = pass->rule_line = 0;
     if (source_open(&c->source, path) != 0) {
-        report(c->reports, "%s: error: can't open because<%s>\n", path, host_error_text(errno));
+        report(c->reports, "%s: error: can't open: %s\n", path, host_error_text(errno));
         c->errors++;
         return false;
     }

@@ -95,7 +95,7 @@ int write_header(const char *header, const char *prefix, const char *reference, 
     static_assert(IDS == 0x10000, "an id is 16 bits");
     unsigned char given[IDS];
     if (source_open(&ref, reference) != 0) {
-        report(reports, "%s: error: can't open because<%s>\n", reference, host_error_text(errno));
+        report(reports, "%s: error: can't open: %s\n", reference, host_error_text(errno));
         return 1;
     }
     ref.report_comments = ref.long_texts = true;

@@ -48,7 +48,7 @@ int mark_source(check_state *c, const char *path, const unsigned char *only)
     long *what = (long *)calloc(room, sizeof *what);
     if (!what || source_open(&c->source, path) != 0) {
         free(what);
-        report(c->reports, "%s: error: can't open because<%s>\n", path, host_error_text(errno));
+        report(c->reports, "%s: error: can't open: %s\n", path, host_error_text(errno));
         return 1;
     }
     c->source.report_comments = c->source.long_texts = true;

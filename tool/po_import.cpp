@@ -681,7 +681,7 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
     static po_lines lines;
     lines.in = fopen(po, "r");
     if (!lines.in) {
-        report(stderr, "%s: error: can't open because<%s>\n", po, host_error_text(errno));
+        report(stderr, "%s: error: can't open: %s\n", po, host_error_text(errno));
         return 1;
     }
     FILE *in = lines.in;

@@ -201,7 +201,7 @@ int read_ids(reference_run *r, const char *path)
 {
     FILE *in = fopen(path, "r");
     if (!in)
-        return errno == ENOENT ? 0 : (report(stderr, "%s: error: can't open because<%s>\n", path,
+        return errno == ENOENT ? 0 : (report(stderr, "%s: error: can't open: %s\n", path,
                                              host_error_text(errno)), 1);
     static char line[SOURCE_ENCODED_SIZE + 64];
     unsigned number = 0;

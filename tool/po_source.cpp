@@ -83,7 +83,7 @@ int read_source(const char *path, source_messages *m)
     uint32_t from_value = 0;
     char *from_text = NULL;
     if (source_open(&source, path) != 0) {
-        report(stderr, "%s: error: can't open because<%s>\n", path, host_error_text(errno));
+        report(stderr, "%s: error: can't open: %s\n", path, host_error_text(errno));
         return 1;
     }
     if (source_starts_with_bom(&source)) {

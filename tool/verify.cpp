@@ -33,7 +33,7 @@ int verify_program(const char *program, char **sources, int count, FILE *reports
 {
     int fd = host_open(program, host_access::read);
     if (fd < 0) {
-        report(reports, "%s: error: can't open because<%s>\n", program, host_error_text(errno));
+        report(reports, "%s: error: can't open: %s\n", program, host_error_text(errno));
         return 1;
     }
     int failed = verify_catalogue(fd, program, sources, count, reports, false, fill);

@@ -42,7 +42,7 @@ mkdir "$make_project/NLS/APP.XX"
 if make -s -C "$make_project" app SOURCES="NLS/APP.DE NLS/APP.XX" >"$scratch/directory.log" 2>&1; then
   fail "a directory named as a source did not fail the build"
 fi
-grep -q "NLS/APP.XX: error: can't open because<Is a directory>" "$scratch/directory.log" ||
+grep -q "NLS/APP.XX: error: can't open: Is a directory" "$scratch/directory.log" ||
   { cat "$scratch/directory.log"; exit 1; }
 cmp -s "$make_project/app" "$scratch/app.built" || fail "a failed build changed app"
 make -s -C "$make_project" app

@@ -30,7 +30,7 @@ Sources are named one by one, each once:
   morvelc-attach: NLS/HELLO.DE is named twice: name each source once
   [2]
   $ morvelc-attach -o out prog NLS/MISSING.DE
-  NLS/MISSING.DE: error: can't open because<No such file or directory>
+  NLS/MISSING.DE: error: can't open: No such file or directory
   [1]
 
 Outputs it refuses: the input, a source, the reference, a file with other
