@@ -1095,3 +1095,25 @@ TEST_F(Po, AFileThatCannotBeOpenedSaysSo)
         EXPECT_NE(r.out.find(": error: can't open: No such file or directory\n"), std::string::npos) << r.out;
     }
 }
+
+// The template's notes for translators ("#.") go into the reference as its
+// comments, and template and export give them back.
+TEST_F(Po, TheTemplatesNotesComeBack)
+{
+    write_file("p.pot", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                        "#. TRANSLATORS: Use box drawing characters\n#. if your language has them.\n#: src/x.c:12\n"
+                        "msgid \"Hello\"\nmsgstr \"\"\n");
+    ASSERT_EQ(po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"}).status, 0);
+    EXPECT_NE(read_file("P.EN").find("# TRANSLATORS: Use box drawing characters\n# if your language has them.\n"
+                                     "# @name HELLO\n1,0:Hello\n"),
+              std::string::npos)
+        << read_file("P.EN");
+    write_file("P.DE", "1,0:Hallo\n");
+    for (const std::vector<std::string> &args :
+         std::vector<std::vector<std::string>>{{"template", "P.EN"}, {"export", "P.EN", "P.DE"}}) {
+        Outcome r = po(args);
+        EXPECT_NE(r.out.find("#. TRANSLATORS: Use box drawing characters\n#. if your language has them.\n"),
+                  std::string::npos)
+            << r.out;
+    }
+}

@@ -95,6 +95,10 @@ struct po_entry {
     // line of it, as read (in UTF-8, each line ending in '\n').
     char comments[COMMENTS_SIZE];
     size_t comments_length;
+    // Its extracted comments ("#. ..." of a template: the program author's
+    // notes for translators), their text each ending in '\n'.
+    char extracted[COMMENTS_SIZE];
+    size_t extracted_length;
     char lines[FIELD_SIZE * 4];
     size_t lines_length;
     bool lines_cut;  // more than lines holds

@@ -173,8 +173,8 @@ static void clear_entry(po_entry *e)
         extra = 0;
     for (int k = 0; k < NLS_PLURAL_FORMS_MAX; k++)
         e->forms[k][0] = 0, e->form_length[k] = 0;
-    e->comments_length = e->lines_length = 0;
-    e->comments[0] = e->lines[0] = 0;
+    e->comments_length = e->lines_length = e->extracted_length = 0;
+    e->comments[0] = e->lines[0] = e->extracted[0] = 0;
     e->lines_cut = false;
     e->form_count = 0;
 }
@@ -795,6 +795,17 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
             e.comments_length += line_length;
             e.comments[e.comments_length++] = '\n';
             e.comments[e.comments_length] = 0;
+        }
+        if (!strncmp(p, "#.", 2)) {
+            const char *text = p + 2 + (p[2] == ' ');
+            size_t text_length = strcspn(text, "\r\n");
+            if (e.extracted_length + text_length + 2 <= sizeof e.extracted) {
+                memcpy(e.extracted + e.extracted_length, text, text_length);
+                e.extracted_length += text_length;
+                e.extracted[e.extracted_length++] = '\n';
+                e.extracted[e.extracted_length] = 0;
+            }
+            continue;
         }
         if (!strncmp(p, "#~", 2)) {
             e.obsolete = true;

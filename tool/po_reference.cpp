@@ -53,6 +53,7 @@ struct reference_run {
     const known_id *order[KEYS_MAX];  // the template's entries, in its order
     unsigned entries;
     bool plain[KEYS_MAX];
+    char *notes[KEYS_MAX];  // the template's extracted comments ("#."), '\n'-ended lines, or NULL
     char *context[KEYS_MAX];
     char *text[KEYS_MAX], *plural_text[KEYS_MAX];  // as the platform spells their segments
 };
@@ -367,6 +368,7 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
     unsigned at = r->entries++;
     r->order[at] = k;
     r->plain[at] = e->plain;
+    r->notes[at] = e->extracted_length ? copy_of(e->extracted, e->extracted_length) : nullptr;
     r->context[at] = e->has_context ? copy_of(e->context, e->context_length) : nullptr;
     r->text[at] = copy_of(expanded, expanded_length);
     r->plural_text[at] = e->plural ? copy_of(expanded_plural, expanded_plural_length) : nullptr;
@@ -385,6 +387,31 @@ int put_text(po_run *run, const char *pot, FILE *out, const char *utf8, size_t p
         return 1;
     }
     fputs(text, out);
+    return 0;
+}
+
+// The template's notes for translators above a message, as comment lines
+// ("# TRANSLATORS: ..."), which template and export give back as "#.": a
+// note longer than a line holds goes on over several. 0, or 1 (said).
+int put_notes(po_run *run, const char *pot, FILE *out, const char *notes)
+{
+    static char bytes[COMMENTS_SIZE * 4];
+    if (host_convert("UTF-8", run->charset, notes, strlen(notes), bytes, sizeof bytes) != 0) {
+        report(stderr, "%s: error: a translators' note is not valid UTF-8, or has a character %s cannot hold\n", pot,
+               run->charset);
+        return 1;
+    }
+    for (const char *p = bytes; *p;) {
+        size_t length = strcspn(p, "\n"), room = SOURCE_LINE_CHARS - 2;
+        do {
+            size_t piece = length < room ? length : room;
+            while (piece < length && piece > 0 && ((unsigned char)p[piece] & 0xC0) == 0x80)
+                piece--;  // never within a UTF-8 character
+            fprintf(out, "# %.*s\n", (int)piece, p);
+            p += piece, length -= piece;
+        } while (length);
+        p += *p == '\n';
+    }
     return 0;
 }
 
@@ -413,6 +440,8 @@ int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out
     for (unsigned i = 0; i < r->entries; i++) {
         const known_id *k = r->order[i];
         const char *msgid = r->text[i];
+        if (r->notes[i])
+            failed |= put_notes(run, pot, out, r->notes[i]);
         if (r->context[i]) {
             fputs("# @context ", out);
             failed |= put_text(run, pot, out, r->context[i], 11, false);
