@@ -1117,3 +1117,22 @@ TEST_F(Po, TheTemplatesNotesComeBack)
             << r.out;
     }
 }
+
+// The header is found where msgfmt finds it: behind 60 KB of comments, or
+// behind an entry; its charset then reads every line of the file.
+TEST_F(Po, TheHeaderIsFoundWhereverItStands)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ISO-8859-2\\n\"\n\n";
+    const std::string entry = "msgctxt \"1,1\"\nmsgid \"Yellow horse\"\nmsgstr \"\xAElu\xBBou\xE8k\xFD k\xF9\xF2\"\n\n";
+    std::string comments;
+    while (comments.size() < 60000)
+        comments += "# a translator's long history of this file, line " + std::to_string(comments.size()) + "\n";
+    for (const std::string &file : {comments + header + entry, entry + header}) {
+        write_file("cs.po", file);
+        ASSERT_EQ(shell("msgfmt -c -o /dev/null cs.po").status, 0);
+        Outcome r = po({"import", "cs.po", "-o", "P.CS"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(read_file("P.CS").find("\n1,1:\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88\n"), std::string::npos)
+            << read_file("P.CS").substr(0, 300);
+    }
+}

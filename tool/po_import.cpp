@@ -622,14 +622,53 @@ static void charset_of(const char *text, char *charset, size_t size)
     snprintf(charset, size, "%.*s", (int)(length < size ? length : size - 1), value);
 }
 
-// Reads the lines up to the header's end (its msgid "" and msgstr, before
-// any other entry) and finds the character set it names.
+// The character set the header names, as msgfmt finds the header: the
+// first entry whose msgid is "" without a msgctxt, however many comments
+// or entries stand before it. The file is read through once and read again
+// from its start; one that cannot be (a pipe) has its lines held up to the
+// header's end instead, where the header is its first entry.
+static void find_charset(const char *line, bool *in_header, bool *context, bool *done, char *found, size_t size)
+{
+    const char *p = line + strspn(line, " \t");
+    if (*p == '\n' || *p == '\r' || !*p) {
+        *done = *in_header;
+        *context = false;
+    } else if (*p == '#') {
+        ;
+    } else if (!strncmp(p, "msgctxt", 7)) {
+        *context = true;
+    } else if (!strncmp(p, "msgid ", 6)) {
+        const char *q = p + 6 + strspn(p + 6, " \t");
+        if (*in_header)
+            *done = true;  // the next entry, on the header's heels
+        else if (!*context && !strncmp(q, "\"\"", 2) && q[2 + strspn(q + 2, " \t\r")] == '\n')
+            *in_header = true;
+    } else if (*in_header) {
+        charset_of(p, found, size);
+    }
+}
+
 static void hold_header(po_lines *lines)
 {
     static char line[FIELD_SIZE * 2];
     char found[sizeof lines->charset] = "";
     bool header = false, context = false;
     lines->held_length = lines->held_at = 0;
+    long start = ftell(lines->in);
+    if (start >= 0 && fseek(lines->in, start, SEEK_SET) == 0) {
+        bool in_header = false, in_context = false, done = false;
+        while (!done && fgets(line, sizeof line, lines->in))
+            find_charset(line, &in_header, &in_context, &done, found, sizeof found);
+        if (fseek(lines->in, start, SEEK_SET) == 0) {
+            clearerr(lines->in);
+            lines->charset[0] = 0;
+            if (found[0] && strcasecmp(found, "UTF-8") != 0 && strcasecmp(found, "UTF8") != 0 &&
+                strcmp(found, "CHARSET") != 0)
+                snprintf(lines->charset, sizeof lines->charset, "%s", found);
+            return;
+        }
+        found[0] = 0;
+    }
     while (lines->held_length + sizeof line < sizeof lines->held && fgets(line, sizeof line, lines->in)) {
         size_t length = strlen(line);
         memcpy(lines->held + lines->held_length, line, length);
