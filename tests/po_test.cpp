@@ -1136,3 +1136,34 @@ TEST_F(Po, TheHeaderIsFoundWhereverItStands)
             << read_file("P.CS").substr(0, 300);
     }
 }
+
+// What msgfmt would read otherwise than its author meant is refused with its
+// line: an entry of obsolete and live lines, a second header. An obsolete
+// entry without a msgstr comes back as one msgfmt takes.
+TEST_F(Po, EntriesMsgfmtWouldReadOtherwiseAreRefused)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const std::string live = "msgctxt \"1,2\"\nmsgid \"c\"\nmsgstr \"d\"\n\n";
+    const struct {
+        const char *what;
+        std::string file, said;
+    } cases[] = {
+        {"obsolete and live lines", header + "#~ msgctxt \"1,1\"\n#~ msgid \"a\"\nmsgstr \"b\"\n\n" + live,
+         "p.po:5: error: an entry of obsolete (#~) and live lines\n"},
+        {"a second header", header + live + header, "p.po:9: error: a second header (the first at line 1)\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("p.po", c.file);
+        Outcome r = po({"import", "p.po", "-o", "P.DE"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        EXPECT_FALSE(file_exists("P.DE"));
+    }
+    write_file("p.po", header + live + "#~ msgid \"Old\"\n");
+    ASSERT_EQ(po({"import", "p.po", "-o", "P.DE"}).status, 0);
+    write_file("P.EN", "1,2:c\n");
+    ASSERT_EQ(po({"export", "P.EN", "P.DE", "-o", "back.po"}).status, 0);
+    EXPECT_NE(read_file("back.po").find("#~ msgid \"Old\"\n#~ msgstr \"\"\n"), std::string::npos) << read_file("back.po");
+    EXPECT_EQ(shell("msgfmt -c -o /dev/null back.po").status, 0);
+}

@@ -516,6 +516,15 @@ static bool revive(po_run *run, FILE *out, const source_messages *reference, con
 static void put_kept_obsolete(FILE *out, const char *lines)
 {
     fputc('\n', out);
+    // An entry is its msgid and a msgstr: one kept without its msgstr gets an empty one.
+    bool msgstr = false, plural = false;
+    for (const char *p = lines; *p;) {
+        size_t length = strcspn(p, "\n");
+        const char *keyword = p + (p[0] == '#' && p[1] == '~' ? 2 + strspn(p + 2, " ") : 0);
+        msgstr = msgstr || !strncmp(keyword, "msgstr", 6);
+        plural = plural || !strncmp(keyword, "msgid_plural", 12);
+        p += length + (p[length] == '\n');
+    }
     for (const char *p = lines; *p;) {
         size_t length = strcspn(p, "\n");
         if (p[0] == '#' && p[1] == '|')
@@ -526,6 +535,8 @@ static void put_kept_obsolete(FILE *out, const char *lines)
             fprintf(out, "%.*s\n", (int)length, p);
         p += length + (p[length] == '\n');
     }
+    if (!msgstr)
+        fputs(plural ? "#~ msgstr[0] \"\"\n" : "#~ msgstr \"\"\n", out);
 }
 
 // A translation's message that the reference no longer has, as an obsolete

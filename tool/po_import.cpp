@@ -745,6 +745,7 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
     // What stood behind a line's strings: read next, on the same line's number.
     static char pending[FIELD_SIZE * 2];
     size_t pending_length = 0;
+    unsigned header_line = 0;  // where the header entry stands
     // The previous msgid or msgid_plural that a "#| \"...\"" line goes on with.
     char *previous = NULL;
     size_t *previous_length = NULL;
@@ -784,6 +785,21 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
         bool begins = *p == '#' || !strncmp(p, "msgctxt", 7) || (!strncmp(p, "msgid", 5) && strncmp(p, "msgid_plural", 12));
         // An entry ends at a blank line, at the end, or where the next one begins after its msgstr.
         if (in_entry && (blank || (begins && has_msgstr))) {
+            bool refused = false;
+            if (e.obsolete && e.seen) {
+                // msgfmt reads such an entry as two; which one was meant, only its translator knows.
+                report(stderr, "%s:%u: error: an entry of obsolete (#~) and live lines\n", po, e.line);
+                run->errors++;
+                refused = true;
+            } else if (!e.obsolete && !e.has_context && !e.msgid_length && !e.msgid_extra && (e.seen & 2)) {
+                if (header_line) {
+                    report(stderr, "%s:%u: error: a second header (the first at line %u)\n", po, e.line, header_line);
+                    run->errors++;
+                    refused = true;
+                } else {
+                    header_line = e.line;
+                }
+            }
             if (!run->raw_msgids) {
                 expand_system_segments(e.msgid, &e.msgid_length);
                 expand_system_segments(e.msgid_plural, &e.msgid_plural_length);
@@ -800,7 +816,8 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
                 e.form_count = 1;
                 e.singular = true;
             }
-            visit(run, po, &e, context);
+            if (!refused)
+                visit(run, po, &e, context);
             clear_entry(&e);
             field = NULL;
             previous = NULL;
