@@ -12,7 +12,7 @@ enum { IDS = 0x10000, FIELD_SIZE = 0x10000, COMMENTS_SIZE = 4096, SOURCE_LINE_LI
 
 // A run's state, owned by main.
 struct po_run {
-    const char *charset;  // the message sources' character set
+    const char *sources_charset;  // the message sources' character set (--charset)
     bool template_mode;   // writing a template: each entry says the limit of a translation
     unsigned errors;
     unsigned left_out;          // messages import leaves out, writing the rest

@@ -110,8 +110,8 @@ static void project_of(const char *path, char *out, size_t size)
 // One text of a source, in UTF-8; NULL after reporting a byte not valid in the charset.
 static const char *to_utf8(po_run *run, const char *path, unsigned line, const char *text, char *out, size_t size)
 {
-    if (host_convert(run->charset, "UTF-8", text, strlen(text), out, size) != 0) {
-        report(stderr, "%s:%u: error: a byte that is not valid %s\n", path, line, run->charset);
+    if (host_convert(run->sources_charset, "UTF-8", text, strlen(text), out, size) != 0) {
+        report(stderr, "%s:%u: error: a byte that is not valid %s\n", path, line, run->sources_charset);
         run->errors++;
         return NULL;
     }
@@ -122,12 +122,12 @@ static const char *to_utf8(po_run *run, const char *path, unsigned line, const c
 // the message at line (0: none), in UTF-8; NULL after reporting.
 static const char *kept_utf8(po_run *run, const char *path, unsigned line, const char *kept, char *out, size_t size)
 {
-    if (host_convert(run->charset, "UTF-8", kept, strlen(kept), out, size) != 0) {
+    if (host_convert(run->sources_charset, "UTF-8", kept, strlen(kept), out, size) != 0) {
         if (line)
             report(stderr, "%s:%u: error: a line kept of the PO file is not valid %s, or too long\n", path, line,
-                   run->charset);
+                   run->sources_charset);
         else
-            report(stderr, "%s: error: a line kept of the PO file is not valid %s, or too long\n", path, run->charset);
+            report(stderr, "%s: error: a line kept of the PO file is not valid %s, or too long\n", path, run->sources_charset);
         run->errors++;
         return NULL;
     }
@@ -177,11 +177,11 @@ static void put_entry(po_run *run, FILE *out, const source_messages *reference, 
     char converted[COMMENTS_SIZE * 2];
     if (comments && *comments) {
         // Comments too are text of the PO file, which says UTF-8.
-        if (host_convert(run->charset, "UTF-8", comments, strlen(comments), converted, sizeof converted) == 0) {
+        if (host_convert(run->sources_charset, "UTF-8", comments, strlen(comments), converted, sizeof converted) == 0) {
             comments = converted;
         } else {
             report(stderr, "%s:%u: error: a comment above this message has a byte that is not valid %s\n",
-                   reference_path, reference->line[id], run->charset);
+                   reference_path, reference->line[id], run->sources_charset);
             run->errors++;
             comments = NULL;
         }
@@ -257,11 +257,11 @@ static staleness staleness_of(po_run *run, const source_messages *reference, con
     if (translation->from_text[id]) {
         snprintf(escaped, sizeof escaped, "%s", translation->from_text[id]);
         unescape_text(escaped);
-        if (host_convert(run->charset, "UTF-8", escaped, strlen(escaped), previous, sizeof previous) == 0)
+        if (host_convert(run->sources_charset, "UTF-8", escaped, strlen(escaped), previous, sizeof previous) == 0)
             found.previous = previous;
         else
             report(stderr, "%s:%u: warning: the mark above this message is not valid %s: no previous msgid\n",
-                   translation_path, translation->line[id], run->charset);
+                   translation_path, translation->line[id], run->sources_charset);
     }
     return found;
 }

@@ -57,7 +57,7 @@ int main(int argc, char **argv)
 {
     static po_run state;  // the tables of every id
     po_run *run = &state;
-    run->charset = "UTF-8";
+    run->sources_charset = "UTF-8";
     const char *output = NULL;
     enum { OUTPUT, CHARSET, IDS_FILE, REFERENCE };
     static const known_option options[] = {{"output", 'o', true, OUTPUT},
@@ -77,7 +77,7 @@ int main(int argc, char **argv)
         else if (key == REFERENCE)
             run->reference = value;
         else
-            run->charset = value;
+            run->sources_charset = value;
     }
     const char *const *operands = argv + first;
     int count = argc - first;
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
         return usage_error(&converter, "--reference is for import");
     if ((strcmp(command, "reference") == 0) != (ids != NULL))
         return usage_error(&converter, ids ? "--ids is for reference" : "reference needs --ids IDS");
-    if (!host_knows_charset(run->charset))
+    if (!host_knows_charset(run->sources_charset))
         return usage_error(&converter, "the C library knows no such character set");
 
     // A file to write must be none of the files the run reads, nor the other one it writes.

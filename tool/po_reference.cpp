@@ -277,7 +277,7 @@ bool context_fits(po_run *run, const po_entry *e)
 {
     static char bytes[FIELD_SIZE], text[SOURCE_ENCODED_SIZE];
     return !e->context_extra &&
-           host_convert("UTF-8", run->charset, e->context, e->context_length, bytes, sizeof bytes) == 0 &&
+           host_convert("UTF-8", run->sources_charset, e->context, e->context_length, bytes, sizeof bytes) == 0 &&
            encode_source_line(bytes, CONTEXT_CHARS, text, sizeof text) >= 0;
 }
 
@@ -380,10 +380,10 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
 int put_text(po_run *run, const char *pot, FILE *out, const char *utf8, size_t prefix, bool lines)
 {
     static char bytes[FIELD_SIZE], text[SOURCE_ENCODED_SIZE];
-    if (host_convert("UTF-8", run->charset, utf8, strlen(utf8), bytes, sizeof bytes) != 0 ||
+    if (host_convert("UTF-8", run->sources_charset, utf8, strlen(utf8), bytes, sizeof bytes) != 0 ||
         (lines ? encode_source_text(bytes, strlen(bytes), SOURCE_LINE_CHARS - prefix, text, sizeof text)
                : encode_source_line(bytes, SOURCE_LINE_CHARS - prefix, text, sizeof text)) < 0) {
-        report(stderr, "%s: error: a msgid is not valid UTF-8, or has a character %s cannot hold\n", pot, run->charset);
+        report(stderr, "%s: error: a msgid is not valid UTF-8, or has a character %s cannot hold\n", pot, run->sources_charset);
         return 1;
     }
     fputs(text, out);
@@ -396,9 +396,9 @@ int put_text(po_run *run, const char *pot, FILE *out, const char *utf8, size_t p
 int put_notes(po_run *run, const char *pot, FILE *out, const char *notes)
 {
     static char bytes[COMMENTS_SIZE * 4];
-    if (host_convert("UTF-8", run->charset, notes, strlen(notes), bytes, sizeof bytes) != 0) {
+    if (host_convert("UTF-8", run->sources_charset, notes, strlen(notes), bytes, sizeof bytes) != 0) {
         report(stderr, "%s: error: a translators' note is not valid UTF-8, or has a character %s cannot hold\n", pot,
-               run->charset);
+               run->sources_charset);
         return 1;
     }
     for (const char *p = bytes; *p;) {
