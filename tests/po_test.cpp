@@ -1167,3 +1167,83 @@ TEST_F(Po, EntriesMsgfmtWouldReadOtherwiseAreRefused)
     EXPECT_NE(read_file("back.po").find("#~ msgid \"Old\"\n#~ msgstr \"\"\n"), std::string::npos) << read_file("back.po");
     EXPECT_EQ(shell("msgfmt -c -o /dev/null back.po").status, 0);
 }
+
+// The translator's loop on the moved example: the old gettext PO file merged
+// against the moved template, imported, edited (a note, a translation left
+// fuzzy for review), exported, and merged again after the author changed two
+// texts and added one. At each step msgfmt and morvelc-check count the same,
+// and at the end every translation, note and fuzzy entry the translator
+// wrote is still there.
+TEST_F(Po, TheTranslatorsLoopLosesNothing)
+{
+    if (shell("command -v msgmerge && command -v msgfmt").status != 0)
+        GTEST_SKIP() << "gettext's msgmerge and msgfmt are not installed";
+    const std::string tally = std::string(MORVELC_SOURCE_DIR) + "/examples/tally";
+    write_file("tally.pot", read_file(tally + "/po/tally.pot"));
+    write_file("de.po", read_file(tally + "/po/de.po"));
+    auto run_ok = [&](const std::vector<std::string> &args) {
+        Outcome r = po(args);
+        EXPECT_EQ(r.status, 0) << r.out;
+        return r.out;
+    };
+    // msgfmt's count and morvelc-check's of the source, side by side.
+    auto counts = [&](const std::string &step, const std::string &translated, const std::string &fuzzy) {
+        SCOPED_TRACE(step);
+        Outcome msgfmt = shell("msgfmt --statistics -o /dev/null de.po 2>&1");
+        EXPECT_NE(msgfmt.out.find(translated + " translated message"), std::string::npos) << msgfmt.out;
+        if (!fuzzy.empty())
+            EXPECT_NE(msgfmt.out.find(fuzzy + " fuzzy translation"), std::string::npos) << msgfmt.out;
+        Outcome check = run_program({checker_path(), "--statistics", "TALLY.EN", "TALLY.DE"});
+        EXPECT_NE(check.out.find("TALLY.DE: " + translated + " translated"), std::string::npos) << check.out;
+        std::string last = check.out.substr(check.out.rfind("TALLY.DE: "));
+        printf("%s:\n  msgfmt: %s  morvelc-check: %s", step.c_str(), msgfmt.out.c_str(), last.c_str());
+    };
+    run_ok({"--ids", "ids.txt", "reference", "tally.pot", "-o", "TALLY.EN"});
+    run_ok({"template", "TALLY.EN", "-o", "moved.pot"});
+    ASSERT_EQ(shell("msgmerge --quiet --previous --update de.po moved.pot").status, 0);
+    run_ok({"--reference", "TALLY.EN", "import", "de.po", "-o", "TALLY.DE"});
+    run_ok({"export", "TALLY.EN", "TALLY.DE", "-o", "de.po"});
+    counts("the old file come over", "11", "");
+
+    // The translator: a note above one entry, one translation changed and left fuzzy for review.
+    std::string edited = read_file("de.po");
+    size_t lines = edited.find("msgctxt \"column\"\nmsgid \"Lines\"");
+    ASSERT_NE(lines, std::string::npos) << edited;
+    edited.insert(edited.rfind("\n\n", lines) + 2, "# checked by the reviewer\n");
+    size_t bytes = edited.find("msgctxt \"column\"\nmsgid \"Bytes\"\nmsgstr \"Bytes\"");
+    ASSERT_NE(bytes, std::string::npos) << edited;
+    edited.replace(edited.find("msgstr \"Bytes\"", bytes), 14, "msgstr \"Byte\"");
+    edited.insert(edited.rfind("\n\n", bytes) + 2, "# Byte or Bytes? ask the team\n#, fuzzy\n");
+    write_file("de.po", edited);
+    run_ok({"--reference", "TALLY.EN", "import", "de.po", "-o", "TALLY.DE"});
+    run_ok({"export", "TALLY.EN", "TALLY.DE", "-o", "de.po"});
+    counts("edited", "10", "1");
+
+    // The author: two texts changed, one added; the reference again, its ids kept.
+    std::string pot = read_file("tally.pot");
+    pot.replace(pot.find("msgid \"empty\""), 13, "msgid \"(empty)\"");
+    pot.replace(pot.find("msgid \"Total\""), 13, "msgid \"Sum\"");
+    pot += "\nmsgid \"No file named\\n\"\nmsgstr \"\"\n";
+    write_file("tally.pot", pot);
+    run_ok({"--ids", "ids.txt", "reference", "tally.pot", "-o", "TALLY.EN"});
+    run_ok({"template", "TALLY.EN", "-o", "moved.pot"});
+    ASSERT_EQ(shell("msgmerge --quiet --previous --update de.po moved.pot").status, 0);
+    run_ok({"--reference", "TALLY.EN", "import", "de.po", "-o", "TALLY.DE"});
+    run_ok({"export", "TALLY.EN", "TALLY.DE", "-o", "de.po"});
+    counts("the author's change merged", "8", "3");
+
+    // Everything the translator wrote: the note, the fuzzy entry with its text and
+    // note, the two changed texts' translations fuzzy, every other translation.
+    const std::string end = read_file("de.po");
+    for (const char *kept : {"# checked by the reviewer\n", "# Byte or Bytes? ask the team\n", "msgstr \"Byte\"\n",
+                             "msgstr \"leer\"\n", "msgstr \"Summe\"\n", "msgid \"No file named\\n\"\n"})
+        EXPECT_NE(end.find(kept), std::string::npos) << kept << "\n" << end;
+    const std::string old = read_file(tally + "/po/de.po");
+    for (size_t at = old.find("\nmsgstr \""); at != std::string::npos; at = old.find("\nmsgstr \"", at + 1)) {
+        std::string msgstr = old.substr(at + 1, old.find('\n', at + 1) - at - 1);
+        // (a system segment comes back as the platform spells it: %<PRIdMAX> as %ld)
+        if (msgstr != "msgstr \"\"" && msgstr != "msgstr \"Bytes\"" && msgstr.find("<PRI") == std::string::npos)
+            EXPECT_NE(end.find(msgstr), std::string::npos) << msgstr;
+    }
+    EXPECT_EQ(shell("msgfmt -c -o /dev/null de.po").status, 0);
+}
