@@ -331,6 +331,264 @@ static size_t next_line(po_lines *lines, char *line, size_t size)
     return fgets(line, (int)size, lines->in) ? strlen(line) : 0;
 }
 
+// What the reading of one PO file holds from one line to the next.
+struct po_reading {
+    po_run *run;
+    const char *po;
+    po_entry *e;          // the entry being read
+    char *field;          // the string that continuation lines add to
+    size_t *length;
+    size_t *extra;        // and where its bytes past the field are counted
+    bool in_entry, has_msgstr;
+    // The largest form number met before any Plural-Forms header, and its line:
+    // checked against the header's nplurals once the file is read.
+    unsigned long early_form;
+    unsigned early_line;
+    // What stood behind a line's strings: read next, on the same line's number.
+    char *pending;
+    size_t pending_length;
+    unsigned header_line;  // where the header entry stands
+    // The previous msgid or msgid_plural that a "#| \"...\"" line goes on with.
+    char *previous;
+    size_t *previous_length;
+};
+
+// An entry read whole: refused with its line (obsolete and live lines, a
+// second header), or its segments put in and handed to visit; then the
+// next one begins.
+static void end_entry(po_reading *r, po_visit visit, void *context)
+{
+    po_run *run = r->run;
+    const char *po = r->po;
+    po_entry &e = *r->e;
+    unsigned &header_line = r->header_line;
+    bool refused = false;
+    if (e.obsolete && e.seen) {
+        // msgfmt reads such an entry as two; which one was meant, only its translator knows.
+        report(stderr, "%s:%u: error: an entry of obsolete (#~) and live lines\n", po, e.line);
+        run->errors++;
+        refused = true;
+    } else if (!e.obsolete && !e.has_context && !e.msgid_length && !e.msgid_extra && (e.seen & 2)) {
+        if (header_line) {
+            report(stderr, "%s:%u: error: a second header (the first at line %u)\n", po, e.line, header_line);
+            run->errors++;
+            refused = true;
+        } else {
+            header_line = e.line;
+        }
+    }
+    if (!run->raw_msgids) {
+        expand_system_segments(e.msgid, &e.msgid_length);
+        expand_system_segments(e.msgid_plural, &e.msgid_plural_length);
+        expand_system_segments(e.previous_msgid, &e.previous_msgid_length);
+        expand_system_segments(e.previous_plural, &e.previous_plural_length);
+    }
+    expand_system_segments(e.msgstr, &e.msgstr_length);
+    for (int k = 0; k < e.form_count; k++)
+        expand_system_segments(e.forms[k], &e.form_length[k]);
+    if (e.plural && !e.form_count && e.msgstr_length) {
+        // An old catalogue's singular translation of a plural msgid: its form 0.
+        memcpy(e.forms[0], e.msgstr, e.msgstr_length + 1);
+        e.form_length[0] = e.msgstr_length;
+        e.form_count = 1;
+        e.singular = true;
+    }
+    if (!refused)
+        visit(run, po, &e, context);
+    clear_entry(&e);
+    r->field = NULL;
+    r->previous = NULL;
+    r->in_entry = r->has_msgstr = false;
+}
+
+// Every line of an entry as read, for one that turns out obsolete or
+// fuzzy, and its translator comments, for any (line as read, p its text).
+static void keep_line(po_reading *r, const char *line, const char *p, bool continued)
+{
+    po_entry &e = *r->e;
+    size_t line_length = strcspn(line, "\r\n");
+    if (!continued && strncmp(p, PO_REFUSED_NOTE, strlen(PO_REFUSED_NOTE)) != 0) {
+        if (e.lines_length + line_length + 2 <= sizeof e.lines) {
+            memcpy(e.lines + e.lines_length, line, line_length);
+            e.lines_length += line_length;
+            e.lines[e.lines_length++] = '\n';
+            e.lines[e.lines_length] = 0;
+        } else {
+            e.lines_cut = true;
+        }
+    }
+    bool refused_note = !strncmp(p, PO_REFUSED_NOTE, strlen(PO_REFUSED_NOTE));
+    if (po_translator_comment(p, strcspn(p, "\r\n")) && !refused_note &&
+        e.comments_length + line_length + 2 <= sizeof e.comments) {
+        memcpy(e.comments + e.comments_length, line, line_length);
+        e.comments_length += line_length;
+        e.comments[e.comments_length++] = '\n';
+        e.comments[e.comments_length] = 0;
+    }
+}
+
+// A comment line of an entry (p at its '#'): its extracted comments,
+// obsolete mark, flags and previous texts.
+static void read_comment(po_reading *r, const char *p)
+{
+    po_entry &e = *r->e;
+    char *&previous = r->previous;
+    size_t *&previous_length = r->previous_length;
+    if (!strncmp(p, "#.", 2)) {
+        const char *text = p + 2 + (p[2] == ' ');
+        size_t text_length = strcspn(text, "\r\n");
+        if (e.extracted_length + text_length + 2 <= sizeof e.extracted) {
+            memcpy(e.extracted + e.extracted_length, text, text_length);
+            e.extracted_length += text_length;
+            e.extracted[e.extracted_length++] = '\n';
+            e.extracted[e.extracted_length] = 0;
+        }
+        return;
+    }
+    if (!strncmp(p, "#~", 2)) {
+        e.obsolete = true;
+        return;
+    }
+    if (!strncmp(p, "#,", 2)) {
+        if (strstr(p, "fuzzy"))
+            e.fuzzy = true;
+        if (strstr(p, "no-c-format"))
+            e.plain = true;
+        else if (strstr(p, "c-format"))
+            e.c_format = true;
+        if (const char *range = strstr(p, "range:"))
+            e.has_range = parse_range(range + 6, &e.range_min, &e.range_max);
+        return;
+    }
+    if (!strncmp(p, "#|", 2)) {
+        // A previous msgctxt belongs to a previous msgid, as msgfmt reads them.
+        const char *q = p + 2 + strspn(p + 2, " \t");
+        if (!strncmp(q, "msgctxt", 7)) {
+            e.previous_context = e.had_previous_context = true;
+            previous = NULL, q += 7;
+        } else if (!strncmp(q, "msgid_plural", 12)) {
+            e.has_previous_plural = true;
+            previous = e.previous_plural, previous_length = &e.previous_plural_length, q += 12;
+        } else if (!strncmp(q, "msgid", 5)) {
+            e.previous_context = false, e.has_previous_msgid = true;
+            previous = e.previous_msgid, previous_length = &e.previous_msgid_length, q += 5;
+        } else if (*q != '"') {
+            return;
+        }
+        // Its strings, kept where they tell whether the msgid changed.
+        static char ignored_previous[FIELD_SIZE];
+        size_t ignored_length = 0;
+        for (q += strspn(q, " \t"); *q == '"';) {
+            const char *after = NULL;
+            if (append_po_string(q + 1, previous ? previous : ignored_previous,
+                                 previous ? previous_length : &ignored_length, &after, &e.previous_extra) != 0)
+                break;
+            ignored_length = 0;
+            q = after + strspn(after, " \t\r");
+        }
+        return;
+    }
+}
+
+// A keyword line of an entry, or a string that goes on with the last one
+// (p its text), read into the entry.
+static void read_keyword(po_reading *r, const char *p, unsigned number)
+{
+    po_run *run = r->run;
+    const char *po = r->po;
+    po_entry &e = *r->e;
+    char *&field = r->field;
+    size_t *&length = r->length, *&extra = r->extra;
+    bool &has_msgstr = r->has_msgstr;
+    unsigned long &early_form = r->early_form;
+    unsigned &early_line = r->early_line;
+    if (e.previous_context) {
+        report(stderr, "%s:%u: error: a previous msgctxt (#| msgctxt) without its previous msgid (#| msgid)\n", po,
+               number);
+        run->errors++;
+        e.previous_context = false;
+    }
+    const char *quote;
+    // Each keyword once in an entry: a second one is an error, not more text.
+    const char *keyword = NULL;
+    unsigned bit = 0;
+    if (!strncmp(p, "msgctxt ", 8)) {
+        field = e.context, length = &e.context_length, e.has_context = true, quote = p + 8, extra = &e.context_extra;
+        keyword = "msgctxt", bit = 1;
+    } else if (!strncmp(p, "msgid_plural ", 13)) {
+        e.plural = true, field = e.msgid_plural, length = &e.msgid_plural_length, quote = p + 13;
+        extra = &e.msgid_plural_extra;
+        keyword = "msgid_plural", bit = 4;
+    } else if (!strncmp(p, "msgid ", 6)) {
+        field = e.msgid, length = &e.msgid_length, quote = p + 6, extra = &e.msgid_extra;
+        keyword = "msgid", bit = 2;
+    } else if (!strncmp(p, "msgstr[", 7)) {
+        // The form's number: digits, at most nine, then "]".
+        const char *digits = p + 7;
+        size_t count = strspn(digits, "0123456789");
+        unsigned long k = count && count <= 9 && digits[count] == ']' ? strtoul(digits, NULL, 10) : ~0ul;
+        e.plural = true, has_msgstr = true, quote = digits + (count <= 9 ? count : 0) + 1;
+        keyword = "msgstr[k]";
+        field = NULL;
+        if (k == ~0ul) {
+            report(stderr, "%s:%u: error: msgstr[%.*s]: the form's number must be a number below 2147483648\n", po,
+                   number, (int)(count > 20 ? 20 : count), digits);
+            run->errors++;
+        } else if (k >= NLS_PLURAL_FORMS_MAX || (run->header_forms && k >= (unsigned long)run->header_forms)) {
+            report(stderr, "%s:%u: error: msgstr[%lu]: more plural forms than %d\n", po, number, k,
+                   run->header_forms ? run->header_forms : NLS_PLURAL_FORMS_MAX);
+            run->errors++;
+        } else {
+            if (!run->header_forms && k >= early_form)
+                early_form = k, early_line = number;
+            bit = 16u << k;
+            field = e.forms[k], length = &e.form_length[k], extra = &e.form_extra[k];
+            if ((int)k + 1 > e.form_count)
+                e.form_count = (int)k + 1;
+        }
+    } else if (!strncmp(p, "msgstr ", 7)) {
+        field = e.msgstr, length = &e.msgstr_length, has_msgstr = true, quote = p + 7, extra = &e.msgstr_extra;
+        keyword = "msgstr", bit = 8;
+    } else if (*p == '"') {
+        quote = p;
+    } else {
+        report(stderr, "%s:%u: error: not a line of a PO file\n", po, number);
+        run->errors++;
+        return;
+    }
+    if (bit && (e.seen & bit)) {
+        report(stderr, "%s:%u: error: a second %s in one entry\n", po, number, keyword);
+        run->errors++;
+        field = NULL;
+    }
+    e.seen |= bit;
+    // The line's strings, joined ("a" "b"), as msgfmt reads them; a keyword
+    // behind them begins what is read next, as if on a line of its own
+    // (msgid "2" msgstr "zwei").
+    static char ignored[FIELD_SIZE];
+    size_t ignored_length = 0, ignored_extra = 0;
+    for (const char *rest = quote;;) {
+        rest += strspn(rest, " \t");
+        const char *after = NULL;
+        if (*rest != '"' || append_po_string(rest + 1, field ? field : ignored, field ? length : &ignored_length,
+                                             &after, field && extra ? extra : &ignored_extra) != 0) {
+            report(stderr, "%s:%u: error: a malformed string (no quotes, a NUL, an unknown escape)\n",
+                   po, number);
+            run->errors++;
+            break;
+        }
+        rest = after + strspn(after, " \t\r");
+        if (*rest == '"')
+            continue;
+        if (*rest && *rest != '\n') {
+            size_t rest_length = strlen(rest);
+            memmove(r->pending, rest, rest_length + 1);
+            r->pending_length = rest_length;
+        }
+        break;
+    }
+}
+
 int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
 {
     static po_lines lines;
@@ -349,29 +607,16 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
     }
     static po_entry e;
     clear_entry(&e);
-    char *field = NULL;  // the string that continuation lines add to
-    size_t *length = NULL;
-    size_t *extra = NULL;  // and where its bytes past the field are counted
-    bool in_entry = false, has_msgstr = false;
-    static char raw[FIELD_SIZE * 2], converted[FIELD_SIZE * 6];
-    // The largest form number met before any Plural-Forms header, and its line:
-    // checked against the header's nplurals once the file is read.
-    unsigned long early_form = 0;
-    unsigned early_line = 0;
-    // What stood behind a line's strings: read next, on the same line's number.
-    static char pending[FIELD_SIZE * 2];
-    size_t pending_length = 0;
-    unsigned header_line = 0;  // where the header entry stands
-    // The previous msgid or msgid_plural that a "#| \"...\"" line goes on with.
-    char *previous = NULL;
-    size_t *previous_length = NULL;
+    static char raw[FIELD_SIZE * 2], converted[FIELD_SIZE * 6], pending[FIELD_SIZE * 2];
+    po_reading reading = {run, po, &e, NULL, NULL, NULL, false, false, 0, 0, pending, 0, 0, NULL, NULL};
+    po_reading *r = &reading;
     for (unsigned number = 1;; number++) {
         size_t raw_length;
-        bool continued = pending_length != 0;  // kept already with the line it stood on
-        if (pending_length) {
-            memcpy(raw, pending, pending_length + 1);
-            raw_length = pending_length;
-            pending_length = 0;
+        bool continued = r->pending_length != 0;  // kept already with the line it stood on
+        if (r->pending_length) {
+            memcpy(raw, pending, r->pending_length + 1);
+            raw_length = r->pending_length;
+            r->pending_length = 0;
             number--;
         } else {
             raw_length = next_line(&lines, raw, sizeof raw);
@@ -400,219 +645,25 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
         bool blank = end || *p == '\n' || *p == '\r' || *p == 0;
         bool begins = *p == '#' || !strncmp(p, "msgctxt", 7) || (!strncmp(p, "msgid", 5) && strncmp(p, "msgid_plural", 12));
         // An entry ends at a blank line, at the end, or where the next one begins after its msgstr.
-        if (in_entry && (blank || (begins && has_msgstr))) {
-            bool refused = false;
-            if (e.obsolete && e.seen) {
-                // msgfmt reads such an entry as two; which one was meant, only its translator knows.
-                report(stderr, "%s:%u: error: an entry of obsolete (#~) and live lines\n", po, e.line);
-                run->errors++;
-                refused = true;
-            } else if (!e.obsolete && !e.has_context && !e.msgid_length && !e.msgid_extra && (e.seen & 2)) {
-                if (header_line) {
-                    report(stderr, "%s:%u: error: a second header (the first at line %u)\n", po, e.line, header_line);
-                    run->errors++;
-                    refused = true;
-                } else {
-                    header_line = e.line;
-                }
-            }
-            if (!run->raw_msgids) {
-                expand_system_segments(e.msgid, &e.msgid_length);
-                expand_system_segments(e.msgid_plural, &e.msgid_plural_length);
-                expand_system_segments(e.previous_msgid, &e.previous_msgid_length);
-                expand_system_segments(e.previous_plural, &e.previous_plural_length);
-            }
-            expand_system_segments(e.msgstr, &e.msgstr_length);
-            for (int k = 0; k < e.form_count; k++)
-                expand_system_segments(e.forms[k], &e.form_length[k]);
-            if (e.plural && !e.form_count && e.msgstr_length) {
-                // An old catalogue's singular translation of a plural msgid: its form 0.
-                memcpy(e.forms[0], e.msgstr, e.msgstr_length + 1);
-                e.form_length[0] = e.msgstr_length;
-                e.form_count = 1;
-                e.singular = true;
-            }
-            if (!refused)
-                visit(run, po, &e, context);
-            clear_entry(&e);
-            field = NULL;
-            previous = NULL;
-            in_entry = has_msgstr = false;
-        }
+        if (r->in_entry && (blank || (begins && r->has_msgstr)))
+            end_entry(r, visit, context);
         if (end)
             break;
         if (blank)
             continue;
-        if (!in_entry) {
-            in_entry = true;
+        if (!r->in_entry) {
+            r->in_entry = true;
             e.line = number;
         }
-        // Every line of an entry as read, for one that turns out obsolete or
-        // fuzzy; its translator comments ("#" and a blank, or "#" alone) for any.
-        size_t line_length = strcspn(line, "\r\n");
-        if (!continued && strncmp(p, PO_REFUSED_NOTE, strlen(PO_REFUSED_NOTE)) != 0) {
-            if (e.lines_length + line_length + 2 <= sizeof e.lines) {
-                memcpy(e.lines + e.lines_length, line, line_length);
-                e.lines_length += line_length;
-                e.lines[e.lines_length++] = '\n';
-                e.lines[e.lines_length] = 0;
-            } else {
-                e.lines_cut = true;
-            }
-        }
-        bool refused_note = !strncmp(p, PO_REFUSED_NOTE, strlen(PO_REFUSED_NOTE));
-        if (po_translator_comment(p, strcspn(p, "\r\n")) && !refused_note &&
-            e.comments_length + line_length + 2 <= sizeof e.comments) {
-            memcpy(e.comments + e.comments_length, line, line_length);
-            e.comments_length += line_length;
-            e.comments[e.comments_length++] = '\n';
-            e.comments[e.comments_length] = 0;
-        }
-        if (!strncmp(p, "#.", 2)) {
-            const char *text = p + 2 + (p[2] == ' ');
-            size_t text_length = strcspn(text, "\r\n");
-            if (e.extracted_length + text_length + 2 <= sizeof e.extracted) {
-                memcpy(e.extracted + e.extracted_length, text, text_length);
-                e.extracted_length += text_length;
-                e.extracted[e.extracted_length++] = '\n';
-                e.extracted[e.extracted_length] = 0;
-            }
-            continue;
-        }
-        if (!strncmp(p, "#~", 2)) {
-            e.obsolete = true;
-            continue;
-        }
-        if (!strncmp(p, "#,", 2)) {
-            if (strstr(p, "fuzzy"))
-                e.fuzzy = true;
-            if (strstr(p, "no-c-format"))
-                e.plain = true;
-            else if (strstr(p, "c-format"))
-                e.c_format = true;
-            if (const char *range = strstr(p, "range:"))
-                e.has_range = parse_range(range + 6, &e.range_min, &e.range_max);
-            continue;
-        }
-        if (!strncmp(p, "#|", 2)) {
-            // A previous msgctxt belongs to a previous msgid, as msgfmt reads them.
-            const char *q = p + 2 + strspn(p + 2, " \t");
-            if (!strncmp(q, "msgctxt", 7)) {
-                e.previous_context = e.had_previous_context = true;
-                previous = NULL, q += 7;
-            } else if (!strncmp(q, "msgid_plural", 12)) {
-                e.has_previous_plural = true;
-                previous = e.previous_plural, previous_length = &e.previous_plural_length, q += 12;
-            } else if (!strncmp(q, "msgid", 5)) {
-                e.previous_context = false, e.has_previous_msgid = true;
-                previous = e.previous_msgid, previous_length = &e.previous_msgid_length, q += 5;
-            } else if (*q != '"') {
-                continue;
-            }
-            // Its strings, kept where they tell whether the msgid changed.
-            static char ignored_previous[FIELD_SIZE];
-            size_t ignored_length = 0;
-            for (q += strspn(q, " \t"); *q == '"';) {
-                const char *after = NULL;
-                if (append_po_string(q + 1, previous ? previous : ignored_previous,
-                                     previous ? previous_length : &ignored_length, &after, &e.previous_extra) != 0)
-                    break;
-                ignored_length = 0;
-                q = after + strspn(after, " \t\r");
-            }
-            continue;
-        }
+        keep_line(r, line, p, continued);
         if (*p == '#')
-            continue;
-        if (e.previous_context) {
-            report(stderr, "%s:%u: error: a previous msgctxt (#| msgctxt) without its previous msgid (#| msgid)\n", po,
-                   number);
-            run->errors++;
-            e.previous_context = false;
-        }
-        const char *quote;
-        // Each keyword once in an entry: a second one is an error, not more text.
-        const char *keyword = NULL;
-        unsigned bit = 0;
-        if (!strncmp(p, "msgctxt ", 8)) {
-            field = e.context, length = &e.context_length, e.has_context = true, quote = p + 8, extra = &e.context_extra;
-            keyword = "msgctxt", bit = 1;
-        } else if (!strncmp(p, "msgid_plural ", 13)) {
-            e.plural = true, field = e.msgid_plural, length = &e.msgid_plural_length, quote = p + 13;
-            extra = &e.msgid_plural_extra;
-            keyword = "msgid_plural", bit = 4;
-        } else if (!strncmp(p, "msgid ", 6)) {
-            field = e.msgid, length = &e.msgid_length, quote = p + 6, extra = &e.msgid_extra;
-            keyword = "msgid", bit = 2;
-        } else if (!strncmp(p, "msgstr[", 7)) {
-            // The form's number: digits, at most nine, then "]".
-            const char *digits = p + 7;
-            size_t count = strspn(digits, "0123456789");
-            unsigned long k = count && count <= 9 && digits[count] == ']' ? strtoul(digits, NULL, 10) : ~0ul;
-            e.plural = true, has_msgstr = true, quote = digits + (count <= 9 ? count : 0) + 1;
-            keyword = "msgstr[k]";
-            field = NULL;
-            if (k == ~0ul) {
-                report(stderr, "%s:%u: error: msgstr[%.*s]: the form's number must be a number below 2147483648\n", po,
-                       number, (int)(count > 20 ? 20 : count), digits);
-                run->errors++;
-            } else if (k >= NLS_PLURAL_FORMS_MAX || (run->header_forms && k >= (unsigned long)run->header_forms)) {
-                report(stderr, "%s:%u: error: msgstr[%lu]: more plural forms than %d\n", po, number, k,
-                       run->header_forms ? run->header_forms : NLS_PLURAL_FORMS_MAX);
-                run->errors++;
-            } else {
-                if (!run->header_forms && k >= early_form)
-                    early_form = k, early_line = number;
-                bit = 16u << k;
-                field = e.forms[k], length = &e.form_length[k], extra = &e.form_extra[k];
-                if ((int)k + 1 > e.form_count)
-                    e.form_count = (int)k + 1;
-            }
-        } else if (!strncmp(p, "msgstr ", 7)) {
-            field = e.msgstr, length = &e.msgstr_length, has_msgstr = true, quote = p + 7, extra = &e.msgstr_extra;
-            keyword = "msgstr", bit = 8;
-        } else if (*p == '"') {
-            quote = p;
-        } else {
-            report(stderr, "%s:%u: error: not a line of a PO file\n", po, number);
-            run->errors++;
-            continue;
-        }
-        if (bit && (e.seen & bit)) {
-            report(stderr, "%s:%u: error: a second %s in one entry\n", po, number, keyword);
-            run->errors++;
-            field = NULL;
-        }
-        e.seen |= bit;
-        // The line's strings, joined ("a" "b"), as msgfmt reads them; a keyword
-        // behind them begins what is read next, as if on a line of its own
-        // (msgid "2" msgstr "zwei").
-        static char ignored[FIELD_SIZE];
-        size_t ignored_length = 0, ignored_extra = 0;
-        for (const char *rest = quote;;) {
-            rest += strspn(rest, " \t");
-            const char *after = NULL;
-            if (*rest != '"' || append_po_string(rest + 1, field ? field : ignored, field ? length : &ignored_length,
-                                                 &after, field && extra ? extra : &ignored_extra) != 0) {
-                report(stderr, "%s:%u: error: a malformed string (no quotes, a NUL, an unknown escape)\n",
-                       po, number);
-                run->errors++;
-                break;
-            }
-            rest = after + strspn(after, " \t\r");
-            if (*rest == '"')
-                continue;
-            if (*rest && *rest != '\n') {
-                size_t rest_length = strlen(rest);
-                memmove(pending, rest, rest_length + 1);
-                pending_length = rest_length;
-            }
-            break;
-        }
+            read_comment(r, p);
+        else
+            read_keyword(r, p, number);
     }
     fclose(in);
-    if (early_line && run->header_forms && early_form >= (unsigned long)run->header_forms) {
-        report(stderr, "%s:%u: error: msgstr[%lu]: more plural forms than %d\n", po, early_line, early_form,
+    if (r->early_line && run->header_forms && r->early_form >= (unsigned long)run->header_forms) {
+        report(stderr, "%s:%u: error: msgstr[%lu]: more plural forms than %d\n", po, r->early_line, r->early_form,
                run->header_forms);
         run->errors++;
     }
