@@ -1247,3 +1247,24 @@ TEST_F(Po, TheTranslatorsLoopLosesNothing)
     }
     EXPECT_EQ(shell("msgfmt -c -o /dev/null de.po").status, 0);
 }
+
+// A translator's comment lines, a bare "#" among them, above a fuzzy entry
+// kept out of the block and above a translated one, come back as they were,
+// through import and export twice: the one rule of what a translator comment
+// is, seen from both sides.
+TEST_F(Po, TranslatorCommentsComeBackWhole)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    write_file("P.EN", "1,0:Hello\n1,1:Bye\n");
+    write_file("de.po", header + "#\n# checked by the reviewer\n#, fuzzy\nmsgctxt \"1,0\"\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n\n"
+                                 "#\n#\ta tabbed note\nmsgctxt \"1,1\"\nmsgid \"Bye\"\nmsgstr \"Tschüss\"\n");
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(po({"import", "de.po", "-o", "P.DE"}).status, 0);
+        ASSERT_EQ(po({"export", "P.EN", "P.DE", "-o", "de.po"}).status, 0);
+        const std::string back = read_file("de.po");
+        EXPECT_NE(back.find("\n\n#\n# checked by the reviewer\n#: P.EN:1\n#, fuzzy\nmsgctxt \"1,0\""), std::string::npos)
+            << back;
+        EXPECT_NE(back.find("\n\n#\n#\ta tabbed note\n#: P.EN:2\nmsgctxt \"1,1\""), std::string::npos) << back;
+    }
+}
