@@ -1083,6 +1083,14 @@ TEST_F(Po, ARefusedTranslationIsKeptForTheTranslator)
     const std::string source = read_file("MENDED.DE");
     EXPECT_NE(source.find("# @po # my note\n# @from f55c314b Hello\n1,0:Hallo\n"), std::string::npos) << source;
     EXPECT_EQ(source.find("\n# @po # left out by morvelc-po: the translation's"), std::string::npos) << source;
+    // One the check refuses in a source (the build leaves it out) goes to the translator the same way.
+    write_file("HAND.DE", "1,0:Hallo %d\n1,1:Tschüss\n");
+    ASSERT_EQ(po({"export", "P.EN", "HAND.DE", "-o", "hand.po"}).status, 0);
+    EXPECT_NE(read_file("hand.po").find("# left out by morvelc-po: the translation's conversions are not the msgid's\n"
+                                        "#: P.EN:1\n#, fuzzy\nmsgctxt \"1,0\"\nmsgid \"Hello\"\nmsgstr \"Hallo %d\"\n"),
+              std::string::npos)
+        << read_file("hand.po");
+    EXPECT_EQ(shell("msgfmt -c -o /dev/null hand.po").status, 0);
 }
 
 // A file that cannot be opened, in the words of the other tools of its kind.

@@ -145,6 +145,19 @@ struct staleness {
     const char *previous_lines = NULL;  // its "#|" lines as they were (msgctxt, msgid, msgid_plural), or NULL
 };
 
+// Why the check refuses a translation of a message (both in the sources'
+// character set), in import's words; NULL when it takes it.
+static const char *refused_by_check(const char *translation, const char *text, bool plain)
+{
+    nls_judgement judged;
+    nls_judge(translation, text, &judged, plain);
+    if (judged.takes != 0 || judged.kind == nls_text_kind::refused)
+        return NULL;
+    return judged.kind == nls_text_kind::plain
+               ? "the msgid is plain text, no printf format, and the translation takes arguments"
+               : "the translation's conversions are not the msgid's";
+}
+
 // Whether a text is a printf format with a conversion in it.
 static bool takes_conversions(const char *text)
 {
@@ -709,9 +722,20 @@ int write_po(po_run *run, FILE *out, const char *reference_path, const char *tra
                 to_utf8(run, translation_path, translation.line[id], translation.text[id], msgstr, sizeof msgstr) &&
                 (!translation.po_lines[id] ||
                  kept_utf8(run, translation_path, translation.line[id], translation.po_lines[id], comments, sizeof comments)))
-                put_entry(run, out, &reference, reference_path, id, msgid, msgstr, NULL, NULL, NULL, 0,
-                          staleness_of(run, &reference, &translation, translation_path, id, false),
-                          translation.po_lines[id] ? comments : NULL);
+            {
+                // A translation the check refuses (the build leaves it out) goes to its
+                // translator fuzzy, with a note that says why.
+                staleness stale = staleness_of(run, &reference, &translation, translation_path, id, false);
+                const char *kept_comments = translation.po_lines[id] ? comments : NULL;
+                if (const char *why = refused_by_check(translation.text[id], reference.text[id], reference.plain[id])) {
+                    static char noted[COMMENTS_SIZE * 2 + 256];
+                    snprintf(noted, sizeof noted, "%s%s\n%s", PO_REFUSED_NOTE, why, kept_comments ? kept_comments : "");
+                    kept_comments = noted;
+                    stale.stale = stale.kept_fuzzy = true;
+                }
+                put_entry(run, out, &reference, reference_path, id, msgid, msgstr, NULL, NULL, NULL, 0, stale,
+                          kept_comments);
+            }
         }
         for (unsigned i = 0; i < reference.count; i++) {
             unsigned id = reference.ids[i];
