@@ -123,8 +123,7 @@ int main(int argc, char **argv)
         if (failed != 1 && output && file.how == HOST_REPLACE && host_split_path(output).extension &&
             language_of_name(output, run->language_mark, &language, stderr) != 0)
             failed = 1;
-    }
-    else if (!strcmp(command, "reference")) {
+    } else if (!strcmp(command, "reference")) {
         // Both made whole and flushed to disk before either is put in place;
         // then the ids file, then the reference: a failure leaves both old,
         // or the new ids file with the old reference, which the next run
@@ -137,8 +136,7 @@ int main(int argc, char **argv)
         if (ids_file.stream || !failed)
             if (output_close(&ids_file, failed != 0) != 0)
                 failed = 1;
-    }
-    else
+    } else
         failed = write_po(run, out, operands[1], !strcmp(command, "export") ? operands[2] : NULL);
     if (output_close(&file, failed == 1) != 0)
         return 1;
