@@ -142,6 +142,17 @@ TEST_F(ReferenceIds, EveryFreeIdForManyMsgids)
     EXPECT_NE(made.find("# @name COULD_NOT_OPEN_THE_20000\n"), std::string::npos);
     EXPECT_NE(made.find("\n79,31:Could not open the file number 19999\n"), std::string::npos);
     EXPECT_EQ(run_program({checker_path(), "P.EN"}).status, 0);
+    // A stem as long as a name may be: its numbers cut the stem, never themselves, and every name stays its own.
+    pot = header;
+    for (int i = 0; i < 1500; i++)
+        pot += entry("Supercalifragilisticexpialidociousness of the number " + std::to_string(i));
+    write_file("long.pot", pot);
+    ASSERT_EQ(run_program({po_path(), "--ids", "long.txt", "reference", "-o", "LONG.EN", "long.pot"}).status, 0);
+    const std::string long_made = read_file("LONG.EN");
+    EXPECT_NE(long_made.find("# @name SUPERCALIFRAGILISTICEXPIALIDOCIOUSN\n"), std::string::npos) << long_made.substr(0, 400);
+    EXPECT_NE(long_made.find("# @name SUPERCALIFRAGILISTICEXPIALIDOCIOUS_1500\n"), std::string::npos);
+    Outcome header_made = run_program({checker_path(), "--header", "long.h", "--prefix", "P", "LONG.EN"});
+    EXPECT_EQ(header_made.status, 0) << header_made.out.substr(0, 400);
 }
 
 }  // namespace

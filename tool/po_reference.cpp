@@ -109,7 +109,7 @@ void enter(reference_run *r, unsigned i)
 // none the header defines itself.
 void name_from_text(reference_run *r, const char *text, bool plain, char *name)
 {
-    char base[NAME_SIZE - 8];
+    char base[NAME_SIZE - 4];
     size_t n = 0;
     int words = 0;
     for (const char *p = text; *p && words < 4 && n + 2 < sizeof base;) {
@@ -134,7 +134,7 @@ void name_from_text(reference_run *r, const char *text, bool plain, char *name)
     }
     base[n] = 0;
     if (!n || (base[0] >= '0' && base[0] <= '9'))
-        snprintf(base, sizeof base, "MSG%s%.24s", n ? "_" : "", n ? base : "");
+        snprintf(base, sizeof base, "MSG%s%.28s", n ? "_" : "", n ? base : "");
     // The numbers behind a stem are tried from where the last search ended.
     unsigned *stem_slot = slot_of(r->stem_slots, from_hash(base), [&](unsigned i) { return !strcmp(r->stems[i].stem, base); });
     if (!*stem_slot) {
@@ -145,8 +145,12 @@ void name_from_text(reference_run *r, const char *text, bool plain, char *name)
     }
     name_stem *stem = &r->stems[*stem_slot - 1];
     snprintf(name, NAME_SIZE, "%s", base);
-    while (*name_slot(r, name) || name_the_header_defines(name))
-        snprintf(name, NAME_SIZE, "%s_%u", base, stem->next++);
+    // A number behind a long stem cuts the stem, never the number.
+    while (*name_slot(r, name) || name_the_header_defines(name)) {
+        char number[16];
+        int digits = snprintf(number, sizeof number, "_%u", stem->next++);
+        snprintf(name, NAME_SIZE, "%.*s%s", NAME_SIZE - 1 - digits, base, number);
+    }
 }
 
 // Whether a message of need ids can stand at first: all free, within its
