@@ -8,8 +8,9 @@
 # with. The package unpacked into a scratch root speaks German, carries
 # exactly DE and FR, was stripped (of its debugging information, which the
 # build gave it) before it was attached; a header made from the reference
-# alone fails the package build; and without the add-on the package speaks
-# English, which the check here finds.
+# alone fails the package build; without the add-on the package speaks
+# English, which the check here finds; and with the add-on but without
+# debian/app.morvelc the build fails, naming the package.
 #   debian_rpm.sh BUILD-DIR HERE deb|rpm
 . "$(dirname "$0")/common.sh"
 kind=$3
@@ -122,5 +123,20 @@ if [ "$kind" = deb ]; then
   if (speaks "$root/usr/bin/app" de "1 Paket gefunden") >/dev/null; then
     fail "without the add-on the package still spoke German: the test would not see it"
   fi
+  # With the add-on and the list forgotten, the build fails naming the
+  # package; an empty list says "no catalogue here" and builds.
+  printf '#!/usr/bin/make -f\n%%:\n\tdh $@ --with morvelc\n' > "$project/debian/rules"
+  mv "$project/debian/app.morvelc" "$scratch/app.morvelc"
+  clean_package
+  rm -f "$project/app" "$project/app_messages.h"
+  if build_package; then
+    fail "a package whose debian/app.morvelc was forgotten built"
+  fi
+  grep -q "app installs programs (usr/bin/app) and has no debian/app.morvelc" "$scratch/build.log" ||
+    { cat "$scratch/build.log"; fail "the forgotten list was not named"; }
+  : > "$project/debian/app.morvelc"
+  clean_package
+  rm -f "$project/app" "$project/app_messages.h"
+  build_package || { cat "$scratch/build.log"; fail "a package with an empty debian/app.morvelc did not build"; }
 fi
 echo "$kind package passed"
