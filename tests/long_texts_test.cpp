@@ -266,3 +266,27 @@ TEST_F(LongTexts, TheReaderTakesLongRecords)
     }
     forget_block();
 }
+
+namespace {
+// A blank inside a text is no reason to break its line: only a blank that
+// ends a line takes an escape. A text that fits its room stays one line,
+// as DUMP writes one of at most 250 bytes for morvelc's own ATTACH.
+TEST(SourceLines, ABlankWithinTheTextDoesNotBreakIt)
+{
+    char out[64];
+    const struct {
+        const char *text;
+        size_t room;
+        const char *written;
+    } cases[] = {
+        {"aaaaaaa bb", 10, "aaaaaaa bb"},
+        {"aaaaaaa b", 10, "aaaaaaa b"},
+        {"aaaaaaaa ", 12, "aaaaaaaa\\x20"},
+        {"aaaaaaaa b", 9, "aaaaaaaa\n#+ b"},  // the blank begins the next line, as its text
+    };
+    for (const auto &c : cases) {
+        ASSERT_GE(encode_source_text(c.text, strlen(c.text), c.room, out, sizeof out), 0) << c.text;
+        EXPECT_STREQ(out, c.written) << c.text << " in " << c.room;
+    }
+}
+}  // namespace

@@ -160,8 +160,12 @@ static size_t line_end(const unsigned char *p, size_t start, size_t length, size
     size_t used = 0, fits = start, fits_whole = start, newline = start;
     for (size_t i = start; i < length; i++) {
         used += faithful_piece(p[i]);
-        if (used + (p[i] == ' ' ? 3 : 0) > room)
+        if (used > room)
             break;
+        // A blank that ends the line takes its escape (\x20): the line may
+        // end behind it only where that fits, go on past it wherever.
+        if (p[i] == ' ' && used + 3 > room)
+            continue;
         fits = i + 1;
         // A break between two bytes of one UTF-8 character would split it.
         if (i + 1 == length || (p[i + 1] & 0xC0) != 0x80)
