@@ -243,7 +243,11 @@ static void charset_of(const char *text, char *charset, size_t size)
 // or entries stand before it. The file is read through once and read again
 // from its start; one that cannot be (a pipe) has its lines held up to the
 // header's end instead, where the header is its first entry.
-static void find_charset(const char *line, bool *in_header, bool *context, bool *done, char *found, size_t size)
+// One line of the search for the header's charset (see hold_header), into
+// found; *done once the header has ended, or, with first_only (a pipe,
+// whose lines are held until then), once an entry other than it begins.
+static void find_charset(const char *line, bool first_only, bool *in_header, bool *context, bool *done, char *found,
+                         size_t size)
 {
     const char *p = line + strspn(line, " \t");
     if (*p == '\n' || *p == '\r' || !*p) {
@@ -259,6 +263,8 @@ static void find_charset(const char *line, bool *in_header, bool *context, bool 
             *done = true;  // the next entry, on the header's heels
         else if (!*context && !strncmp(q, "\"\"", 2) && q[2 + strspn(q + 2, " \t\r")] == '\n')
             *in_header = true;
+        else
+            *done = first_only;  // another entry: the header, if any, is behind
     } else if (*in_header) {
         charset_of(p, found, size);
     }
@@ -268,46 +274,24 @@ static void hold_header(po_lines *lines)
 {
     static char line[FIELD_SIZE * 2];
     char found[sizeof lines->file_charset] = "";
-    bool header = false, context = false;
+    bool in_header = false, context = false, done = false;
     lines->held_length = lines->held_at = 0;
     long start = ftell(lines->in);
     if (start >= 0 && fseek(lines->in, start, SEEK_SET) == 0) {
-        bool in_header = false, in_context = false, done = false;
         while (!done && fgets(line, sizeof line, lines->in))
-            find_charset(line, &in_header, &in_context, &done, found, sizeof found);
-        if (fseek(lines->in, start, SEEK_SET) == 0) {
-            clearerr(lines->in);
-            lines->file_charset[0] = 0;
-            if (found[0] && strcasecmp(found, "UTF-8") != 0 && strcasecmp(found, "UTF8") != 0 &&
-                strcmp(found, "CHARSET") != 0)
-                snprintf(lines->file_charset, sizeof lines->file_charset, "%s", found);
-            return;
-        }
-        found[0] = 0;
+            find_charset(line, false, &in_header, &context, &done, found, sizeof found);
+        if (fseek(lines->in, start, SEEK_SET) == 0)
+            clearerr(lines->in), done = true;  // read whole: nothing to hold
+        else
+            found[0] = 0, in_header = context = done = false;  // read on from where it stands, lines held
     }
-    while (lines->held_length + sizeof line < sizeof lines->held && fgets(line, sizeof line, lines->in)) {
+    while (!done && lines->held_length + sizeof line < sizeof lines->held && fgets(line, sizeof line, lines->in)) {
         size_t length = strlen(line);
         memcpy(lines->held + lines->held_length, line, length);
         lines->held_length += length;
         if (!memchr(line, '\n', length))
             break;  // too long, or the last line: the reading says which
-        const char *p = line + strspn(line, " \t");
-        if (*p == '\n' || *p == '\r') {
-            if (header)
-                break;
-            context = false;
-        } else if (*p == '#') {
-            continue;
-        } else if (!strncmp(p, "msgctxt", 7)) {
-            context = true;
-        } else if (!strncmp(p, "msgid ", 6)) {
-            const char *q = p + 6 + strspn(p + 6, " \t");
-            if (header || context || strncmp(q, "\"\"", 2) != 0 || q[2 + strspn(q + 2, " \t\r")] != '\n')
-                break;  // another entry: the header, if any, is behind
-            header = true;
-        } else if (header) {
-            charset_of(p, found, sizeof found);
-        }
+        find_charset(line, true, &in_header, &context, &done, found, sizeof found);
     }
     lines->file_charset[0] = 0;
     if (found[0] && strcasecmp(found, "UTF-8") != 0 && strcasecmp(found, "UTF8") != 0 &&
