@@ -408,18 +408,26 @@ struct import_state {
 // An obsolete (#~) or fuzzy entry kept whole in the source, never compiled:
 // export gives it back, and back to life where the reference has its
 // message (fuzzy as it was, or again).
+// The lines of the entry that begins at line, kept as "# @po" lines behind
+// the messages (what: the entry, in the warnings that leave it out).
+static void keep_entry_lines(po_run *run, const char *po, unsigned line, const char *lines, import_state *state,
+                             const char *what)
+{
+    static char kept[FIELD_SIZE * 16];
+    keep_po_lines(run, po, line, lines, kept, sizeof kept);
+    size_t length = strlen(kept);
+    kept[length] = '\n';  // a blank line ends it
+    if (!kept_text_append(&state->obsolete, kept, length + 1))
+        report(stderr, "%s:%u: warning: no memory to keep %s: left out\n", po, line, what);
+}
+
 static void keep_obsolete(po_run *run, const char *po, const po_entry *e, import_state *state)
 {
     if (e->lines_cut) {
         report(stderr, "%s:%u: warning: an obsolete entry too long to keep: left out\n", po, e->line);
         return;
     }
-    static char kept[FIELD_SIZE * 16];
-    keep_po_lines(run, po, e->line, e->lines, kept, sizeof kept);
-    size_t length = strlen(kept);
-    kept[length] = '\n';  // a blank line ends it
-    if (!kept_text_append(&state->obsolete, kept, length + 1))
-        report(stderr, "%s:%u: warning: no memory to keep an obsolete entry: left out\n", po, e->line);
+    keep_entry_lines(run, po, e->line, e->lines, state, "an obsolete entry");
 }
 
 // An entry that msgmerge marked fuzzy only because the template gave it a
@@ -442,7 +450,7 @@ static void keep_refused(po_run *run, const char *po, const po_entry *e, import_
         report(stderr, "%s:%u: warning: an entry too long to keep: left out\n", po, e->line);
         return;
     }
-    static char lines[FIELD_SIZE * 4 + 256], kept[FIELD_SIZE * 16];
+    static char lines[FIELD_SIZE * 4 + 256];
     size_t n = (size_t)snprintf(lines, sizeof lines, "%s%s\n", PO_REFUSED_NOTE, run->refused_why);
     bool flagged = false;
     for (const char *p = e->lines; *p && n < sizeof lines;) {
@@ -458,11 +466,7 @@ static void keep_refused(po_run *run, const char *po, const po_entry *e, import_
         n += (size_t)snprintf(lines + n, sizeof lines - n, "%.*s\n", (int)length, p);
         p += length + (p[length] == '\n');
     }
-    keep_po_lines(run, po, e->line, lines, kept, sizeof kept);
-    size_t length = strlen(kept);
-    kept[length] = '\n';  // a blank line ends it
-    if (!kept_text_append(&state->obsolete, kept, length + 1))
-        report(stderr, "%s:%u: warning: no memory to keep an entry: left out\n", po, e->line);
+    keep_entry_lines(run, po, e->line, lines, state, "an entry");
 }
 
 static void visit_import(po_run *run, const char *po, po_entry *e, void *context)
