@@ -170,7 +170,7 @@ long check_buffer(check_state *c, char **sources, int count, long buffer, long *
 {
     static source_language read[NLS_MAX_LANGUAGES];
     int counted = count < NLS_MAX_LANGUAGES ? count : NLS_MAX_LANGUAGES;
-    for (int i = 0; !languages && i < counted; i++)
+    for (int i = 0; !languages && fill && i < counted; i++)  // without the fill, no block needs them
         if (language_of_source(sources[i], &read[i], nullptr) != 0)
             read[i].code[0] = 0;  // no language: its block is its own records
     block_plan plan = {sources, languages ? languages : read, counted, nullptr, fill, false};
