@@ -54,8 +54,10 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
     }
     bool found = quiet ? how == nls_found::container : nls_locate(fd, program, &container, directory) == 0;
     if (!found) {
-        report(reports, "%s: error: carries no catalogue: strip, objcopy or another rewriter dropped it; attach it again "
-               "after the last of them (morvelc %s ATTACH ...)\n",
+        // Nothing tells a program never attached from one whose catalogue a
+        // rewriter dropped: both have no trailer. The words name both.
+        report(reports, "%s: error: carries no catalogue: it was never attached, or strip, objcopy or another rewriter "
+               "run after the attach dropped it; attach it after the last of them (morvelc %s ATTACH ...)\n",
                program, program);
         return 1;
     }

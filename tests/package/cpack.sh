@@ -2,7 +2,8 @@
 # morvelc's own packages: cpack -G DEB and -G RPM from the build, each
 # unpacked into a scratch root (never installed into the machine's /usr),
 # with PATH and PKG_CONFIG_PATH pointed there, give a Make consumer
-# everything the README's recipe uses; the packaged tool keeps its catalogue.
+# everything the README's recipe uses; the packaged tool keeps its catalogue,
+# and each program has its manual page.
 . "$(dirname "$0")/common.sh"
 for kind in DEB RPM; do
   out=$scratch/$kind root=$scratch/$kind/root
@@ -13,6 +14,10 @@ for kind in DEB RPM; do
   else
     (cd "$root" && rpm2cpio "$out"/morvelc-*.rpm | cpio -idm --quiet)
   fi
+  # Every program the package installs has its page (dh_morvelc's too).
+  for program in "$root"/usr/bin/*; do
+    [ -f "$root/usr/share/man/man1/${program##*/}.1" ] || fail "the $kind package has no page for ${program##*/}"
+  done
   tool_says=$(env -i "$root/usr/bin/morvelc" "$root/usr/bin/morvelc" info | tail -3 | tr '\n' ' ')
   [ "$tool_says" = "DE 487 byte EN 492 byte ES 492 byte " ] || fail "the packaged tool ($kind) says: $tool_says"
   project=$scratch/$kind/consumer

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
+# The list dh_morvelc reads: comments, blank lines and an entry continued
+# over lines (its errors name the line it begins on).
 # dh_morvelc attaches only the package's own files, where they stand: a
 # program whose name in the package is a link that leads out of the
 # package's tree (to the build machine's own file) fails the build, and so
 # does a line whose options would send the attached copy elsewhere (-o,
 # --output); each names its file and line, and nothing is attached. A link
 # within the tree is followed to the package's file.
-#   dh_morvelc_paths.sh BUILD-DIR HERE
+#   dh_morvelc_list.sh BUILD-DIR HERE
 . "$(dirname "$0")/common.sh"
 command -v dh >/dev/null 2>&1 || { echo "skipped: debhelper is not installed"; exit 77; }
 install_project
@@ -45,4 +47,28 @@ echo "usr/bin/inside NLS/APP.DE" > "$project/debian/app.morvelc"
 [ -L "$project/debian/app/usr/bin/inside" ] || fail "the link is no longer a link"
 env -i "$prefix/bin/morvelc" "$project/debian/app/usr/lib/app/prog" info | grep -q '^DE ' ||
   fail "the package's program carries no DE block"
-echo "dh_morvelc paths passed"
+
+# Comments, blank lines, and one program's sources over three lines.
+cat > "$project/debian/app.morvelc" <<'LIST'
+# the package's one program
+  # an indented comment \
+usr/bin/missing NLS/APP.DE
+
+usr/bin/inside --reference NLS/APP.EN \
+    NLS/APP.DE \
+    NLS/APP.FR
+LIST
+if (cd "$project" && dh_morvelc) >"$scratch/out" 2>&1; then
+  cat "$scratch/out"; fail "a comment line ending in a backslash took the next line into it"
+fi
+grep -q "debian/app.morvelc:3: usr/bin/missing is not in the package" "$scratch/out" || { cat "$scratch/out"; fail "the line was not named"; }
+sed -i '3d' "$project/debian/app.morvelc"
+printf '%s' "$host" > "$project/debian/app/usr/lib/app/prog"
+(cd "$project" && dh_morvelc) >"$scratch/out" 2>&1 || { cat "$scratch/out"; fail "dh_morvelc refused a continued entry"; }
+[ "$(env -i "$prefix/bin/morvelc" "$project/debian/app/usr/lib/app/prog" info | grep -oE '^[A-Z]{2} ' | tr -d '\n')" = "DE FR " ] ||
+  fail "the continued entry did not attach both its sources"
+# An entry's error names the line it begins on.
+printf '# one\nusr/bin/inside \\\n  --reference\n' > "$project/debian/app.morvelc"
+if (cd "$project" && dh_morvelc) >"$scratch/out" 2>&1; then fail "an option without its value was taken"; fi
+grep -q "debian/app.morvelc:2: --reference needs a value" "$scratch/out" || { cat "$scratch/out"; fail "not the entry's first line"; }
+echo "dh_morvelc list passed"
