@@ -1,5 +1,7 @@
 // Lookups side by side: the same German messages (30 to 100 bytes, one %d
-// each) through nls_text, nls_format and nls_plural, through glibc's
+// each) through nls_text, nls_format and nls_plural (called with ids as the
+// header gives them, with their default's fingerprint, and nls_format also
+// with bare ids, whose defaults are hashed), through glibc's
 // gettext() and ngettext() on a .mo made by msgfmt, and through catgets() on
 // a catalogue made by gencat; 2,000 and 60,000 messages, a fixed
 // pseudo-random order and one hot message; then the load with and without
@@ -171,12 +173,12 @@ int main(int argc, char **argv)
     bindtextdomain("bench60000", dir.c_str());
     setenv("LC_ALL", "de", 1);  // for the reader, which reads the variables itself
     printf("%-34s %12s %12s\n", "ns per lookup", "2,000", "60,000");
-    std::vector<std::vector<double>> rows(13);
+    std::vector<std::vector<double>> rows(14);
     const char *const names[] = {"nls_text, random", "nls_format, random", "nls_plural, random", "gettext(), random",
                                  "ngettext(), random", "catgets(), random", "nls_text, one message",
                                  "nls_format, one message", "gettext(), one message", "catgets(), one message",
                                  "load with the index (us)", "load without the index (us)",
-                                 "load, records shuffled, index (us)"};
+                                 "load, records shuffled, index (us)", "nls_format, random, bare ids"};
     for (unsigned count : {2000u, 60000u}) {
         Catalogue c = make(dir, count, count);
         std::string domain = "bench" + std::to_string(count);
@@ -196,37 +198,43 @@ int main(int argc, char **argv)
             fprintf(stderr, "bench_lookup: a catalogue did not load\n");
             return 1;
         }
+        // The ids as the header gives them: each with its default's fingerprint.
+        std::vector<unsigned> keyed(count);
+        for (unsigned i = 0; i < count; i++)
+            keyed[i] = NLS_HEADER_ID(i, nls_fingerprint(c.english[i].c_str()));
+        const unsigned files = NLS_HEADER_ID(PLURAL_ID, nls_fingerprint("%lu files"));
         std::mt19937 random(42);
         std::vector<unsigned> order(1000000), hot(1000000, count / 2), counts(1000000);
         for (auto &i : order)
             i = random() % count;
         for (auto &n : counts)
             n = random() % 1000;
-        double figures[13] = {
-            ns_per(order, [&](unsigned i) { return nls_text(i, c.english[i].c_str()); }),
-            ns_per(order, [&](unsigned i) { return nls_format(i, c.english[i].c_str()); }),
-            ns_per(counts, [&](unsigned n) { return nls_plural(PLURAL_ID, "%lu file", "%lu files", n); }),
+        double figures[14] = {
+            ns_per(order, [&](unsigned i) { return nls_text(keyed[i], c.english[i].c_str()); }),
+            ns_per(order, [&](unsigned i) { return nls_format(keyed[i], c.english[i].c_str()); }),
+            ns_per(counts, [&](unsigned n) { return nls_plural(files, "%lu file", "%lu files", n); }),
             ns_per(order, [&](unsigned i) { return gettext(c.english[i].c_str()); }),
             ns_per(counts, [&](unsigned n) { return ngettext("%lu file", "%lu files", n); }),
             ns_per(order, [&](unsigned i) { return catgets(cat, (int)(i / 256 + 1), (int)(i % 256 + 1), c.english[i].c_str()); }),
-            ns_per(hot, [&](unsigned i) { return nls_text(i, c.english[i].c_str()); }),
-            ns_per(hot, [&](unsigned i) { return nls_format(i, c.english[i].c_str()); }),
+            ns_per(hot, [&](unsigned i) { return nls_text(keyed[i], c.english[i].c_str()); }),
+            ns_per(hot, [&](unsigned i) { return nls_format(keyed[i], c.english[i].c_str()); }),
             ns_per(hot, [&](unsigned i) { return gettext(c.english[i].c_str()); }),
             ns_per(hot, [&](unsigned i) { return catgets(cat, (int)(i / 256 + 1), (int)(i % 256 + 1), c.english[i].c_str()); }),
             with_index,
             without,
             shuffled,
+            ns_per(order, [&](unsigned i) { return nls_format(i, c.english[i].c_str()); }),
         };
-        for (int k = 0; k < 13; k++)
+        for (int k = 0; k < 14; k++)
             rows[k].push_back(figures[k]);
         catclose(cat);
     }
-    for (int k = 0; k < 13; k++)
+    for (int k = 0; k < 14; k++)
         printf("%-34s %12.3f %12.3f\n", names[k], rows[k][0], rows[k][1]);
-    printf("nls_text / catgets(): %.2f and %.2f; nls_format / gettext(): %.2f and %.2f; "
-           "nls_plural / ngettext(): %.2f and %.2f\n",
-           rows[0][0] / rows[5][0], rows[0][1] / rows[5][1], rows[1][0] / rows[3][0], rows[1][1] / rows[3][1],
-           rows[2][0] / rows[4][0], rows[2][1] / rows[4][1]);
+    printf("nls_text / catgets(): %.2f and %.2f; nls_format / catgets(): %.2f and %.2f; nls_format / gettext(): %.2f "
+           "and %.2f; nls_plural / ngettext(): %.2f and %.2f\n",
+           rows[0][0] / rows[5][0], rows[0][1] / rows[5][1], rows[1][0] / rows[5][0], rows[1][1] / rows[5][1],
+           rows[1][0] / rows[3][0], rows[1][1] / rows[3][1], rows[2][0] / rows[4][0], rows[2][1] / rows[4][1]);
     printf("60,000 / 2,000: nls_text %.2f, nls_format %.2f; load with / without the index: %.2f and %.2f "
            "(records shuffled: %.2f and %.2f)\n",
            rows[0][1] / rows[0][0], rows[1][1] / rows[1][0], rows[10][0] / rows[11][0], rows[10][1] / rows[11][1],

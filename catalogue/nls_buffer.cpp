@@ -14,7 +14,7 @@ uint32_t nls_buffer_needed(const unsigned char *block, uint32_t length)
     const char *rule = nls_walk_lookup(block, length, NLS_PLURAL_RULE, nullptr, nullptr);
     unsigned rule_length = rule ? (unsigned)strlen(rule) : 0;
     // The parts_of layout with the least favourable alignment of the buffer and of each part.
-    uintptr_t bytes = NLS_INDEX_ALIGN - 1 + sizeof(nls_index) + cells * sizeof(uint32_t) + alignof(uintptr_t) - 1 +
-                      cells * (sizeof(uintptr_t) + 1) + alignof(nls_rule_op) - 1 + nls_rule_room(rule_length) * sizeof(nls_rule_op);
+    uintptr_t bytes = NLS_INDEX_ALIGN - 1 + sizeof(nls_index) + cells * sizeof(uint32_t) + alignof(uint32_t) - 1 +
+                      cells * (sizeof(uint32_t) + 1) + alignof(nls_rule_op) - 1 + nls_rule_room(rule_length) * sizeof(nls_rule_op);
     return length + (uint32_t)bytes;
 }

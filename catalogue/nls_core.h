@@ -138,6 +138,30 @@ bool nls_rule_value(const nls_rule *rule, unsigned long n, unsigned long *value)
 // How many times a rule's text has been read, for the tests.
 unsigned long nls_rule_parse_count(void);
 
+// --- the fingerprint of a default's text -------------------------------------------
+//
+// The 32-bit FNV-1a hash of its bytes (the hash of the source marks'
+// "# @from" too), folded to 16 bits, never 0 or 1. The header made by
+// morvelc-check --header gives each id its default's fingerprint in bits 16
+// to 31 (NLS_HEADER_ID), so that the checked lookup finds its verdict on a
+// translation by id and fingerprint without reading the text; an id without
+// one (written by hand, a default made at run time) has its text hashed.
+constexpr uint32_t NLS_FNV_OFFSET = 2166136261u, NLS_FNV_PRIME = 16777619u;
+inline uint32_t nls_text_hash(const char *text)
+{
+    uint32_t hash = NLS_FNV_OFFSET;
+    for (const unsigned char *p = (const unsigned char *)text; *p; p++)
+        hash = (hash ^ *p) * NLS_FNV_PRIME;
+    return hash;
+}
+constexpr unsigned nls_fingerprint_of_hash(uint32_t hash)
+{
+    return ((hash >> 16 ^ hash) & 0xFFFFu) < 2 ? ((hash >> 16 ^ hash) & 0xFFFFu) + 2 : (hash >> 16 ^ hash) & 0xFFFFu;
+}
+inline unsigned nls_fingerprint(const char *text) { return nls_fingerprint_of_hash(nls_text_hash(text)); }
+// The id of a record, without the fingerprint an id from the header carries.
+constexpr unsigned nls_record_id(unsigned id) { return id & 0xFFFFu; }
+
 // --- the lookup index (nls_index.cpp) ---------------------------------------------
 //
 // Built by nls_load_file in the part of the buffer its block leaves free:
@@ -155,7 +179,7 @@ struct nls_index {
     uint16_t numbers[256];       // how many cells the page has: 0 for a set not used
     uint8_t lowest[256];         // the number of its first cell
     uint32_t *offsets;           // of each cell's text in the block; 0: no such id; 0xFFFFFFFF: no NUL in its record, the default stands
-    uintptr_t *checked;          // the fingerprint of the default text each cell's verdict is for, or 0
+    uint32_t *checked;           // the key of the default text each cell's verdict is for, or 0
     uint8_t *verdicts;           // each cell's conversion check against that text
     nls_rule rule;
 };

@@ -16,20 +16,21 @@ const uint32_t NO_TEXT = 0xFFFFFFFFu;
 // The verdict on a translation's conversions, against one default.
 enum : uint8_t { VERDICT_MATCH = 1, VERDICT_NUMBERED = 2, VERDICT_FIRST = 4 };
 
-// A cell's fingerprint while its verdict is being written, and before any.
-const uintptr_t NO_FINGERPRINT = 0, CLAIMING = 1;
+// A cell's key while its verdict is being written, and before any.
+const uint32_t NO_KEY = 0, CLAIMING = 1;
 
-// The fingerprint of a default's text (a hash of its bytes, never 0 or 1):
-// a verdict is remembered for a text, not for the address it stands at, so
-// that a buffer the program reuses for another default is checked again.
-uintptr_t fingerprint_of(const char *text)
+// The key a verdict is remembered by: for a text, not for the address it
+// stands at, so that a buffer the program reuses for another default is
+// checked again. An id from the header gives its default's fingerprint,
+// which is the key (2 to 0xFFFF); a text without one is hashed, and its key
+// is the fingerprint with 16 more bits of the hash above it (never below
+// 0x10000). Two hashed keys must be equal; where either is a fingerprint
+// alone, the fingerprints must be.
+inline uint32_t key_of_hash(uint32_t hash) { return ((hash >> 16) | 1) << 16 | nls_fingerprint_of_hash(hash); }
+inline bool key_serves(uint32_t stored, uint32_t key)
 {
-    uintptr_t hash = 5381;
-    for (const unsigned char *p = (const unsigned char *)text; *p; p++)
-        hash = (hash * 33) ^ *p;
-    return hash | 2;
+    return stored > 0xFFFFu && key > 0xFFFFu ? stored == key : (stored & 0xFFFFu) == (key & 0xFFFFu);
 }
-
 
 uintptr_t align_up(uintptr_t value, uintptr_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
@@ -83,8 +84,8 @@ struct index_parts {
 index_parts parts_of(uintptr_t start, unsigned cells, unsigned rule_length)
 {
     index_parts parts;
-    parts.checked = align_up(start + sizeof(nls_index) + cells * sizeof(uint32_t), alignof(uintptr_t));
-    parts.verdicts = parts.checked + cells * sizeof(uintptr_t);
+    parts.checked = align_up(start + sizeof(nls_index) + cells * sizeof(uint32_t), alignof(uint32_t));
+    parts.verdicts = parts.checked + cells * sizeof(uint32_t);
     parts.code = align_up(parts.verdicts + cells, alignof(nls_rule_op));
     parts.end = parts.code + nls_rule_room(rule_length) * sizeof(nls_rule_op);
     return parts;
@@ -250,7 +251,7 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
     index_parts parts = parts_of(start, (unsigned)cells, rule_length);
     if (parts.end > limit || parts.end < start)
         return nullptr;
-    index->checked = (uintptr_t *)parts.checked;
+    index->checked = (uint32_t *)parts.checked;
     index->verdicts = (uint8_t *)parts.verdicts;
     memset(index->checked, 0, parts.verdicts + (unsigned)cells - parts.checked);
     // The plural rule, parsed once.
@@ -262,8 +263,7 @@ const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t 
 
 long nls_index_find(const nls_index *index, unsigned id, unsigned *probes)
 {
-    if (id > 0xFFFF)
-        return -1;  // no record has such an id
+    id = nls_record_id(id);  // an id from the header carries its default's fingerprint above
     if (probes)
         ++*probes;
     unsigned set = NLS_SET(id), number = NLS_NUMBER(id) - index->lowest[set];
@@ -278,6 +278,7 @@ long nls_index_find(const nls_index *index, unsigned id, unsigned *probes)
 const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigned id, const char *text, unsigned *probes)
 {
     const char *found = text;
+    id = nls_record_id(id);
     walk_records(block, length, [&](uint32_t at, unsigned record_id, unsigned size) {
         if (probes)
             ++*probes;
@@ -313,22 +314,22 @@ static const char *by_verdict(uint8_t verdict, const char *translation, const ch
 
 // The verdict on the translation of cell against text, remembered for the
 // first default text it is asked with: the verdict is written first, the
-// text's fingerprint last (release), and read first (acquire), so that no
-// thread sees one default's fingerprint with another's verdict. A call with
-// another text (at any address) is checked on that call.
-static uint8_t verdict_of(const nls_index *index, long cell, const char *translation, const char *text)
+// text's key last (release), and read first (acquire), so that no thread
+// sees one default's key with another's verdict. A call with another text
+// (at any address) is checked on that call.
+static uint8_t verdict_of(const nls_index *index, long cell, const char *translation, const char *text, unsigned id)
 {
-    uintptr_t *slot = &index->checked[cell];
-    uintptr_t fingerprint = fingerprint_of(text);
-    uintptr_t checked = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
-    if (checked == fingerprint)
+    uint32_t *slot = &index->checked[cell];
+    uint32_t key = id >> 16 ? id >> 16 : key_of_hash(nls_text_hash(text));
+    uint32_t stored = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
+    if (stored > CLAIMING && key_serves(stored, key))
         return __atomic_load_n(&index->verdicts[cell], __ATOMIC_RELAXED);
     uint8_t verdict = judge_translation(translation, text);
-    uintptr_t expected = NO_FINGERPRINT;
-    if (checked == NO_FINGERPRINT &&
+    uint32_t expected = NO_KEY;
+    if (stored == NO_KEY &&
         __atomic_compare_exchange_n(slot, &expected, CLAIMING, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) {
         __atomic_store_n(&index->verdicts[cell], verdict, __ATOMIC_RELAXED);
-        __atomic_store_n(slot, fingerprint, __ATOMIC_RELEASE);
+        __atomic_store_n(slot, key, __ATOMIC_RELEASE);
     }
     return verdict;
 }
@@ -364,7 +365,7 @@ const char *nls_checked_lookup(unsigned id, const char *text, const char *check_
     if (cell < 0 || index->offsets[cell] == NO_TEXT)
         return text;
     const char *translation = (const char *)index->block + index->offsets[cell];
-    return by_verdict(verdict_of(index, cell, translation, check_against), translation, text, numbered_allowed, numbered,
+    return by_verdict(verdict_of(index, cell, translation, check_against, id), translation, text, numbered_allowed, numbered,
                       first_allowed);
 }
 

@@ -236,7 +236,7 @@ TEST_F(Attack, OutputsAreMadeExclusivelyBesideTheirTarget)
         ASSERT_EQ(symlink("elsewhere", planted), 0);
     Outcome r = run_program({checker_path(), "--header", "app.h", "--prefix", "APP", "APP.EN"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(read_file("app.h").find("#define APP_0_1 0x0001"), std::string::npos);
+    EXPECT_NE(read_file("app.h").find("#define APP_0_1 NLS_HEADER_ID(0x0001, "), std::string::npos);
     r = run_program({MORVELC_PO_PATH, "-o", "app.pot", "template", "APP.EN"});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(read_file("app.pot").find("msgid \"hello\""), std::string::npos);

@@ -184,7 +184,7 @@ TEST_F(Index, EveryOrderOfRecords)
 
 // The cases where the index must step aside or follow: repeated ids (the
 // first wins), a block set by hand, a block loaded after another, a record
-// whose text has no NUL, ids beyond 16 bits.
+// whose text has no NUL, ids with the header's fingerprint.
 TEST_F(Index, FollowsTheBlockItWasBuiltFor)
 {
     Bytes first = block({{1, "one %d"}, {2, "first two"}, {1, "later one"}, {0x0305, "set three"}});
@@ -192,7 +192,7 @@ TEST_F(Index, FollowsTheBlockItWasBuiltFor)
     ASSERT_NE(a.index, nullptr);
     EXPECT_STREQ(nls_text(1, "d"), "one %d") << "the first record of an id";
     EXPECT_STREQ(nls_text(0x0305, "d"), "set three");
-    EXPECT_STREQ(nls_text(0x10001, "d"), "d") << "no record has a 17-bit id";
+    EXPECT_STREQ(nls_text(NLS_HEADER_ID(0x0305, 0xBEEF), "d"), "set three") << "the header's fingerprint is no part of the id";
     EXPECT_STREQ(nls_text(4, "d"), "d");
 
     Bytes by_hand = block({{1, "by hand"}});
@@ -240,6 +240,39 @@ TEST_F(Index, OneIdWithTwoDefaults)
     EXPECT_STREQ(nls_format(5, reused), reused) << "a %d translation given for a %s default";
     strcpy(reused, "%d files");
     EXPECT_STREQ(nls_format(5, reused), "%d Äpfel");
+}
+
+// An id from the header carries its default's fingerprint: the verdict is
+// found by it, the default's bytes not read again (a call whose text is not
+// the one its fingerprint was made of gets that text's verdict: the header
+// never makes one); two defaults of one id keep their own verdicts, and a
+// text hashed at run time takes the verdict of its fingerprint.
+TEST_F(Index, HeaderIdsFindTheirVerdictByFingerprint)
+{
+    static const char number[] = "%d apples", text[] = "%s apples";
+    const unsigned by_number = NLS_HEADER_ID(5, nls_fingerprint(number)), by_text = NLS_HEADER_ID(5, nls_fingerprint(text));
+    ASSERT_NE(by_number, by_text);
+    Loaded l = load(block({{5, "%d Äpfel"}, {8, "%lu plik"}, {9, "%lu pliki"}}), 65536);
+    ASSERT_NE(l.index, nullptr);
+    EXPECT_STREQ(nls_format(by_number, number), "%d Äpfel");
+    EXPECT_STREQ(nls_format(by_number, text), "%d Äpfel") << "the fingerprint's verdict, the text not read";
+    for (int round = 0; round < 3; round++) {
+        EXPECT_STREQ(nls_format(by_text, text), text);
+        EXPECT_STREQ(nls_format(by_number, number), "%d Äpfel");
+        EXPECT_STREQ(nls_format(5, text), text) << "hashed";
+        EXPECT_STREQ(nls_format(5, number), "%d Äpfel") << "hashed";
+    }
+    // A text hashed first: a header call of another fingerprint is judged on its own.
+    Loaded m = load(block({{5, "%d Äpfel"}}), 65536);
+    EXPECT_STREQ(nls_format(5, text), text);
+    EXPECT_STREQ(nls_format(by_number, number), "%d Äpfel");
+    EXPECT_STREQ(nls_format(by_text, text), text);
+    // A plural's id carries the plural default's fingerprint; its forms are found by it.
+    const unsigned files = NLS_HEADER_ID(8, nls_fingerprint("%lu files"));
+    Loaded p = load(block({{NLS_PLURAL_RULE, "nplurals=2; plural=(n != 1);"}, {8, "%lu plik"}, {9, "%lu pliki"}}), 65536);
+    EXPECT_STREQ(nls_plural(files, "%lu file", "%lu files", 1), "%lu plik");
+    EXPECT_STREQ(nls_plural(files, "%lu file", "%lu files", 7), "%lu pliki");
+    EXPECT_STREQ(nls_text(files, "x"), "%lu plik");
 }
 
 // After the load no rule is parsed again; where there is no index, each call

@@ -186,7 +186,7 @@ TEST_F(LongTexts, AHelpTextFromATemplateToAProgram)
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string h = read_file("t.h");
     // The macro's literals joined as C joins them hold the text whole.
-    size_t at = h.find("#define T_1_0 0x0100, \"");
+    size_t at = h.find("#define T_1_0 NLS_HEADER_ID(0x0100, 0x");
     ASSERT_NE(at, std::string::npos) << h;
     std::string joined = h.substr(at, h.find("\n#define", at) - at);
     for (size_t p; (p = joined.find("\" \\\n    \"")) != std::string::npos;)

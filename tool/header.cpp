@@ -120,6 +120,10 @@ int write_header(const char *header, const char *prefix, const char *reference, 
     fprintf(out, "/* The messages of %s and their default texts, made by morvelc-check --header: do not edit. */\n",
             reference);
     fprintf(out, "#ifndef %s_MESSAGES_H\n#define %s_MESSAGES_H\n\n#include <morvelc/nls.h>\n\n", prefix, prefix);
+    // Each id carries its default's fingerprint, which the checked lookup
+    // keeps its verdict by; a reader without NLS_HEADER_ID (the DOS one)
+    // takes the id alone.
+    fprintf(out, "#ifndef NLS_HEADER_ID\n#define NLS_HEADER_ID(id, fingerprint) (id)\n#endif\n\n");
     for (int kind; (kind = source_next(&ref)) != SOURCE_END;) {
         if (kind == SOURCE_BLANK || kind == SOURCE_BAD_LINE) {
             name[0] = 0;
@@ -156,12 +160,15 @@ int write_header(const char *header, const char *prefix, const char *reference, 
             continue;  // only the first is used; the check says so
         }
         given[ref.id] = 1;
-        fprintf(out, "#define %s_%u_%u 0x%04X, ", prefix, NLS_SET(ref.id), NLS_NUMBER(ref.id), ref.id);
+        fprintf(out, "#define %s_%u_%u NLS_HEADER_ID(0x%04X, 0x%04X), ", prefix, NLS_SET(ref.id), NLS_NUMBER(ref.id), ref.id,
+                nls_fingerprint(ref.text));
         put_literal(out, ref.text);
         fputc('\n', out);
         if (ref.id == pending + 1) {
             // A plural message's macro gives the id and both defaults, as nls_plural takes them.
-            fprintf(out, "#define %s_%s 0x%04X, ", prefix, pending_name, pending);
+            // Its forms are checked against the plural default: its fingerprint goes with the id.
+            fprintf(out, "#define %s_%s NLS_HEADER_ID(0x%04X, 0x%04X), ", prefix, pending_name, pending,
+                    nls_fingerprint(ref.text));
             put_literal(out, pending_text);
             fputs(", ", out);
             put_literal(out, ref.text);

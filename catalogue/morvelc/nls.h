@@ -81,6 +81,13 @@ const char *nls_status_text(nls_status status, char *text, unsigned size);
 
 // The id of message number of set, for ids written by hand: NLS_ID(1, 10) is 0x010A.
 #define NLS_ID(set, number) ((unsigned)(set) * 256u + (unsigned)(number))
+// An id as the header made by morvelc-check --header gives it: bits 16 to
+// 31 carry its default's fingerprint (the 32-bit FNV-1a hash of the
+// default's bytes folded to 16 bits), by which the checked lookups keep
+// their verdict on a translation without reading the default each call.
+// The fingerprint must be the header's own: a default whose text differs
+// from the one it was made for is passed with an id written by hand.
+#define NLS_HEADER_ID(id, fingerprint) ((unsigned)(fingerprint) << 16 | (unsigned)(id))
 // And back: the set and the number of an id (NLS_SET(0x010A) is 1, NLS_NUMBER(0x010A) is 10).
 #define NLS_SET(id) (((unsigned)(id) >> 8) & 0xFFu)
 #define NLS_NUMBER(id) ((unsigned)(id) & 0xFFu)

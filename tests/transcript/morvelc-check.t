@@ -42,18 +42,22 @@ The header of the reference's messages:
   
   #include <morvelc/nls.h>
   
-  #define APP_0_1 0x0001, "hello"
+  #ifndef NLS_HEADER_ID
+  #define NLS_HEADER_ID(id, fingerprint) (id)
+  #endif
+  
+  #define APP_0_1 NLS_HEADER_ID(0x0001, 0x6334), "hello"
   #define APP_GREETING APP_0_1
-  #define APP_0_2 0x0002, "%d file"
-  #define APP_0_3 0x0003, "%d files"
-  #define APP_FILES 0x0002, "%d file", "%d files"
+  #define APP_0_2 NLS_HEADER_ID(0x0002, 0xE98E), "%d file"
+  #define APP_0_3 NLS_HEADER_ID(0x0003, 0x70E3), "%d files"
+  #define APP_FILES NLS_HEADER_ID(0x0002, 0x70E3), "%d file", "%d files"
   
   /* The largest block of the translations: a buffer of this size holds each. */
   #define APP_BLOCK_MAX 39
   
   /* A buffer of this size holds each block and its lookup index: each lookup
      then reads two table cells instead of walking the block. */
-  #define APP_BUFFER_MAX 1459
+  #define APP_BUFFER_MAX 1443
   
   #endif
 
