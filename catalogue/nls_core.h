@@ -179,12 +179,21 @@ struct nls_index {
     uint16_t numbers[256];       // how many cells the page has: 0 for a set not used
     uint8_t lowest[256];         // the number of its first cell
     uint32_t *offsets;           // of each cell's text in the block; 0: no such id; 0xFFFFFFFF: no NUL in its record, the default stands
+    // For an index stored with the block: its offsets (32-bit little-endian),
+    // where its zero record stands, and the reading of a cell's offset for
+    // an id, checked against the block (0 for none, NLS_DISAGREES).
+    const unsigned char *stored;
+    uint32_t records_end;
+    uint32_t (*stored_cell)(const nls_index *index, long cell, unsigned id);
     uint32_t *checked;           // the key of the default text each cell's verdict is for, or 0
     uint8_t *verdicts;           // each cell's conversion check against that text
     nls_rule rule;
 };
 enum { NLS_INDEX_ALIGN = 16 };
 extern const nls_index *nls_loaded_index;  // the last index built, NULL for none
+// A cell of a stored index that disagrees with its block puts the index
+// aside (nls_loaded_index NULL), and the walk answers.
+enum : uint32_t { NLS_DISAGREES = 0xFFFFFFFEu };
 
 // --- the loader's steps, shared by the author's loader and the original one -------
 
@@ -242,6 +251,9 @@ int nls_names_entry(const nls_entry *entry, unsigned char first, unsigned char s
 // as they are spelled: the search without regard to case of DOS names is
 // the tool's, and a program's reader links none of it.
 int nls_open_catalogue(const char *path);
+// The first entry that one of the user's languages names, or -1; *built_in
+// is set when the locale asks for the built-in texts (nls_load.cpp).
+int nls_choose_entry(const nls_entry *directory, uint32_t count, int *built_in);
 // Reads the chosen block into buffer and makes it the loaded block; the
 // block's size, or -1 when it could not be read.
 long nls_read_block(int fd, const nls_container *container, const nls_entry *entry, void *buffer);
@@ -257,10 +269,63 @@ constexpr unsigned nls_rule_room(unsigned rule_length)
     return rule_length + 1 < (unsigned)NLS_RULE_OPS_MAX ? rule_length + 1 : (unsigned)NLS_RULE_OPS_MAX;
 }
 
+// The pages of the block index serves (index->block and length set, the
+// rest zero) into offsets, capacity cells at most: in one walk where its
+// sets come in order, else in two. The cells used, or -1 when there is no
+// room.
+long nls_index_pages(nls_index *index, uint32_t *offsets, unsigned capacity);
+
+// --- the index stored with a block (nls_stored.cpp) -----------------------------
+//
+// morvelc-attach --index writes a block's lookup index behind its zero
+// record, where every reader stops, so that a block mapped from the file is
+// looked up without a walk of it at load. Little-endian, from the first
+// offset behind the zero record that is a multiple of 4 from the block's
+// start (zero bytes between) to the block's end:
+//   each set's first cell (256 of 16 bits), its cells (256 of 16 bits), its
+//   lowest number (256 bytes);
+//   each cell's text offset from the block's start (32 bits): 0 for no
+//   record, 0xFFFFFFFF for a record without a NUL;
+//   the footer, the block's last 24 bytes, where a reader finds it: "MVIX",
+//   version (16 bits, 1), footer size (16 bits, 24), the offset of the zero
+//   record, the cells, the cells with a record, 0 (32 bits each).
+// A reader takes it only when it agrees with the block: its footer, its
+// zero record and its shape at load, each cell's record (its id, its
+// bounds, its NUL) when the cell is read; one that disagrees is put aside,
+// and the walk answers.
+enum : uint32_t { NLS_STORED_FOOTER = 24, NLS_STORED_SHAPE = 256 * 5, NLS_STORED_VERSION = 1 };
+// The bytes the index adds to a block of length bytes that ends with its
+// zero record (the compiler's), and the index itself written into out.
+uint32_t nls_stored_index_size(const unsigned char *block, uint32_t length);
+void nls_stored_index_write(const unsigned char *block, uint32_t length, unsigned char *out);
+// The stored index of a block of length bytes (the entry's, from its start
+// to its end), when its footer, zero record and shape let the reader take
+// it. False for a block without one, or with one that disagrees.
+struct nls_stored_view {
+    uint32_t records_end, cells, records;
+    const unsigned char *shape, *offsets;
+};
+bool nls_stored_index_find(const unsigned char *block, uint32_t length, nls_stored_view *view);
+// Where the zero record stands by the footer (the block's last 24 bytes) of
+// a block of length bytes, when the footer is this version's and its parts
+// fill the block; else 0xFFFFFFFF.
+uint32_t nls_stored_footer_zero(const unsigned char *footer, uint32_t length);
+// The bytes an index over a stored one takes in memory (its record, the
+// verdicts, the plural rule's code), and that index made at room, which
+// they fit, and made the loaded one. NULL when the stored one disagrees.
+uint32_t nls_stored_room(const unsigned char *block, uint32_t length);
+const nls_index *nls_index_adopt(const unsigned char *block, uint32_t length, unsigned char *room, uint32_t size);
+
 // Builds the index of the block that fills the first length bytes of buffer
 // in the size - length bytes behind it, and makes it the loaded index; NULL
 // (and none loaded) when they are too few.
-const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t length);
+// The same for a block that stands elsewhere (mapped), the index in the
+// size bytes at room.
+const nls_index *nls_index_build_at(const unsigned char *block, uint32_t length, unsigned char *room, uint32_t size);
+inline const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t length)
+{
+    return length <= size ? nls_index_build_at(buffer, length, buffer + length, size - length) : (nls_loaded_index = nullptr);
+}
 // The bytes a buffer needs to hold the block and its index: the one formula
 // for the reader and for the header's BUFFER_MAX.
 uint32_t nls_buffer_needed(const unsigned char *block, uint32_t length);

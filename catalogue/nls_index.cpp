@@ -92,12 +92,26 @@ index_parts parts_of(uintptr_t start, unsigned cells, unsigned rule_length)
 }
 
 
+// The offset of id's text by the index: NO_TEXT for none (or a record
+// without a NUL), NLS_DISAGREES where a stored index is found not to agree
+// with its block (put aside then: the walk answers from now on). The cell
+// into *at.
+uint32_t cell_text(const nls_index *index, unsigned id, long *at = nullptr)
+{
+    long cell = nls_index_find(index, id, nullptr);
+    if (at)
+        *at = cell;
+    if (cell < 0)
+        return NO_TEXT;
+    uint32_t offset = index->stored_cell ? index->stored_cell(index, cell, nls_record_id(id)) : index->offsets[cell];
+    return offset ? offset : NO_TEXT;
+}
+
 // The text of the plural rule, whose cell is found in index, or NULL.
 const char *rule_of(const nls_index *index)
 {
-    long cell = nls_index_find(index, NLS_PLURAL_RULE, nullptr);
-    uint32_t offset = cell < 0 ? NO_TEXT : index->offsets[cell];
-    return offset == NO_TEXT ? nullptr : (const char *)index->block + offset;
+    uint32_t offset = cell_text(index, NLS_PLURAL_RULE);
+    return offset == NO_TEXT || offset == NLS_DISAGREES ? nullptr : (const char *)index->block + offset;
 }
 
 // The pages in one walk, for a block whose sets come one after another,
@@ -199,11 +213,18 @@ long pages_in_any_order(nls_index *index, uint32_t *offsets, unsigned capacity)
 // the block the program looks messages up in.
 const nls_index *current_index(void)
 {
-    const nls_index *index = nls_loaded_index;
+    // (A stored index that disagrees with its block puts itself aside here.)
+    const nls_index *index = __atomic_load_n(&nls_loaded_index, __ATOMIC_RELAXED);
     return index && index->block == nls_messages && index->length == nls_messages_length ? index : nullptr;
 }
 
 }  // namespace
+
+long nls_index_pages(nls_index *index, uint32_t *offsets, unsigned capacity)
+{
+    long cells = pages_in_order(index, offsets, capacity);
+    return cells >= 0 ? cells : pages_in_any_order(index, offsets, capacity);
+}
 
 // The cells a block's index takes: for each set it uses, one for each number
 // from its lowest to its highest. For each set, numbers gets its cells (0
@@ -228,21 +249,20 @@ unsigned nls_index_shape(const unsigned char *block, uint32_t length, uint16_t n
 const nls_index *nls_loaded_index = nullptr;
 
 
-const nls_index *nls_index_build(unsigned char *buffer, uint32_t size, uint32_t length)
+
+const nls_index *nls_index_build_at(const unsigned char *block, uint32_t length, unsigned char *room, uint32_t size)
 {
     nls_loaded_index = nullptr;
-    uintptr_t start = align_up((uintptr_t)(buffer + length), NLS_INDEX_ALIGN), limit = (uintptr_t)(buffer + size);
-    if (length > size || start + sizeof(nls_index) > limit || start + sizeof(nls_index) < start)
+    uintptr_t start = align_up((uintptr_t)room, NLS_INDEX_ALIGN), limit = (uintptr_t)room + size;
+    if (start + sizeof(nls_index) > limit || start + sizeof(nls_index) < start)
         return nullptr;  // no room: lookups walk the block
     nls_index *index = (nls_index *)start;
     memset(index, 0, sizeof *index);
-    index->block = buffer;
+    index->block = block;
     index->length = length;
     uint32_t *offsets = (uint32_t *)(index + 1);
     unsigned capacity = (unsigned)((limit - (uintptr_t)offsets) / sizeof(uint32_t));
-    long cells = pages_in_order(index, offsets, capacity);
-    if (cells < 0)
-        cells = pages_in_any_order(index, offsets, capacity);
+    long cells = nls_index_pages(index, offsets, capacity);
     if (cells < 0)
         return nullptr;
     index->offsets = offsets;
@@ -272,7 +292,7 @@ long nls_index_find(const nls_index *index, unsigned id, unsigned *probes)
     if (probes)
         ++*probes;
     long cell = (long)index->first[set] + (long)number;
-    return index->offsets[cell] ? cell : -1;
+    return index->stored_cell || index->offsets[cell] ? cell : -1;  // a stored cell is read and checked by its caller
 }
 
 const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigned id, const char *text, unsigned *probes)
@@ -339,10 +359,9 @@ const char *nls_text(unsigned id, const char *text)
     if (!nls_messages)
         return text;
     const nls_index *index = current_index();
-    if (!index)
+    uint32_t offset = index ? cell_text(index, id) : NLS_DISAGREES;
+    if (offset == NLS_DISAGREES)  // no index (or one put aside): the walk
         return nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr);
-    long cell = nls_index_find(index, id, nullptr);
-    uint32_t offset = cell < 0 ? NO_TEXT : index->offsets[cell];
     return offset != NO_TEXT ? (const char *)index->block + offset : text;
 }
 
@@ -354,19 +373,17 @@ const char *nls_checked_lookup(unsigned id, const char *text, const char *check_
     if (!nls_messages)
         return text;
     const nls_index *index = current_index();
-    if (!index) {
-        const char *translation = nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr);
-        if (translation == text)
-            return text;
-        return by_verdict(judge_translation(translation, check_against), translation, text, numbered_allowed, numbered,
-                          first_allowed);
-    }
-    long cell = nls_index_find(index, id, nullptr);
-    if (cell < 0 || index->offsets[cell] == NO_TEXT)
+    long cell = -1;
+    uint32_t offset = index ? cell_text(index, id, &cell) : NLS_DISAGREES;
+    const char *translation = offset == NLS_DISAGREES ? nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr)
+                              : offset == NO_TEXT     ? text
+                                                      : (const char *)index->block + offset;
+    if (translation == text)
         return text;
-    const char *translation = (const char *)index->block + index->offsets[cell];
-    return by_verdict(verdict_of(index, cell, translation, check_against, id), translation, text, numbered_allowed, numbered,
-                      first_allowed);
+    // The verdict, remembered where an index serves; else found on the call.
+    uint8_t verdict = offset == NLS_DISAGREES ? judge_translation(translation, check_against)
+                                              : verdict_of(index, cell, translation, check_against, id);
+    return by_verdict(verdict, translation, text, numbered_allowed, numbered, first_allowed);
 }
 
 int nls_loaded_plural_form(unsigned long n)

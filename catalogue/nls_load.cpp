@@ -5,13 +5,12 @@
 
 #include <string.h>
 
-// The first entry that one of the user's languages names, or -1; *built_in
-// is set when the locale asks for the built-in texts. Each name is tried as
+// The first entry that one of the user's languages names. Each name is tried as
 // gettext tries it: its language with its territory and modifier, then
 // without the territory, then without the modifier, then the language
 // alone; each names the block whose code and tag are just that ("pt_BR" the
 // PT block tagged BR, else the plain PT one; "pt_PT" never the BR one).
-static int choose_by_locale(const nls_entry *directory, uint32_t count, int *built_in)
+int nls_choose_entry(const nls_entry *directory, uint32_t count, int *built_in)
 {
     const char *locale = NULL;
     const char *names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
@@ -73,7 +72,7 @@ static nls_status load_opened(int fd, void *buffer, unsigned size)
         // A directory that cannot be read is a damaged catalogue, not an unreadable file.
         status.result = NLS_NO_CATALOGUE;
     } else {
-        int chosen = choose_by_locale(directory, container.count, &built_in);
+        int chosen = nls_choose_entry(directory, container.count, &built_in);
         if (chosen < 0) {
             status.result = built_in ? NLS_BUILT_IN : NLS_NO_LANGUAGE;
         } else {

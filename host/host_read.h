@@ -50,5 +50,24 @@ int host_close(int fd);
 // The user's interface language as a locale name ("de-DE"), where the
 // platform keeps one apart from the environment; false where it has none.
 [[nodiscard]] bool host_user_language(char *name, size_t size);
+// --- mappings (host_map_posix.cpp, host_map_win32.cpp): linked only into a
+// program that maps its catalogue (nls_map_program)
+
+// A mapping the system made: at is the first byte asked for, base and size
+// what the system gives back when it is released.
+struct host_mapping {
+    void *base;
+    size_t size;
+    unsigned char *at;
+};
+// The length bytes of fd at position, mapped read-only; 0, or -1 with errno.
+// The file must hold them all: a byte past its end faults when read.
+[[nodiscard]] int host_map_file(int fd, int64_t position, uint32_t length, host_mapping *mapping);
+// length bytes of zeroed memory of the system's (no heap), its pages given
+// when first touched; 0, or -1 with errno.
+[[nodiscard]] int host_map_zeroed(uint32_t length, host_mapping *mapping);
+// Gives a mapping back (one of neither kind is left as it is).
+void host_unmap(host_mapping *mapping);
+
 // The system's standard text for an error number (host_read_error.cpp).
 [[nodiscard]] const char *host_error_text(int error);

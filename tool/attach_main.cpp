@@ -45,6 +45,10 @@ static const char usage_text[] =
     "                   sr@latin) only its own source's translations; without it,\n"
     "                   the block also takes those it lacks from its language's\n"
     "                   sources (pt), as gettext falls back\n"
+    "  --index          store each block's lookup index behind it, for a program\n"
+    "                   that maps its catalogue (nls_map_program); without it, an\n"
+    "                   index is stored only where the program's buffer holds the\n"
+    "                   block with it and with the one the load builds\n"
     "  --buffer BYTES   fail when a block is larger than the program's buffer\n"
     "  --buffer-from HEADER  the buffer's BYTES: the PREFIX_BUFFER_MAX of HEADER,\n"
     "                   the header the program was compiled with\n"
@@ -112,6 +116,8 @@ struct attach_run {
     bool keep_stale;  // --keep-stale: stale translations attached too
     bool leave_out_refused;  // --leave-out-refused: a refused translation left out with a warning
     bool fill;  // a tagged language's block takes what it lacks from its language's sources (--no-fill: not)
+    bool index;  // --index: every block with its lookup index stored behind it
+    bool indexed[NLS_MAX_LANGUAGES];  // which blocks carry it (--index, or a buffer that holds it)
     // For each source, the ids left out of its block: stale translations.
     unsigned char *skip[NLS_MAX_LANGUAGES];
     source_language languages[NLS_MAX_LANGUAGES];  // each source's language and tag
@@ -184,7 +190,7 @@ static void check_sources(check_state *c, attach_run *a)
             read_reference(c, a->sources[i]);
     }
     long room;
-    long largest = check_buffer(c, a->sources, a->count, a->buffer, &room, a->languages, a->fill);
+    long largest = check_buffer(c, a->sources, a->count, a->buffer, &room, a->index, a->indexed, a->languages, a->fill);
     if (!c->errors && a->header && write_header(a->header, a->prefix, a->reference, largest, room, stderr) != 0)
         c->errors++;
 }
@@ -211,7 +217,7 @@ static int write_container(const attach_run *a, const char *name, int from, int6
         entry->tag = a->languages[i].tag;
         entry->start = (uint32_t)host_tell(&out);
         // Its lines were checked above.
-        block_plan plan = {a->sources, a->languages, a->count, a->skip, a->fill, false};
+        block_plan plan = {a->sources, a->languages, a->count, a->skip, a->fill, false, a->indexed};
         unsigned filled[BLOCK_FALLBACKS];
         int from[BLOCK_FALLBACKS], unread;
         int compiled = compile_block(&out, &plan, i, filled, &unread);
@@ -219,6 +225,8 @@ static int write_container(const attach_run *a, const char *name, int from, int6
             int error = errno;
             if (compiled == -1)
                 report(stderr, "%s: error: can't open: %s\n", a->sources[unread], host_error_text(error));
+            else if (compiled == -3)
+                report(stderr, "%s: error: can't make its block's index because<%s>\n", a->sources[i], host_error_text(error));
             else
                 report(stderr, "%s: error: can't read because<%s>\n", a->sources[unread], host_error_text(error));
             return 1;
@@ -365,15 +373,15 @@ int main(int argc, char **argv)
     check_state *c = &state;
     c->reports = stderr;
     host_prepare_process();
-    static attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0, false, false, true, {}, {}};
+    static attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0, false, false, true, false, {}, {}, {}};
     for (int i = 0; i < NLS_MAX_LANGUAGES; i++)
         a.skip[i] = stale_ids[i];
-    enum { OUTPUT, REFERENCE, BUFFER, BUFFER_FROM, HEADER, PREFIX, KEEP_STALE, LEAVE_OUT_REFUSED, NO_FILL, VERBOSE };
+    enum { OUTPUT, REFERENCE, BUFFER, BUFFER_FROM, HEADER, PREFIX, KEEP_STALE, LEAVE_OUT_REFUSED, NO_FILL, VERBOSE, INDEX };
     static const known_option options[] = {
         {"output", 'o', true, OUTPUT}, {"reference", 0, true, REFERENCE}, {"buffer", 0, true, BUFFER},
         {"buffer-from", 0, true, BUFFER_FROM}, {"header", 0, true, HEADER}, {"prefix", 0, true, PREFIX},
         {"keep-stale", 0, false, KEEP_STALE}, {"leave-out-refused", 0, false, LEAVE_OUT_REFUSED},
-        {"no-fill", 0, false, NO_FILL}, {"verbose", 0, false, VERBOSE}};
+        {"no-fill", 0, false, NO_FILL}, {"verbose", 0, false, VERBOSE}, {"index", 0, false, INDEX}};
     const char *value, *buffer_from = NULL;
     int first = argc;
     for (int key; (key = next_option(&attacher, argc, argv, options, sizeof options / sizeof *options, &value, &first)) != OPTIONS_END;) {
@@ -399,6 +407,8 @@ int main(int argc, char **argv)
             a.fill = false;
         else if (key == VERBOSE)
             c->verbose = true;
+        else if (key == INDEX)
+            a.index = true;
     }
     char **operands = argv + first;
     int count = argc - first;

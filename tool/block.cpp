@@ -1,6 +1,7 @@
 #include "block.h"
 
 #include <errno.h>
+#include <stdlib.h>
 #include <string.h>
 
 int block_fallbacks(const block_plan *plan, int i, int from[BLOCK_FALLBACKS])
@@ -52,8 +53,62 @@ static bool read_whole(source_file *source, int j, int *failed)
     return !error;
 }
 
+// The block of size bytes at position of fd, read whole into memory (free
+// it); NULL with errno when it could not be.
+static unsigned char *block_bytes(int fd, int64_t position, long size)
+{
+    unsigned char *block = (unsigned char *)malloc(size > 0 ? (size_t)size : 1);
+    if (!block) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    long got = host_read_at(fd, position, block, (unsigned long)size);
+    if (got != size) {
+        errno = got < 0 ? errno : EIO;
+        free(block);
+        return nullptr;
+    }
+    return block;
+}
+
+long stored_index_bytes(int fd, int64_t position, long size)
+{
+    unsigned char *block = block_bytes(fd, position, size);
+    if (!block)
+        return -1;
+    long bytes = (long)nls_stored_index_size(block, (uint32_t)size);
+    free(block);
+    return bytes;
+}
+
+// The stored index of the block from start to out's position, written behind it.
+static int put_stored_index(host_output *out, int64_t start)
+{
+    long size = (long)(host_tell(out) - start);
+    if (host_flush(out) != 0) {
+        errno = out->error;
+        return -1;
+    }
+    unsigned char *block = block_bytes(out->fd, start, size);
+    if (!block)
+        return -1;
+    uint32_t bytes = nls_stored_index_size(block, (uint32_t)size);
+    unsigned char *index = (unsigned char *)malloc(bytes);
+    if (!index) {
+        free(block);
+        errno = ENOMEM;
+        return -1;
+    }
+    nls_stored_index_write(block, (uint32_t)size, index);
+    host_put_run(out, index, bytes);
+    free(index);
+    free(block);
+    return 0;
+}
+
 int compile_block(host_output *out, const block_plan *plan, int i, unsigned filled[BLOCK_FALLBACKS], int *failed)
 {
+    int64_t start = host_tell(out);
     static source_file source;
     static unsigned char taken[0x10000 / 8];  // a bit for every id
     int from[BLOCK_FALLBACKS];
@@ -77,5 +132,7 @@ int compile_block(host_output *out, const block_plan *plan, int i, unsigned fill
             return -2;
     }
     compile_end(out);
+    if (plan->indexed && plan->indexed[i] && put_stored_index(out, start) != 0)
+        return -3;
     return 0;
 }

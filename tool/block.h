@@ -19,6 +19,7 @@ struct block_plan {
     const unsigned char *const *skip;  // for each source, the ids left out of it (8 a byte); NULL: none
     bool fill;                         // false: each block its own source's records only (--no-fill)
     bool report;                       // the compiler's words on each block's own source, on standard output
+    const bool *indexed;               // for each source, whether its block carries its lookup index; NULL: none
 };
 enum { BLOCK_FALLBACKS = 3 };
 
@@ -27,7 +28,12 @@ int block_fallbacks(const block_plan *plan, int i, int from[BLOCK_FALLBACKS]);
 
 // Compiles block i at out's position: its source's records, those it takes
 // from each fallback (their number into filled, in block_fallbacks' order;
-// may be NULL), the zero record. 0; -1 when a source does not open, -2 when
-// one could not be read: *failed then names it (its index) and errno why.
+// may be NULL), the zero record, and where the plan asks, the lookup index
+// stored behind it. 0; -1 when a source does not open, -2 when one could not
+// be read: *failed then names it (its index) and errno why; -3 when the
+// index could not be made (errno why: out's file unread, no memory).
 // Prints nothing.
 int compile_block(host_output *out, const block_plan *plan, int i, unsigned filled[BLOCK_FALLBACKS], int *failed);
+// The bytes the stored index adds to a block of size bytes at position of
+// fd, whose zero record ends it; -1 with errno when it could not be read.
+long stored_index_bytes(int fd, int64_t position, long size);

@@ -102,10 +102,15 @@ void check_attached_name(check_state *c, const char *path);
 // Every block must fit the program's buffer (-1: no buffer given), each
 // block as morvelc-attach writes it (fill: a tagged language's block with
 // what it takes from its language's sources; languages may be NULL, then
-// each source's is read here). Returns the largest block's size; *room,
-// the largest buffer a block and its index need.
+// each source's is read here). A block carries its lookup index stored
+// behind it (indexed, when not NULL, says so for each) where index asks for
+// it, or where the buffer holds the block with it and with the index built
+// at load; the measure is then of the block with it. Returns the largest
+// block's size with a stored index (written or not: the header's
+// BLOCK_MAX); *room, the largest buffer a block with a stored index and
+// the index built at load need (its BUFFER_MAX).
 struct source_language;
-long check_buffer(check_state *c, char **sources, int count, long buffer, long *room,
+long check_buffer(check_state *c, char **sources, int count, long buffer, long *room, bool index, bool *indexed,
                   const source_language *languages = nullptr, bool fill = true);
 // Whether the program carries, byte for byte, the blocks of the sources, in
 // order (fill as above): 0, or 1 (said on reports).

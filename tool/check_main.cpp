@@ -155,8 +155,8 @@ int main(int argc, char **argv)
         }
     // Alone, the one source is the one whose block is measured.
     long room;
-    long largest = argc - first == 1 ? check_buffer(c, argv + first, 1, buffer, &room, nullptr, fill)
-                                     : check_buffer(c, argv + first + 1, argc - first - 1, buffer, &room, nullptr, fill);
+    long largest = argc - first == 1 ? check_buffer(c, argv + first, 1, buffer, &room, false, nullptr, nullptr, fill)
+                                     : check_buffer(c, argv + first + 1, argc - first - 1, buffer, &room, false, nullptr, nullptr, fill);
     // A header is written only from sources without errors; an old one stays
     // as it was when there are any (the build runs the check again, as the
     // sources are newer).

@@ -33,8 +33,9 @@ static int open_catalogue(const char *name, const char *path, inspect_mode mode,
 }
 
 // A block as the compiler writes it: empty, or whole records (each at least a
-// header and a NUL, the NUL its last byte) and a zero
-// record as its last 4 bytes. 1 or 0, or -1 when the system failed a read.
+// header and a NUL, the NUL its last byte) and a zero record as its last 4
+// bytes, or behind it the lookup index morvelc-attach --index stores, whose
+// footer names that zero record. 1 or 0, or -1 when the system failed a read.
 static int block_well_formed(int fd, int32_t start, uint32_t size)
 {
     if (size == 0)
@@ -51,6 +52,14 @@ static int block_well_formed(int fd, int32_t start, uint32_t size)
         nls_header header = nls_walk_header(&w, &length, &id);
         if (header == nls_header::end) {
             sound = w.left == 0 && id == 0;
+            unsigned char footer[NLS_STORED_FOOTER];
+            if (!sound && id == 0 && w.left >= NLS_STORED_FOOTER) {
+                long got = host_read_at(fd, start + (int64_t)size - NLS_STORED_FOOTER, footer, sizeof footer);
+                if (got < 0)
+                    return -1;
+                sound = got == (long)sizeof footer &&
+                        nls_stored_footer_zero(footer, size) == size - w.left - (uint32_t)sizeof(nls_record);
+            }
             break;
         }
         const char *text;

@@ -104,15 +104,28 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
             return 1;
         }
         host_output_init(&out, scratch, host_mode::binary, 0);
+        uint32_t size = entry->end - entry->start;
+        int64_t at = (int64_t)(int32_t)(entry->start + (uint32_t)container.delta);
+        // A block that ends with a stored index's footer is compiled with
+        // one, which must then be the one its records give.
+        unsigned char footer[4];
+        static bool with_index[NLS_MAX_LANGUAGES];
+        memset(with_index, 0, sizeof with_index);
+        long got = at >= 0 && size >= NLS_STORED_FOOTER ? host_read_at(fd, at + size - NLS_STORED_FOOTER, footer, sizeof footer)
+                                                        : 0;
+        if (got < 0) {
+            report(reports, "%s: error: can't read because<%s>\n", program, host_error_text(errno));
+            host_close(scratch);
+            return 1;
+        }
+        with_index[i] = got == (long)sizeof footer && !memcmp(footer, "MVIX", 4);
         // morvelc-check --program: with the compiler's words.
-        block_plan plan = {sources, languages, counted, skip, fill, !quiet};
+        block_plan plan = {sources, languages, counted, skip, fill, !quiet, with_index};
         int unread;
         if (compile_block(&out, &plan, i, nullptr, &unread) == -1 && !quiet) {
             shown_name shown_path;
             printf("can't open %s\n", shown(sources[unread], &shown_path));
         }
-        uint32_t size = entry->end - entry->start;
-        int64_t at = (int64_t)(int32_t)(entry->start + (uint32_t)container.delta);
         if (host_flush(&out) != 0) {
             report(reports, "%s: error: can't write a scratch file because<%s>\n", program, host_error_text(out.error));
             failed = 1;
@@ -133,10 +146,11 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
 }
 
 // The size of block i as morvelc-attach compiles it; *needed, the bytes of
-// a buffer that holds it with its lookup index. -1 when a source does not
-// open (the check of the source says so), -2 with errno when the block
-// could not be measured (a scratch file that fails, a source unread).
-static long block_size(const block_plan *plan, int i, long *needed)
+// a buffer that holds it with its lookup index, *stored those the index
+// stored behind it adds. -1 when a source does not open (the check of the
+// source says so), -2 with errno when the block could not be measured (a
+// scratch file that fails, a source unread).
+static long block_size(const block_plan *plan, int i, long *needed, long *stored)
 {
     static host_output out;
     int scratch = host_scratch_file();
@@ -155,8 +169,11 @@ static long block_size(const block_plan *plan, int i, long *needed)
     *needed = size;
     unsigned char *block = size > 0 ? (unsigned char *)malloc((size_t)size) : NULL;
     long got = block ? host_read_at(scratch, 0, block, (unsigned long)size) : size > 0 ? (errno = ENOMEM, -1) : 0;
-    if (got == size && block)
+    *stored = 0;
+    if (got == size && block) {
         *needed = (long)nls_buffer_needed(block, (uint32_t)size);
+        *stored = (long)nls_stored_index_size(block, (uint32_t)size);
+    }
     int error = got != size ? (got < 0 ? errno : EIO) : 0;
     free(block);
     host_close(scratch);
@@ -167,39 +184,45 @@ static long block_size(const block_plan *plan, int i, long *needed)
     return size;
 }
 
-long check_buffer(check_state *c, char **sources, int count, long buffer, long *room, const source_language *languages,
-                  bool fill)
+long check_buffer(check_state *c, char **sources, int count, long buffer, long *room, bool index, bool *indexed,
+                  const source_language *languages, bool fill)
 {
     static source_language read[NLS_MAX_LANGUAGES];
     int counted = count < NLS_MAX_LANGUAGES ? count : NLS_MAX_LANGUAGES;
     for (int i = 0; !languages && fill && i < counted; i++)  // without the fill, no block needs them
         if (language_of_source(sources[i], &read[i], nullptr) != 0)
             read[i].code[0] = 0;  // no language: its block is its own records
-    block_plan plan = {sources, languages ? languages : read, counted, nullptr, fill, false};
+    block_plan plan = {sources, languages ? languages : read, counted, nullptr, fill, false, nullptr};
     long largest = 0;
     *room = 0;
     for (int i = 0; i < count; i++) {
-        long needed;
+        long needed, stored;
         // Past a catalogue's languages (ATTACH refuses the rest), each alone.
         static const source_language none = {};
-        block_plan alone = {sources + i, &none, 1, nullptr, false, false};
-        long size = i < counted ? block_size(&plan, i, &needed) : block_size(&alone, 0, &needed);
+        block_plan alone = {sources + i, &none, 1, nullptr, false, false, nullptr};
+        long size = i < counted ? block_size(&plan, i, &needed, &stored) : block_size(&alone, 0, &needed, &stored);
         if (size == -2) {
             report(c->reports, "%s: error: can't measure its block because<%s>\n", sources[i], host_error_text(errno));
             c->errors++;
         }
         if (size < 0)
             continue;  // else reported by the check of the source
-        if (needed > *room)
-            *room = needed;
+        if (needed + stored > *room)
+            *room = needed + stored;
+        // The index is stored where asked for, or where the buffer holds it
+        // beside the one the load builds.
+        bool with_index = index || (buffer >= 0 && needed + stored <= buffer);
+        if (indexed && i < NLS_MAX_LANGUAGES)
+            indexed[i] = with_index;
+        long written = size + (with_index ? stored : 0);
         const char *dot = strrchr(sources[i], '.');
-        if (buffer >= 0 && size > buffer) {
-            report(c->reports, "%s: error: the %s block is %ld bytes, more than the program's buffer of %ld bytes\n", sources[i],
-                   dot ? dot + 1 : "", size, buffer);
+        if (buffer >= 0 && written > buffer) {
+            report(c->reports, "%s: error: the %s block is %ld bytes%s, more than the program's buffer of %ld bytes\n",
+                   sources[i], dot ? dot + 1 : "", written, with_index ? " with its index" : "", buffer);
             c->errors++;
         }
-        if (size > largest)
-            largest = size;
+        if (size + stored > largest)
+            largest = size + stored;
     }
     return largest;
 }

@@ -75,6 +75,15 @@ nls_status nls_load_program(const char *argv0, void *buffer, unsigned size);
 // The same for the file at path (or path + ".exe"): a shared library, say,
 // that carries its catalogue in a file beside it.
 nls_status nls_load_file(const char *path, void *buffer, unsigned size);
+// The same loads with no buffer of the program's: the block is mapped
+// read-only from the file, and the system gives the mapping back at exit
+// (or at the next load). With the index morvelc-attach --index stores
+// behind the block, the load reads a few pages however large the block,
+// and each lookup reads the message's own; without it, the load builds the
+// index in pages of the system's. The file must not be cut short while it
+// is mapped (a running program's file cannot be).
+nls_status nls_map_program(const char *argv0);
+nls_status nls_map_file(const char *path);
 // A short text for a status, such as "loaded DE" or "no catalogue in the
 // program's file", written into text (size bytes at most); returns text.
 const char *nls_status_text(nls_status status, char *text, unsigned size);

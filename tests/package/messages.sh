@@ -19,7 +19,8 @@ configure app
 cmake --build "$scratch/app" >/dev/null
 speaks "$scratch/app/consumer" de "1 Paket gefunden"
 speaks "$scratch/app/consumer" C "1 packages found"
-grep -q "#define APP_BLOCK_MAX 27" "$scratch/app/consumer_messages.h" || fail "no block size in the header"
+# 27 bytes of records and a stored index (1,309: its shape, one cell, its footer), which the header counts.
+grep -q "#define APP_BLOCK_MAX 1336" "$scratch/app/consumer_messages.h" || fail "no block size in the header"
 
 printf '# @name FOUND\n1,1:%%d package(s) found\\n\n' > "$work/APP.EN"
 cmake --build "$scratch/app" >/dev/null

@@ -53,11 +53,11 @@ The header of the reference's messages:
   #define APP_FILES NLS_HEADER_ID(0x0002, 0x70E3), "%d file", "%d files"
   
   /* The largest block of the translations: a buffer of this size holds each. */
-  #define APP_BLOCK_MAX 39
+  #define APP_BLOCK_MAX 1356
   
   /* A buffer of this size holds each block and its lookup index: each lookup
      then reads two table cells instead of walking the block. */
-  #define APP_BUFFER_MAX 1443
+  #define APP_BUFFER_MAX 2784
   
   #endif
 
