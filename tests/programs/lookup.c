@@ -6,7 +6,8 @@
    Built with LOOKUP_GETTEXT, the same program on the C library's gettext,
    its twin for the tests that compare what the two show: its first
    arguments LOCALEDIR DOMAIN, each message looked up by its msgid (the
-   SET,NUMBER ignored). */
+   SET,NUMBER ignored). Built with LOOKUP_MAPPED, the same program that
+   maps its block (nls_map_program) instead of reading it into a buffer. */
 #ifdef LOOKUP_GETTEXT
 #include <libintl.h>
 #include <locale.h>
@@ -43,7 +44,12 @@ int main(int argc, char **argv)
     textdomain(argv[2]);
     int i = 3;
 #else
+#ifdef LOOKUP_MAPPED
+    (void)messages;
+    nls_map_program(argv[0]);
+#else
     nls_load_program(argv[0], messages, sizeof messages);
+#endif
     int i = 1;
 #endif
     while (i < argc) {
