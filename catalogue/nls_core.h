@@ -288,11 +288,13 @@ long nls_index_pages(nls_index *index, uint32_t *offsets, unsigned capacity);
 //   record, 0xFFFFFFFF for a record without a NUL;
 //   the footer, the block's last 24 bytes, where a reader finds it: "MVIX",
 //   version (16 bits, 1), footer size (16 bits, 24), the offset of the zero
-//   record, the cells, the cells with a record, 0 (32 bits each).
+//   record, the cells, the cells with a record, and the sum of the shape
+//   and the cells (32 bits each; nls_stored_sum).
 // A reader takes it only when it agrees with the block: its footer, its
-// zero record and its shape at load, each cell's record (its id, its
-// bounds, its NUL) when the cell is read; one that disagrees is put aside,
-// and the walk answers.
+// zero record, its shape and its sum at load (a cell changed, one that
+// says no record where there was one, is found there), each cell's record
+// (its id, its bounds, its NUL) when the cell is read; one that disagrees
+// is put aside, and the walk answers.
 enum : uint32_t { NLS_STORED_FOOTER = 24, NLS_STORED_SHAPE = 256 * 5, NLS_STORED_VERSION = 1 };
 // The bytes the index adds to a block of length bytes that ends with its
 // zero record (the compiler's), and the index itself written into out.
@@ -310,6 +312,17 @@ bool nls_stored_index_find(const unsigned char *block, uint32_t length, nls_stor
 // a block of length bytes, when the footer is this version's and its parts
 // fill the block; else 0xFFFFFFFF.
 uint32_t nls_stored_footer_zero(const unsigned char *footer, uint32_t length);
+// The sum of count 32-bit little-endian words at p: two running sums (the
+// second of the first, so that the order counts), folded into one.
+inline uint32_t nls_stored_sum(const unsigned char *p, uint32_t count)
+{
+    uint32_t first = 0, second = 0;
+    for (uint32_t i = 0; i < count; i++, p += 4) {
+        first += (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+        second += first;
+    }
+    return first ^ (second << 16 | second >> 16);
+}
 // The bytes an index over a stored one takes in memory (its record, the
 // verdicts, the plural rule's code), and that index made at room, which
 // they fit, and made the loaded one. NULL when the stored one disagrees.

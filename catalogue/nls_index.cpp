@@ -340,7 +340,7 @@ static const char *by_verdict(uint8_t verdict, const char *translation, const ch
 static uint8_t verdict_of(const nls_index *index, long cell, const char *translation, const char *text, unsigned id)
 {
     uint32_t *slot = &index->checked[cell];
-    uint32_t key = id >> 16 ? id >> 16 : key_of_hash(nls_text_hash(text));
+    uint32_t key = id >> 16 >= 2 ? id >> 16 : key_of_hash(nls_text_hash(text));  // 1 is no fingerprint
     uint32_t stored = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
     if (stored > CLAIMING && key_serves(stored, key))
         return __atomic_load_n(&index->verdicts[cell], __ATOMIC_RELAXED);

@@ -56,7 +56,7 @@ uint32_t nls_stored_footer_zero(const unsigned char *footer, uint32_t length)
     // reader imports costs every program its link entries.
     if (length < NLS_STORED_FOOTER + NLS_STORED_SHAPE + sizeof(nls_record) || footer[0] != MAGIC[0] ||
         footer[1] != MAGIC[1] || footer[2] != MAGIC[2] || footer[3] != MAGIC[3] || le16(footer + 4) != NLS_STORED_VERSION ||
-        le16(footer + 6) != NLS_STORED_FOOTER || le32(footer + 20) != 0)
+        le16(footer + 6) != NLS_STORED_FOOTER)
         return 0xFFFFFFFFu;  // none, or a later version's
     uint32_t zero = le32(footer + 8), cells = le32(footer + 12);
     // The parts fill the block from the zero record to the footer exactly.
@@ -86,7 +86,7 @@ bool nls_stored_index_find(const unsigned char *block, uint32_t length, nls_stor
             return false;
         total += numbers;
     }
-    if (total != cells)
+    if (total != cells || nls_stored_sum(shape, (NLS_STORED_SHAPE + 4 * cells) / 4) != le32(footer + 20))
         return false;
     view->records_end = zero;
     view->cells = cells;

@@ -67,7 +67,7 @@ void nls_stored_index_write(const unsigned char *block, uint32_t length, unsigne
     put32(footer + 8, length - (uint32_t)sizeof(nls_record));  // the zero record the compiler ends the block with
     put32(footer + 12, (uint32_t)cells);
     put32(footer + 16, index.records);
-    put32(footer + 20, 0);
+    put32(footer + 20, nls_stored_sum(shape, (NLS_STORED_SHAPE + 4 * (uint32_t)cells) / 4));
     free(offsets);
 }
 

@@ -139,12 +139,22 @@ TEST_F(StoredIndex, OneThatDisagreesIsPutAside)
         {"more cells than it holds", [&](Bytes &b) { put32(b, footer + 12, cells + 1); }, true},
         {"a page beyond its cells", [&](Bytes &b) { b.replace(shape + 2, 2, le16(cells)); }, true},
         {"a page's numbers past 255", [&](Bytes &b) { b[shape + 1024] = (char)250; }, true},
-        {"bytes in the padding (or in the footer's reserved word)", [&](Bytes &b) { b[good.size() > zero + 4 && shape > zero + 4 ? zero + 4 : footer + 21] = 1; }, true},
+        {"bytes in the padding (or a sum that is not the parts')",
+         [&](Bytes &b) { b[shape > zero + 4 ? zero + 4 : footer + 21] ^= 1; }, true},
+        {"a cell that says no record where there is one", [&](Bytes &b) { put32(b, first, 0); }, true},
+        {"two cells swapped", [&](Bytes &b) {
+             uint32_t a = get32(b, first);
+             put32(b, first, get32(b, second));
+             put32(b, second, a);
+         }, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Bytes b = good;
         c.spoil(b);
+        // A cell that gives another record, with a sum made for it: found as the cell is read.
+        if (!c.at_load)
+            put32(b, footer + 20, nls_stored_sum((const unsigned char *)b.data() + shape, (NLS_STORED_SHAPE + 4 * cells) / 4));
         const nls_index *index = adopt(b);
         EXPECT_EQ(index == nullptr, c.at_load);
         expect_as_the_walk(b);
