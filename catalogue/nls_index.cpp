@@ -29,7 +29,7 @@ const uint32_t NO_KEY = 0, CLAIMING = 1;
 inline uint32_t key_of_hash(uint32_t hash) { return ((hash >> 16) | 1) << 16 | nls_fingerprint_of_hash(hash); }
 inline bool key_serves(uint32_t stored, uint32_t key)
 {
-    return stored > 0xFFFFu && key > 0xFFFFu ? stored == key : (stored & 0xFFFFu) == (key & 0xFFFFu);
+    return ((stored ^ key) & (stored > 0xFFFFu && key > 0xFFFFu ? 0xFFFFFFFFu : 0xFFFFu)) == 0;
 }
 
 uintptr_t align_up(uintptr_t value, uintptr_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
@@ -340,7 +340,8 @@ static const char *by_verdict(uint8_t verdict, const char *translation, const ch
 static uint8_t verdict_of(const nls_index *index, long cell, const char *translation, const char *text, unsigned id)
 {
     uint32_t *slot = &index->checked[cell];
-    uint32_t key = id >> 16 >= 2 ? id >> 16 : key_of_hash(nls_text_hash(text));  // 1 is no fingerprint
+    // (An id whose fingerprint is 1, which none is, keeps no verdict: its key is CLAIMING's.)
+    uint32_t key = id >> 16 ? id >> 16 : key_of_hash(nls_text_hash(text));
     uint32_t stored = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
     if (stored > CLAIMING && key_serves(stored, key))
         return __atomic_load_n(&index->verdicts[cell], __ATOMIC_RELAXED);
