@@ -198,10 +198,18 @@ int main(int argc, char **argv)
             fprintf(stderr, "bench_lookup: a catalogue did not load\n");
             return 1;
         }
-        // The ids as the header gives them: each with its default's fingerprint.
-        std::vector<unsigned> keyed(count);
-        for (unsigned i = 0; i < count; i++)
-            keyed[i] = NLS_HEADER_ID(i, nls_fingerprint(c.english[i].c_str()));
+        // The calls as the header makes them: each id with its default's
+        // fingerprint, beside its default (one record, one read a call); and
+        // the same with bare ids.
+        struct call {
+            unsigned id;
+            const char *text;
+        };
+        std::vector<call> keyed(count), bare_ids(count);
+        for (unsigned i = 0; i < count; i++) {
+            keyed[i] = {NLS_HEADER_ID(i, nls_fingerprint(c.english[i].c_str())), c.english[i].c_str()};
+            bare_ids[i] = {i, c.english[i].c_str()};
+        }
         const unsigned files = NLS_HEADER_ID(PLURAL_ID, nls_fingerprint("%lu files"));
         std::mt19937 random(42);
         std::vector<unsigned> order(1000000), hot(1000000, count / 2), counts(1000000);
@@ -210,20 +218,20 @@ int main(int argc, char **argv)
         for (auto &n : counts)
             n = random() % 1000;
         double figures[14] = {
-            ns_per(order, [&](unsigned i) { return nls_text(keyed[i], c.english[i].c_str()); }),
-            ns_per(order, [&](unsigned i) { return nls_format(keyed[i], c.english[i].c_str()); }),
+            ns_per(order, [&](unsigned i) { return nls_text(keyed[i].id, keyed[i].text); }),
+            ns_per(order, [&](unsigned i) { return nls_format(keyed[i].id, keyed[i].text); }),
             ns_per(counts, [&](unsigned n) { return nls_plural(files, "%lu file", "%lu files", n); }),
             ns_per(order, [&](unsigned i) { return gettext(c.english[i].c_str()); }),
             ns_per(counts, [&](unsigned n) { return ngettext("%lu file", "%lu files", n); }),
             ns_per(order, [&](unsigned i) { return catgets(cat, (int)(i / 256 + 1), (int)(i % 256 + 1), c.english[i].c_str()); }),
-            ns_per(hot, [&](unsigned i) { return nls_text(keyed[i], c.english[i].c_str()); }),
-            ns_per(hot, [&](unsigned i) { return nls_format(keyed[i], c.english[i].c_str()); }),
+            ns_per(hot, [&](unsigned i) { return nls_text(keyed[i].id, keyed[i].text); }),
+            ns_per(hot, [&](unsigned i) { return nls_format(keyed[i].id, keyed[i].text); }),
             ns_per(hot, [&](unsigned i) { return gettext(c.english[i].c_str()); }),
             ns_per(hot, [&](unsigned i) { return catgets(cat, (int)(i / 256 + 1), (int)(i % 256 + 1), c.english[i].c_str()); }),
             with_index,
             without,
             shuffled,
-            ns_per(order, [&](unsigned i) { return nls_format(i, c.english[i].c_str()); }),
+            ns_per(order, [&](unsigned i) { return nls_format(bare_ids[i].id, bare_ids[i].text); }),
         };
         for (int k = 0; k < 14; k++)
             rows[k].push_back(figures[k]);

@@ -179,12 +179,13 @@ struct nls_index {
     uint16_t numbers[256];       // how many cells the page has: 0 for a set not used
     uint8_t lowest[256];         // the number of its first cell
     uint32_t *offsets;           // of each cell's text in the block; 0: no such id; 0xFFFFFFFF: no NUL in its record, the default stands
-    // For an index stored with the block: its offsets (32-bit little-endian),
-    // where its zero record stands, and the reading of a cell's offset for
-    // an id, checked against the block (0 for none, NLS_DISAGREES).
+    // For an index stored with the block (offsets NULL): its offsets (32-bit
+    // little-endian), where its zero record stands, and the lookup of an
+    // id's text offset by it, checked against the block (0xFFFFFFFF for
+    // none, NLS_DISAGREES), its cell into *cell.
     const unsigned char *stored;
     uint32_t records_end;
-    uint32_t (*stored_cell)(const nls_index *index, long cell, unsigned id);
+    uint32_t (*stored_text)(const nls_index *index, unsigned id, long *cell);
     uint32_t *checked;           // the key of the default text each cell's verdict is for, or 0
     uint8_t *verdicts;           // each cell's conversion check against that text
     nls_rule rule;
@@ -268,12 +269,6 @@ constexpr unsigned nls_rule_room(unsigned rule_length)
 {
     return rule_length + 1 < (unsigned)NLS_RULE_OPS_MAX ? rule_length + 1 : (unsigned)NLS_RULE_OPS_MAX;
 }
-
-// The pages of the block index serves (index->block and length set, the
-// rest zero) into offsets, capacity cells at most: in one walk where its
-// sets come in order, else in two. The cells used, or -1 when there is no
-// room.
-long nls_index_pages(nls_index *index, uint32_t *offsets, unsigned capacity);
 
 // --- the index stored with a block (nls_stored.cpp) -----------------------------
 //

@@ -95,23 +95,22 @@ index_parts parts_of(uintptr_t start, unsigned cells, unsigned rule_length)
 // The offset of id's text by the index: NO_TEXT for none (or a record
 // without a NUL), NLS_DISAGREES where a stored index is found not to agree
 // with its block (put aside then: the walk answers from now on). The cell
-// into *at.
-uint32_t cell_text(const nls_index *index, unsigned id, long *at = nullptr)
+// into *at. Inlined where a lookup takes it: a call more is a fifth of one.
+__attribute__((always_inline)) inline uint32_t cell_text(const nls_index *index, unsigned id, long *at)
 {
+    if (index->stored_text)
+        return index->stored_text(index, id, at);
     long cell = nls_index_find(index, id, nullptr);
-    if (at)
-        *at = cell;
-    if (cell < 0)
-        return NO_TEXT;
-    uint32_t offset = index->stored_cell ? index->stored_cell(index, cell, nls_record_id(id)) : index->offsets[cell];
-    return offset ? offset : NO_TEXT;
+    *at = cell;
+    return cell < 0 ? NO_TEXT : index->offsets[cell];
 }
 
 // The text of the plural rule, whose cell is found in index, or NULL.
 const char *rule_of(const nls_index *index)
 {
-    uint32_t offset = cell_text(index, NLS_PLURAL_RULE);
-    return offset == NO_TEXT || offset == NLS_DISAGREES ? nullptr : (const char *)index->block + offset;
+    long cell = nls_index_find(index, NLS_PLURAL_RULE, nullptr);  // a built index's (a stored one reads its own)
+    uint32_t offset = cell < 0 ? NO_TEXT : index->offsets[cell];
+    return offset == NO_TEXT ? nullptr : (const char *)index->block + offset;
 }
 
 // The pages in one walk, for a block whose sets come one after another,
@@ -220,11 +219,6 @@ const nls_index *current_index(void)
 
 }  // namespace
 
-long nls_index_pages(nls_index *index, uint32_t *offsets, unsigned capacity)
-{
-    long cells = pages_in_order(index, offsets, capacity);
-    return cells >= 0 ? cells : pages_in_any_order(index, offsets, capacity);
-}
 
 // The cells a block's index takes: for each set it uses, one for each number
 // from its lowest to its highest. For each set, numbers gets its cells (0
@@ -262,7 +256,9 @@ const nls_index *nls_index_build_at(const unsigned char *block, uint32_t length,
     index->length = length;
     uint32_t *offsets = (uint32_t *)(index + 1);
     unsigned capacity = (unsigned)((limit - (uintptr_t)offsets) / sizeof(uint32_t));
-    long cells = nls_index_pages(index, offsets, capacity);
+    long cells = pages_in_order(index, offsets, capacity);
+    if (cells < 0)
+        cells = pages_in_any_order(index, offsets, capacity);
     if (cells < 0)
         return nullptr;
     index->offsets = offsets;
@@ -292,7 +288,7 @@ long nls_index_find(const nls_index *index, unsigned id, unsigned *probes)
     if (probes)
         ++*probes;
     long cell = (long)index->first[set] + (long)number;
-    return index->stored_cell || index->offsets[cell] ? cell : -1;  // a stored cell is read and checked by its caller
+    return index->offsets[cell] ? cell : -1;
 }
 
 const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigned id, const char *text, unsigned *probes)
@@ -343,7 +339,9 @@ static uint8_t verdict_of(const nls_index *index, long cell, const char *transla
     // (An id whose fingerprint is 1, which none is, keeps no verdict: its key is CLAIMING's.)
     uint32_t key = id >> 16 ? id >> 16 : key_of_hash(nls_text_hash(text));
     uint32_t stored = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
-    if (stored > CLAIMING && key_serves(stored, key))
+    // (No key serves NO_KEY; a key of 1, a bogus fingerprint, that meets
+    // CLAIMING reads a verdict of 0: the default.)
+    if (key_serves(stored, key))
         return __atomic_load_n(&index->verdicts[cell], __ATOMIC_RELAXED);
     uint8_t verdict = judge_translation(translation, text);
     uint32_t expected = NO_KEY;
@@ -360,7 +358,8 @@ const char *nls_text(unsigned id, const char *text)
     if (!nls_messages)
         return text;
     const nls_index *index = current_index();
-    uint32_t offset = index ? cell_text(index, id) : NLS_DISAGREES;
+    long cell;
+    uint32_t offset = index ? cell_text(index, id, &cell) : NLS_DISAGREES;
     if (offset == NLS_DISAGREES)  // no index (or one put aside): the walk
         return nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr);
     return offset != NO_TEXT ? (const char *)index->block + offset : text;

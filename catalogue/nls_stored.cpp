@@ -30,18 +30,29 @@ bool has_nul(const unsigned char *p, unsigned long count)
     return false;
 }
 
+// The cell of id by the index's shape, or -1 (nls_index_find's reckoning,
+// without reading a cell).
+long cell_of(const nls_index *index, unsigned id)
+{
+    id = nls_record_id(id);
+    unsigned set = NLS_SET(id), number = NLS_NUMBER(id) - index->lowest[set];
+    return number < index->numbers[set] ? (long)index->first[set] + (long)number : -1;
+}
+
 // A stored cell's offset for id, checked: the text of a record of id among
 // the block's records (its id, its length within them, a NUL within it);
-// 0 for none. One that is not puts the index aside: NLS_DISAGREES.
-uint32_t stored_cell(const nls_index *index, long cell, unsigned id)
+// 0xFFFFFFFF for none, or for a record without a NUL. One that is not puts
+// the index aside: NLS_DISAGREES.
+uint32_t stored_text(const nls_index *index, unsigned id, long *at)
 {
-    uint32_t offset = le32(index->stored + 4 * (unsigned long)cell);
+    long cell = *at = cell_of(index, id);
+    uint32_t offset = cell < 0 ? 0 : le32(index->stored + 4 * (unsigned long)cell);
     if (offset == 0 || offset == 0xFFFFFFFFu)
-        return offset;  // none, or a record without a NUL: the default stands
-    uint32_t end = index->records_end, at = offset - (uint32_t)sizeof(nls_record);
-    const unsigned char *r = index->block + at;
+        return 0xFFFFFFFFu;  // none, or a record without a NUL: the default stands
+    uint32_t end = index->records_end, start = offset - (uint32_t)sizeof(nls_record);
+    const unsigned char *r = index->block + start;
     unsigned size = offset >= sizeof(nls_record) && offset <= end ? le16(r) : 0;
-    if (size > sizeof(nls_record) && size <= end - at && le16(r + 2) == id &&
+    if (size > sizeof(nls_record) && size <= end - start && le16(r + 2) == nls_record_id(id) &&
         (r[size - 1] == 0 || has_nul(r + sizeof(nls_record), size - sizeof(nls_record) - 1)))
         return offset;
     __atomic_store_n(&nls_loaded_index, (const nls_index *)nullptr, __ATOMIC_RELAXED);
@@ -122,7 +133,7 @@ static nls_index *adopted(const unsigned char *block, uint32_t length, nls_index
     index->block = block;
     index->length = length;
     index->stored = view->offsets;
-    index->stored_cell = stored_cell;
+    index->stored_text = stored_text;
     index->records_end = view->records_end;
     index->records = view->records;
     for (int set = 0; set < 256; set++) {
@@ -137,9 +148,9 @@ static nls_index *adopted(const unsigned char *block, uint32_t length, nls_index
 // its cell disagrees with the block.
 static bool stored_rule(const nls_index *index, const char **rule)
 {
-    long cell = nls_index_find(index, NLS_PLURAL_RULE, nullptr);
-    uint32_t offset = cell < 0 ? 0 : stored_cell(index, cell, NLS_PLURAL_RULE);
-    *rule = offset && offset < NLS_DISAGREES ? (const char *)index->block + offset : nullptr;
+    long cell;
+    uint32_t offset = stored_text(index, NLS_PLURAL_RULE, &cell);
+    *rule = offset < NLS_DISAGREES ? (const char *)index->block + offset : nullptr;
     return offset != NLS_DISAGREES;
 }
 

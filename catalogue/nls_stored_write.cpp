@@ -37,19 +37,21 @@ uint32_t nls_stored_index_size(const unsigned char *block, uint32_t length)
 
 void nls_stored_index_write(const unsigned char *block, uint32_t length, unsigned char *out)
 {
+    // The index the load builds, built in scratch room (the loaded index
+    // left as it was), is the one stored.
+    uint32_t room_size = nls_buffer_needed(block, length) - length;
+    unsigned char *room = (unsigned char *)calloc(room_size ? room_size : 1, 1);
+    const nls_index *saved = nls_loaded_index;
+    const nls_index *built = room ? nls_index_build_at(block, length, room, room_size) : nullptr;
+    nls_loaded_index = saved;
     nls_index index;
     memset(&index, 0, sizeof index);
-    index.block = block;
-    index.length = length;
+    if (built)
+        index = *built;
     uint16_t numbers[256];
     uint8_t lowest[256];
-    unsigned capacity = nls_index_shape(block, length, numbers, lowest);
-    uint32_t *offsets = (uint32_t *)calloc(capacity ? capacity : 1, sizeof *offsets);
-    long cells = offsets ? nls_index_pages(&index, offsets, capacity) : -1;
-    if (cells != (long)capacity) {  // the shape's count is what the size was measured by
-        cells = capacity;
-        memset(&index, 0, sizeof index);
-    }
+    long cells = nls_index_shape(block, length, numbers, lowest);
+    const uint32_t *offsets = built ? built->offsets : nullptr;
     uint32_t pad = index_start(length) - length;
     memset(out, 0, pad);
     unsigned char *shape = out + pad;
@@ -68,6 +70,6 @@ void nls_stored_index_write(const unsigned char *block, uint32_t length, unsigne
     put32(footer + 12, (uint32_t)cells);
     put32(footer + 16, index.records);
     put32(footer + 20, nls_stored_sum(shape, (NLS_STORED_SHAPE + 4 * (uint32_t)cells) / 4));
-    free(offsets);
+    free(room);
 }
 
