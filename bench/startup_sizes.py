@@ -9,7 +9,7 @@ catopen/catgets (gencat's catalogue) and through setlocale/gettext
 each figure is the median wall time of its runs, and each ratio the median
 of the ratios round by round, so that a drift of the machine's speed falls
 on both sides. Measures and prints; never a test.
-    startup_sizes.py BUILD-DIR [--rounds N]"""
+    startup_sizes.py BUILD-DIR [--rounds N] [--sizes N,N...] [--keep DIR]"""
 import argparse
 import os
 import random
@@ -31,10 +31,11 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--rounds", type=int, default=200)
     parser.add_argument("--sizes", default="2000,6000,20000,60000")
+    parser.add_argument("--keep", help="make the programs and catalogues in this folder, and leave them there")
     args = parser.parse_args()
     bench = os.path.join(os.path.abspath(args.build), "bench")
     attach = os.path.join(os.path.abspath(args.build), "morvelc-attach")
-    work = tempfile.mkdtemp()
+    work = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp()
     print("start to first lookup, median of %d runs each (ms); ratios the median round by round" % args.rounds)
     print("%8s %10s %10s %10s %10s %12s %12s %12s %12s" % (
         "messages", "buffer", "mapped", "catgets", "gettext", "mapped/cat", "mapped/gtx", "buffer/cat", "buffer/gtx"))
@@ -102,7 +103,8 @@ def main():
         print("%8d %10.3f %10.3f %10.3f %10.3f %12.2f %12.2f %12.2f %12.2f" % (
             count, median["buffer"], median["mapped"], median["catgets"], median["gettext"], ratio("mapped", "catgets"),
             ratio("mapped", "gettext"), ratio("buffer", "catgets"), ratio("buffer", "gettext")))
-    shutil.rmtree(work)
+    if not args.keep:
+        shutil.rmtree(work)
 
 
 if __name__ == "__main__":
