@@ -252,9 +252,13 @@ int nls_names_entry(const nls_entry *entry, unsigned char first, unsigned char s
 // as they are spelled: the search without regard to case of DOS names is
 // the tool's, and a program's reader links none of it.
 int nls_open_catalogue(const char *path);
-// The first entry that one of the user's languages names, or -1; *built_in
-// is set when the locale asks for the built-in texts (nls_load.cpp).
-int nls_choose_entry(const nls_entry *directory, uint32_t count, int *built_in);
+// The entry of the user's language in the catalogue of the file open as fd
+// (-1 for none), its container and directory read into the others; status
+// set to what a load says when there is none (NLS_UNREADABLE,
+// NLS_NO_CATALOGUE, NLS_BUILT_IN, NLS_NO_LANGUAGE) or, when there is one, to
+// NLS_UNREADABLE until the caller has read it; zeroed but for that
+// (nls_load.cpp).
+int nls_entry_of(int fd, nls_container *container, nls_entry *directory, nls_status *status);
 // Reads the chosen block into buffer and makes it the loaded block; the
 // block's size, or -1 when it could not be read.
 long nls_read_block(int fd, const nls_container *container, const nls_entry *entry, void *buffer);

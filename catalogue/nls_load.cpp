@@ -10,7 +10,7 @@
 // without the territory, then without the modifier, then the language
 // alone; each names the block whose code and tag are just that ("pt_BR" the
 // PT block tagged BR, else the plain PT one; "pt_PT" never the BR one).
-int nls_choose_entry(const nls_entry *directory, uint32_t count, int *built_in)
+static int nls_choose_entry(const nls_entry *directory, uint32_t count, int *built_in)
 {
     const char *locale = NULL;
     const char *names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
@@ -54,45 +54,50 @@ int nls_choose_entry(const nls_entry *directory, uint32_t count, int *built_in)
     return -1;
 }
 
+int nls_entry_of(int fd, nls_container *container, nls_entry *directory, nls_status *status)
+{
+    memset(status, 0, sizeof *status);
+    status->result = NLS_UNREADABLE;
+    if (fd < 0)
+        return -1;
+    int built_in = 0;
+    nls_found found = nls_find(fd, container, directory);
+    if (found == nls_found::read_error)
+        return -1;
+    // A directory that cannot be read is a damaged catalogue, not an unreadable file.
+    status->result = NLS_NO_CATALOGUE;
+    if (found != nls_found::container)
+        return -1;
+    int chosen = nls_choose_entry(directory, container->count, &built_in);
+    status->result = chosen >= 0 ? NLS_UNREADABLE : built_in ? NLS_BUILT_IN : NLS_NO_LANGUAGE;  // until it is read
+    return chosen;
+}
+
 // The load from the file open as fd, which it closes.
 static nls_status load_opened(int fd, void *buffer, unsigned size)
 {
     nls_status status;
-    memset(&status, 0, sizeof status);
-    status.result = NLS_UNREADABLE;
-    if (fd < 0)
-        return status;
     nls_container container;
     nls_entry directory[NLS_MAX_LANGUAGES];
-    int built_in = 0;
-    nls_found found = nls_find(fd, &container, directory);
-    if (found == nls_found::read_error) {
-        status.result = NLS_UNREADABLE;
-    } else if (found != nls_found::container) {
-        // A directory that cannot be read is a damaged catalogue, not an unreadable file.
-        status.result = NLS_NO_CATALOGUE;
-    } else {
-        int chosen = nls_choose_entry(directory, container.count, &built_in);
-        if (chosen < 0) {
-            status.result = built_in ? NLS_BUILT_IN : NLS_NO_LANGUAGE;
+    int chosen = nls_entry_of(fd, &container, directory, &status);
+    if (chosen >= 0) {
+        const nls_entry *entry = &directory[chosen];
+        uint32_t bytes = entry->end - entry->start;
+        if (bytes > size) {
+            status.result = NLS_TOO_LARGE;
+            status.needed = bytes;
+        } else if (nls_read_block(fd, &container, entry, buffer) < 0) {
+            status.result = NLS_UNREADABLE;
         } else {
-            const nls_entry *entry = &directory[chosen];
-            uint32_t bytes = entry->end - entry->start;
-            if (bytes > size) {
-                status.result = NLS_TOO_LARGE;
-                status.needed = bytes;
-            } else if (nls_read_block(fd, &container, entry, buffer) < 0) {
-                status.result = NLS_UNREADABLE;
-            } else {
-                // What the block leaves of the buffer holds its index, where it fits.
-                nls_index_build((unsigned char *)buffer, size, nls_messages_length);
-                status.result = NLS_LOADED;
-                memcpy(status.code, entry->code, 2);
-                status.tag = entry->tag;
-            }
+            // What the block leaves of the buffer holds its index, where it fits.
+            nls_index_build((unsigned char *)buffer, size, nls_messages_length);
+            status.result = NLS_LOADED;
+            memcpy(status.code, entry->code, 2);
+            status.tag = entry->tag;
         }
     }
-    host_close(fd);
+    if (fd >= 0)
+        host_close(fd);
     return status;
 }
 

@@ -18,22 +18,10 @@ static host_mapping block_mapping, index_mapping;
 static nls_status map_opened(int fd)
 {
     nls_status status;
-    memset(&status, 0, sizeof status);
-    status.result = NLS_UNREADABLE;
-    if (fd < 0)
-        return status;
     nls_container container;
     nls_entry directory[NLS_MAX_LANGUAGES];
-    int built_in = 0;
-    nls_found found = nls_find(fd, &container, directory);
-    int chosen = found == nls_found::container ? nls_choose_entry(directory, container.count, &built_in) : -1;
-    if (found == nls_found::read_error) {
-        status.result = NLS_UNREADABLE;
-    } else if (found != nls_found::container) {
-        status.result = NLS_NO_CATALOGUE;
-    } else if (chosen < 0) {
-        status.result = built_in ? NLS_BUILT_IN : NLS_NO_LANGUAGE;
-    } else {
+    int chosen = nls_entry_of(fd, &container, directory, &status);
+    if (chosen >= 0) {
         const nls_entry *entry = &directory[chosen];
         int64_t start = (int32_t)(entry->start + (uint32_t)container.delta), length = host_length(fd);
         uint32_t bytes = entry->end - entry->start;
@@ -67,7 +55,8 @@ static nls_status map_opened(int fd)
             status.tag = entry->tag;
         }
     }
-    host_close(fd);
+    if (fd >= 0)
+        host_close(fd);
     return status;
 }
 

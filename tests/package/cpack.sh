@@ -5,6 +5,9 @@
 # everything the README's recipe uses; the packaged tool keeps its catalogue,
 # and each program has its manual page.
 . "$(dirname "$0")/common.sh"
+for tool in dpkg-deb rpmbuild rpm2cpio cpio; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
 for kind in DEB RPM; do
   out=$scratch/$kind root=$scratch/$kind/root
   mkdir -p "$root"

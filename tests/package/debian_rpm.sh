@@ -19,6 +19,10 @@
 #   debian_rpm.sh BUILD-DIR HERE deb|rpm
 . "$(dirname "$0")/common.sh"
 kind=$3
+if [ "$kind" = deb ]; then needed="dpkg-buildpackage dpkg-deb dh"; else needed="rpmbuild rpm rpm2cpio cpio"; fi
+for tool in $needed; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
 
 # morvelc's own package, made as the README makes it, unpacked into $tools.
 tools=$scratch/tools
