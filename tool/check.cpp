@@ -159,6 +159,36 @@ struct source_pass {
     int rule_forms, rule_line;  // the source's plural rule: its nplurals (0: none) and its line
 };
 
+// An id at which the source being read writes its tables.
+static void written(check_state *c, unsigned id)
+{
+    if (c->written_count < IDS)
+        c->written_ids[c->written_count++] = id;
+    else
+        c->written_all = true;
+}
+
+// The tables of the last source read, cleared for the next one.
+static void forget_source(check_state *c)
+{
+    if (c->written_all) {
+        memset(c->seen_line, 0, sizeof c->seen_line);
+        memset(c->stale_ids, 0, sizeof c->stale_ids);
+        memset(c->identical_ids, 0, sizeof c->identical_ids);
+        memset(c->short_form_line, 0, sizeof c->short_form_line);
+        memset(c->range_marked, 0, sizeof c->range_marked);
+    } else {
+        for (unsigned i = 0; i < c->written_count; i++) {
+            unsigned id = c->written_ids[i];
+            c->seen_line[id] = c->short_form_line[id] = 0;
+            c->stale_ids[id] = c->identical_ids[id] = c->range_marked[id] = 0;
+        }
+    }
+    c->written_count = 0;
+    c->written_all = false;
+    c->short_form_count = 0;
+}
+
 template <typename Take> static bool read_messages(check_state *c, const char *path, source_pass *pass, Take take)
 {
     pass->rule_forms = pass->rule_line = 0;
@@ -168,7 +198,7 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
         return false;
     }
     c->source.report_comments = c->source.long_texts = true;
-    memset(c->seen_line, 0, sizeof c->seen_line);
+    forget_source(c);
     char note[256];
     bool plural_mark = false, from_mark = false, text_mark = false, range_mark = false;
     uint32_t from_value = 0;
@@ -222,6 +252,7 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
         c->from_value = from_value;
         from_mark = false;
         if (range_mark && c->source.id < IDS) {
+            written(c, c->source.id);
             c->range_marked[c->source.id] = 1;
             c->range_min[c->source.id] = range_min;
             c->range_max[c->source.id] = range_max;
@@ -251,6 +282,7 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
             warning_at(c, path, note);
             continue;
         }
+        written(c, c->source.id);
         c->seen_line[c->source.id] = c->source.line_number;
         if (c->source.id != NLS_PLURAL_RULE) {
             take(marked);
@@ -352,9 +384,13 @@ bool read_reference(check_state *c, const char *path)
     });
     if (!read)
         return false;
-    for (unsigned id = 0; id < IDS; id++)
+    c->reference_count = 0;
+    for (unsigned id = 0; id < IDS; id++) {
+        if (c->reference_line[id])
+            c->reference_ids[c->reference_count++] = id;
         if (c->plural_marked[id])
             check_plural_layout(c, path, id);
+    }
     return true;
 }
 
@@ -386,10 +422,24 @@ static void report_missing(check_state *c, const char *path, const char *referen
     }
     if (!count)
         return;
-    static char list[IDS * 8];
+    // " SET,NUMBER" an id, each number of up to three digits, written by
+    // hand: a language of a real program lacks thousands.
+    static char list[IDS * 8 + 1];
     size_t n = 0;
-    for (unsigned i = 0; i < count; i++)
-        n += (size_t)snprintf(list + n, sizeof list - n, " %u,%u", NLS_SET(ids[i]), NLS_NUMBER(ids[i]));
+    auto put_number = [&](unsigned number) {
+        if (number >= 100)
+            list[n++] = (char)('0' + number / 100);
+        if (number >= 10)
+            list[n++] = (char)('0' + number / 10 % 10);
+        list[n++] = (char)('0' + number % 10);
+    };
+    for (unsigned i = 0; i < count; i++) {
+        list[n++] = ' ';
+        put_number(NLS_SET(ids[i]));
+        list[n++] = ',';
+        put_number(NLS_NUMBER(ids[i]));
+    }
+    list[n] = 0;
     report(c->reports, "%s: warning: %u messages of the reference (%s) are missing, their defaults shown (--verbose "
            "names each):%s\n", path, count, reference, list);
 }
@@ -398,10 +448,6 @@ void check_translation(check_state *c, const char *path, const char *reference, 
 {
     char note[256], mine[160], theirs[160];
     source_pass pass;
-    memset(c->stale_ids, 0, sizeof c->stale_ids);
-    memset(c->identical_ids, 0, sizeof c->identical_ids);
-    memset(c->short_form_line, 0, sizeof c->short_form_line);
-    memset(c->range_marked, 0, sizeof c->range_marked);
     c->rule_text[0] = 0;
     bool read = read_messages(c, path, &pass, [&](bool) {
         unsigned id = c->source.id;
@@ -420,6 +466,7 @@ void check_translation(check_state *c, const char *path, const char *reference, 
                 warning_at(c, path, note);
                 unsigned forms = c->plural_of[id] == id + 1 ? NLS_PLURAL_FORMS_MAX : 1;
                 for (unsigned k = 0; k < forms && nls_form_in_set(id, k); k++) {
+                    written(c, id + k);
                     c->stale_ids[id + k] = 1;
                     if (stale)
                         stale[(id + k) / 8] |= (unsigned char)(1u << ((id + k) % 8));
@@ -472,6 +519,7 @@ void check_translation(check_state *c, const char *path, const char *reference, 
             // once the whole file, its rule too, is read.
             if (judged.takes == 1 && c->plural_of[id]) {
                 c->short_form_line[id] = c->source.line_number;
+                c->short_form_ids[c->short_form_count++] = id;
             } else if (judged.takes != 2) {
                 snprintf(note, sizeof note, "takes %s, the reference (%s:%u) %s", argument_list(types, mine, sizeof mine),
                          reference, c->reference_line[against],
@@ -499,10 +547,14 @@ void check_translation(check_state *c, const char *path, const char *reference, 
     if (!read)
         return;
     int rule_forms = pass.rule_forms, rule_line = pass.rule_line;
-    // The forms that leave out trailing conversions: each must be one the rule gives seldom.
-    for (unsigned id = 0; id < IDS; id++) {
-        if (!c->short_form_line[id])
-            continue;
+    // The forms that leave out trailing conversions: each must be one the
+    // rule gives seldom (said in the order of their ids).
+    qsort(c->short_form_ids, c->short_form_count, sizeof *c->short_form_ids, [](const void *a, const void *b) {
+        unsigned x = *(const unsigned *)a, y = *(const unsigned *)b;
+        return x < y ? -1 : x > y;
+    });
+    for (unsigned i = 0; i < c->short_form_count; i++) {
+        unsigned id = c->short_form_ids[i];
         unsigned owner = c->plural_of[id] - 1, compared = c->reference_line[id] ? id : owner;
         int form = (int)(id - owner);
         // Over 0 to 1,000, or the numbers a "# @range" mark above the message gives.
@@ -525,8 +577,9 @@ void check_translation(check_state *c, const char *path, const char *reference, 
     // what matters in a line a language).
     static unsigned missing_ids[IDS];
     unsigned missing_count = 0;
-    for (unsigned id = 0; id < IDS; id++) {
-        if (!c->reference_line[id] || id == NLS_PLURAL_RULE || later_form(c, id))
+    for (unsigned r = 0; r < c->reference_count; r++) {
+        unsigned id = c->reference_ids[r];
+        if (id == NLS_PLURAL_RULE || later_form(c, id))
             continue;
         bool plural = c->plural_of[id] == id + 1;
         // A plural message none of whose forms is there is one message missing.

@@ -41,6 +41,20 @@ struct check_state {
     // a "# @text" mark, 2 found so (a '%' that is no conversion).
     unsigned char text_only[IDS];
     unsigned refused_line[IDS];  // a reference message refused as a format: its line
+    // The reference's ids, in rising order (read_reference).
+    unsigned reference_ids[IDS];
+    unsigned reference_count;
+    // The ids at which the reading of a source wrote the tables of the
+    // source being read (seen_line, stale_ids, identical_ids,
+    // short_form_line, range_marked), so that the next reading clears just
+    // those; written_all when they were more than the list holds.
+    unsigned written_ids[IDS];
+    unsigned written_count;
+    bool written_all;
+    // The forms of the translation being read that leave out trailing
+    // conversions (short_form_line), as read.
+    unsigned short_form_ids[IDS];
+    unsigned short_form_count;
     bool text_marked;         // the message just read has a "# @text" mark
     bool from_marked;         // the message just read has a "# @from" mark,
     uint32_t from_value;      // with this hash

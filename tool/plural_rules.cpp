@@ -30,6 +30,9 @@ bool compact_plural_rule(const char *rule, char *compact, size_t size)
     return true;
 }
 
+// Every n from 0 to WINDOW_MAX, then the large numbers, is the trial of a
+// rule whose structure does not give its values.
+static const unsigned long WINDOW_MAX = 1000000ul;
 // The large numbers a rule is tried with beside 0 to 1,000,000.
 static const unsigned long large_numbers[] = {
     1000001ul, 1000000000ul, 2147483647ul, 2147483648ul, 4294967295ul, (unsigned long)-1,
@@ -46,17 +49,79 @@ static bool compiled_rule(const char *rule, nls_rule *compiled, nls_rule_fault *
     return nls_rule_compile(rule, code, NLS_RULE_OPS_MAX, compiled, fault);
 }
 
-// The rule's value for n from 0 to 1,000,000 and the large numbers: visit(n,
+static unsigned long greatest_divisor(unsigned long a, unsigned long b)
+{
+    while (b) {
+        unsigned long r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+bool plural_rule_window(const nls_rule *compiled, unsigned long *last)
+{
+    const nls_rule_op *code = compiled->code;
+    bool landing[NLS_RULE_OPS_MAX + 1] = {};
+    for (unsigned i = compiled->plural; i < compiled->count; i++)
+        if (code[i].jump)
+            landing[code[i].jump] = true;
+    // Where n is read only as n % K or compared with a constant, the rule is
+    // a function of those values alone: the same for n and n + period once n
+    // is past the largest constant compared with it, where period is the
+    // least common multiple of the K.
+    unsigned long threshold = 0, period = 1;
+    auto op_at = [&](unsigned i) { return i < compiled->count ? (nls_rule_code)code[i].op : nls_rule_code::push_n; };
+    auto compares = [](nls_rule_code op) { return op >= nls_rule_code::less && op <= nls_rule_code::not_equal; };
+    for (unsigned i = compiled->plural; i < compiled->count; i++) {
+        if (op_at(i) != nls_rule_code::push_n)
+            continue;
+        nls_rule_code next = op_at(i + 1);
+        unsigned long value;
+        if (next == nls_rule_code::push && (op_at(i + 2) == nls_rule_code::remainder || compares(op_at(i + 2)))) {
+            // n OP K: n is taken off at once whatever jumped to K or to OP.
+            value = code[i + 1].value;
+            next = op_at(i + 2);
+        } else if (compares(next) && i > compiled->plural && op_at(i - 1) == nls_rule_code::push && !landing[i]) {
+            // K OP n, where nothing jumps to n with another value below it.
+            value = code[i - 1].value;
+        } else {
+            return false;
+        }
+        if (next == nls_rule_code::remainder) {
+            if (value == 0)
+                continue;  // divides by zero for every n: n = 0 shows it
+            unsigned long g = greatest_divisor(period, value);
+            if (period / g > WINDOW_MAX / value)
+                return false;
+            period = period / g * value;
+        } else if (value > threshold) {
+            threshold = value;
+        }
+    }
+    if (threshold >= WINDOW_MAX || period > WINDOW_MAX - threshold)
+        return false;
+    *last = threshold + period;
+    return true;
+}
+
+// The rule's value for n from 0 to 1,000,000 and the large numbers, or, by
+// its window, for the numbers that show every value it takes: visit(n,
 // form) for each (-1 where it divides by zero), until it returns false.
-template <typename Visit> static void each_form(const nls_rule *compiled, Visit visit)
+template <typename Visit> static void each_form(const nls_rule *compiled, rule_trial trial, Visit visit)
 {
     auto form_for = [&](unsigned long n) {
         unsigned long value;
         return !nls_rule_value(compiled, n, &value) ? -1 : value > 1000 ? 1000 : (int)value;
     };
-    for (unsigned long n = 0; n <= 1000000ul; n++)
+    unsigned long last = WINDOW_MAX;
+    // A first fault past the window would have a twin a period before it.
+    bool windowed = trial == rule_trial::window && plural_rule_window(compiled, &last);
+    for (unsigned long n = 0; n <= last; n++)
         if (!visit(n, form_for(n)))
             return;
+    if (windowed)
+        return;
     for (unsigned long n : large_numbers)
         if (!visit(n, form_for(n)))
             return;
@@ -78,7 +143,42 @@ bool rule_gives_form_seldom(const char *rule, int form, const unsigned long *ran
     return count < enough;
 }
 
-const char *plural_rule_refused(const char *rule, int *forms, char *why, size_t size)
+// The answer for the last rule tried, kept by its text: every source of a
+// language in a run has the same rule.
+struct rule_answer {
+    char rule[1024];
+    rule_trial trial;
+    int forms;
+    bool refused;
+    char why[256];
+};
+static rule_answer last_answer;
+
+static const char *refused_anew(const char *rule, int *forms, char *why, size_t size, rule_trial trial);
+
+const char *plural_rule_refused(const char *rule, int *forms, char *why, size_t size, rule_trial trial)
+{
+    rule_answer *a = &last_answer;
+    bool kept = strlen(rule) < sizeof a->rule;
+    if (kept && a->rule[0] && a->trial == trial && !strcmp(a->rule, rule) && strlen(a->why) < size) {
+        *forms = a->forms;
+        if (!a->refused)
+            return NULL;
+        memcpy(why, a->why, strlen(a->why) + 1);
+        return why;
+    }
+    const char *refused = refused_anew(rule, forms, why, size, trial);
+    if (kept && (!refused || strlen(why) < sizeof a->why)) {
+        memcpy(a->rule, rule, strlen(rule) + 1);
+        a->trial = trial;
+        a->forms = *forms;
+        a->refused = refused != NULL;
+        memcpy(a->why, refused ? why : "", refused ? strlen(why) + 1 : 1);
+    }
+    return refused;
+}
+
+static const char *refused_anew(const char *rule, int *forms, char *why, size_t size, rule_trial trial)
 {
     nls_rule compiled;
     nls_rule_fault fault;
@@ -103,7 +203,7 @@ const char *plural_rule_refused(const char *rule, int *forms, char *why, size_t 
     }
     *forms = (int)nplurals;
     const char *refused = NULL;
-    each_form(&compiled, [&](unsigned long n, int form) {
+    each_form(&compiled, trial, [&](unsigned long n, int form) {
         if (form < 0)
             snprintf(why, size, "divides by zero for n = %lu", n);
         else if (form >= (int)nplurals)

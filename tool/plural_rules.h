@@ -5,12 +5,27 @@
 
 #include <stddef.h>
 
+struct nls_rule;
+
+// How a rule's forms are tried: over the numbers its structure says show
+// every value it takes, where it says (the rule reads n only as n % K and
+// compared with constants), else as every_number; or as msgfmt -c tries
+// one, every n from 0 to 1,000,000 and large numbers up to the largest
+// unsigned long. Both give the same answer.
+enum class rule_trial { window, every_number };
+
 // Why a rule cannot be a catalogue's, in words that follow "the plural rule "
 // ("does not parse", "divides by zero for n = 257", "has nplurals=10, ...",
 // "nests deeper than ..."), written into why; NULL when it can, with *forms
-// its nplurals. Tried as msgfmt -c tries one: every n from 0 to 1,000,000,
-// and large numbers up to the largest unsigned long.
-const char *plural_rule_refused(const char *rule, int *forms, char *why, size_t size);
+// its nplurals. The numbers are tried in rising order, so that the n a
+// refusal names is the first that fails.
+const char *plural_rule_refused(const char *rule, int *forms, char *why, size_t size,
+                                rule_trial trial = rule_trial::window);
+
+// The last n of a compiled rule's window: every value the rule takes for
+// any unsigned long n, and the first n that divides by zero, are those of
+// some n from 0 to *last; false where the structure does not tell.
+bool plural_rule_window(const nls_rule *compiled, unsigned long *last);
 
 // Whether the rule gives form seldom, as msgfmt -c reckons it: for fewer
 // than five of the numbers 0 to 1,000, or, with range (a PO entry's
