@@ -1,7 +1,7 @@
 // The compiler on arbitrary source bytes. Whatever the source, the block it
 // writes is well formed: every record's length matches its text and NUL, no
 // record is longer than 255 bytes, and a zero record ends the block.
-#include "scratch.h"
+#include "files.h"
 
 #include "compile.h"
 
@@ -9,14 +9,14 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    enter_scratch();
+    files_enter();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    put_file("S.DE", data, size);
-    const int free_fd = lowest_free_fd();
+    files_put("S.DE", data, size);
+    const int open = files_open();
     int fd = host_create("block.bin");
     FUZZ_CHECK(fd >= 0 && host_set_length(fd, 0) == 0);
     FUZZ_CHECK(fd >= 0);
@@ -25,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     unsigned count = compile_source(&out, "S.DE");
     FUZZ_CHECK(host_flush(&out) == 0);
     host_close(fd);
-    FUZZ_CHECK(lowest_free_fd() == free_fd);
+    FUZZ_CHECK(files_open() == open);
 
-    std::string block = get_file("block.bin");
+    std::string block = files_get("block.bin");
     size_t at = 0;
     unsigned records = 0;
     for (;;) {

@@ -4,7 +4,7 @@
 // nls_text gives what the walk gives for every id the block holds and for
 // the input's own, and nls_format and nls_plural give their uncached answers,
 // asked twice (the second time from what the first remembered).
-#include "scratch.h"
+#include "files.h"
 
 #include "../catalogue/nls_core.h"
 

@@ -6,54 +6,38 @@
 // Checks: TRUNCATE never lengthens the file nor cuts into the host; DUMP
 // writes only plain <base>.<code> names in the working directory; every file
 // opened is closed.
-#include "scratch.h"
+#include "files.h"
 
 #include "inspect.h"
 
 #include <cstring>
-#include <dirent.h>
-
-static std::string outer;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    outer = enter_scratch();
+    files_enter();
     return 0;
-}
-
-static size_t entries_in(const char *path)
-{
-    size_t n = 0;
-    DIR *dir = opendir(path);
-    FUZZ_CHECK(dir != nullptr);
-    while (struct dirent *e = readdir(dir))
-        if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-            n++;
-    closedir(dir);
-    return n;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string host(64, '\x04');
     std::string file = host + std::string((const char *)data, size);
-    put_file("H.EXE", file.data(), file.size());
-    const int free_fd = lowest_free_fd();
+    files_put("H.EXE", file.data(), file.size());
+    const int open = files_open();
 
     inspect_catalogue("H.EXE", "H.EXE", inspect_mode::info);
-    FUZZ_CHECK(lowest_free_fd() == free_fd);
+    FUZZ_CHECK(files_open() == open);
 
     inspect_catalogue("H.EXE", "H.EXE", inspect_mode::dump);
-    FUZZ_CHECK(lowest_free_fd() == free_fd);
-    FUZZ_CHECK(entries_in(outer.c_str()) == 1);  // nothing beside the working directory
-    DIR *dir = opendir(".");
-    while (struct dirent *e = readdir(dir)) {
-        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..") || !strcmp(e->d_name, "H.EXE"))
+    FUZZ_CHECK(files_open() == open);
+    FUZZ_CHECK(files_only_here());
+    for (const std::string &name : files_names()) {
+        if (name == "H.EXE")
             continue;
         // H. and a code's two bytes, the language a block's tag names (H.pt_BR, H.sr@latin, H.fil), or
         // the code and a tag this version does not know (H.SR@0C800000); a second block of a name
         // already written, that name and its place (H.pt_BR.3).
-        std::string language = e->d_name + 2;
+        std::string language = name.c_str() + 2;
         size_t dot = language.rfind('.');
         if (dot != std::string::npos && dot > 1 && dot + 1 < language.size() &&
             strspn(language.c_str() + dot + 1, "0123456789") == language.size() - dot - 1)
@@ -61,17 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const char *letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_@";
         bool unknown_tag = language.size() == 11 && language[2] == '@' &&
                            strspn(language.c_str() + 3, "0123456789ABCDEF") == 8;
-        FUZZ_CHECK(!strncmp(e->d_name, "H.", 2) &&
+        FUZZ_CHECK(!strncmp(name.c_str(), "H.", 2) &&
                    (language.size() == 2 || unknown_tag ||
                     (language.size() <= 15 && strspn(language.c_str(), letters) == language.size())));
-        unlink(e->d_name);
+        files_remove(name.c_str());
     }
-    closedir(dir);
-    FUZZ_CHECK(get_file("H.EXE") == file);
+    FUZZ_CHECK(files_get("H.EXE") == file);
 
     inspect_catalogue("H.EXE", "H.EXE", inspect_mode::truncate);
-    FUZZ_CHECK(lowest_free_fd() == free_fd);
-    std::string after = get_file("H.EXE");
+    FUZZ_CHECK(files_open() == open);
+    std::string after = files_get("H.EXE");
     FUZZ_CHECK(after.size() <= file.size());
     FUZZ_CHECK(after.size() >= host.size());
     FUZZ_CHECK(file.compare(0, after.size(), after) == 0);

@@ -3,7 +3,7 @@
 // zero (UndefinedBehaviorSanitizer stops on one), a form within the rule's
 // nplurals, the same form from the rule compiled once, and a lookup that
 // returns a form or one of the defaults.
-#include "scratch.h"
+#include "files.h"
 
 #include "morvelc/nls_container.h"
 #include "nls_core.h"

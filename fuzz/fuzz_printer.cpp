@@ -4,7 +4,7 @@
 // own printer and by the C library's (glibc reads numbered conversions),
 // with arguments of those types made from the input: no crash, and the same
 // text and length.
-#include "scratch.h"
+#include "files.h"
 
 #include "nls_core.h"
 

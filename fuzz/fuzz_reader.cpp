@@ -1,7 +1,7 @@
 // The reader on arbitrary file bytes: nls_locate, nls_load under every kind of
 // LANG and buffer size, nls_text and nls_format for a spread of ids. The
 // buffer is allocated at exactly its size, so a read past it is caught.
-#include "scratch.h"
+#include "files.h"
 
 #include "host.h"
 #include "morvelc/nls_container.h"
@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    enter_scratch();
+    files_enter();
     return 0;
 }
 
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t pick = data[0], room = data[1];
     data += 2;
     size -= 2;
-    put_file("F.EXE", data, size);
-    const int free_fd = lowest_free_fd();
+    files_put("F.EXE", data, size);
+    const int open = files_open();
 
     nls_container container;
     nls_entry directory[NLS_MAX_LANGUAGES];
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     nls_messages = nullptr;
     nls_messages_length = 0;
     nls_load("F.EXE", buffer, buffer_size);
-    FUZZ_CHECK(lowest_free_fd() == free_fd);
+    FUZZ_CHECK(files_open() == open);
     if (nls_messages) {
         FUZZ_CHECK(nls_messages == buffer);
         FUZZ_CHECK(nls_messages_length <= buffer_size);

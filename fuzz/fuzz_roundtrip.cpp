@@ -6,7 +6,7 @@
 // that is written as it stands, so that a bare backslash is read as an
 // escape again and trailing blanks are cut; and a text left empty is no message.
 // The prediction is made here, by a model of those rules of its own.
-#include "scratch.h"
+#include "files.h"
 
 #include "attach.h"
 #include "inspect.h"
@@ -16,7 +16,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    enter_scratch();
+    files_enter();
     return 0;
 }
 
@@ -166,18 +166,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         source += source_line(m) + "\r\n";
         messages.push_back(m);
     }
-    put_file("R.DE", source.data(), source.size());
+    files_put("R.DE", source.data(), source.size());
     const std::string host = "a host of a few bytes";
-    put_file("H.EXE", host.data(), host.size());
-    put_file("G.EXE", host.data(), host.size());
-    const int free_fd = lowest_free_fd();
+    files_put("H.EXE", host.data(), host.size());
+    files_put("G.EXE", host.data(), host.size());
+    const int open = files_open();
 
     FUZZ_CHECK(attach("H.EXE", "R.DE") == 0);
-    FUZZ_CHECK(attached_block(get_file("H.EXE"), host.size()) == block_of(messages));
+    FUZZ_CHECK(attached_block(files_get("H.EXE"), host.size()) == block_of(messages));
 
     inspect_catalogue("H.EXE", "H.EXE", inspect_mode::dump);
     FUZZ_CHECK(attach("G.EXE", "H.DE") == 0);
-    FUZZ_CHECK(lowest_free_fd() == free_fd);
+    FUZZ_CHECK(files_open() == open);
 
     std::vector<Message> predicted;
     for (const auto &m : messages) {
@@ -190,6 +190,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;  // "set,number:" alone is no message line
         predicted.push_back({m.id, decoded(text)});
     }
-    FUZZ_CHECK(attached_block(get_file("G.EXE"), host.size()) == block_of(predicted));
+    FUZZ_CHECK(attached_block(files_get("G.EXE"), host.size()) == block_of(predicted));
     return 0;
 }

@@ -6,7 +6,7 @@
 // puts it aside, at load or when a cell is read, nls_text gives what the
 // walk gives for every id the block holds and the input's own, and
 // nls_format the uncached answer.
-#include "scratch.h"
+#include "files.h"
 
 #include "../catalogue/nls_core.h"
 

@@ -1,9 +1,10 @@
 // The checks of a plural rule that the checker and the PO converter make
 // before a catalogue may carry it: that it parses within the reader's
 // limits, that its nplurals is one the catalogue holds, that it never
-// divides by zero and never gives a form past nplurals (tried for every n
-// from 0 to 1,000,000 and for large ones), and which forms it gives
-// seldom; and the rule without its blanks, where it must be shortened.
+// divides by zero and never gives a form past nplurals (tried over the
+// window its structure gives, else for every n from 0 to 1,000,000 and for
+// large ones), and which forms it gives seldom; and the rule without its
+// blanks, where it must be shortened.
 #include "plural_rules.h"
 
 #include "../catalogue/nls_core.h"
