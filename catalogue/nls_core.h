@@ -259,6 +259,9 @@ int nls_open_catalogue(const char *path);
 // NLS_UNREADABLE until the caller has read it; zeroed but for that
 // (nls_load.cpp).
 int nls_entry_of(int fd, nls_container *container, nls_entry *directory, nls_status *status);
+// The block's texts, UTF-8, rewritten in place in the character set of the
+// user's screen (host_screen_converts); its new length (nls_convert.cpp).
+uint32_t nls_convert_block(unsigned char *block, uint32_t length);
 // Reads the chosen block into buffer and makes it the loaded block; the
 // block's size, or -1 when it could not be read.
 long nls_read_block(int fd, const nls_container *container, const nls_entry *entry, void *buffer);

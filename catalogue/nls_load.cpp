@@ -89,6 +89,9 @@ static nls_status load_opened(int fd, void *buffer, unsigned size)
         } else if (nls_read_block(fd, &container, entry, buffer) < 0) {
             status.result = NLS_UNREADABLE;
         } else {
+            // A UTF-8 block in the character set of the user's screen, where that is another.
+            if (entry->charset == NLS_CHARSET_UTF8 && host_screen_converts())
+                nls_messages_length = nls_convert_block((unsigned char *)buffer, nls_messages_length);
             // What the block leaves of the buffer holds its index, where it fits.
             nls_index_build((unsigned char *)buffer, size, nls_messages_length);
             status.result = NLS_LOADED;

@@ -4,8 +4,9 @@
 // container's directory, the index's footer and shape, and the plural
 // rule, however large the block; the pages of a message are read when it
 // is looked up. Without one, the index is built in zeroed pages of the
-// system's, a walk of the block. The mappings stay until the next load, and
-// the system gives them back at exit.
+// system's, a walk of the block. A block in another character set than
+// the screen's is read into such pages and converted there instead. The
+// mappings stay until the next load, and the system gives them back at exit.
 #include "nls_core.h"
 
 #include "../host/host_read.h"
@@ -13,6 +14,20 @@
 #include <string.h>
 
 static host_mapping block_mapping, index_mapping;
+
+// A block whose texts are not in the screen's character set is read into
+// zeroed pages of the system's and converted there, not mapped: 0, or -1.
+static int read_converted(int fd, int64_t start, uint32_t *bytes, host_mapping *pages)
+{
+    if (host_map_zeroed(*bytes, pages) != 0)
+        return -1;
+    if (host_read_at(fd, start, pages->at, *bytes) != (long)*bytes) {
+        host_unmap(pages);
+        return -1;
+    }
+    *bytes = nls_convert_block(pages->at, *bytes);
+    return 0;
+}
 
 // The mapped load from the file open as fd, which it closes.
 static nls_status map_opened(int fd)
@@ -31,7 +46,9 @@ static nls_status map_opened(int fd)
             bytes = start < length ? (uint32_t)(length - start) : 0;
         static const unsigned char empty[sizeof(nls_record)] = {0};
         host_mapping mapped = {nullptr, 0, (unsigned char *)empty};
-        if (start >= 0 && (bytes == 0 || host_map_file(fd, start, bytes, &mapped) == 0)) {
+        bool converts = entry->charset == NLS_CHARSET_UTF8 && host_screen_converts();
+        if (start >= 0 && (bytes == 0 || (converts ? read_converted(fd, start, &bytes, &mapped)
+                                                   : host_map_file(fd, start, bytes, &mapped)) == 0)) {
             // What served the block before is given back first.
             nls_loaded_index = nullptr;
             nls_messages = nullptr;

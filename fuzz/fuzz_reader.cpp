@@ -1,10 +1,14 @@
 // The reader on arbitrary file bytes: nls_locate, nls_load under every kind of
-// LANG and buffer size, nls_text and nls_format for a spread of ids. The
+// LANG and buffer size, nls_text and nls_format for a spread of ids; and the
+// file's bytes as a block converted to the screen's character set (the C
+// locale's: no character past ASCII), which never grows and leaves every
+// record it keeps whole, the UTF-8 it could not take left out. The
 // buffer is allocated at exactly its size, so a read past it is caught.
 #include "files.h"
 
 #include "host.h"
 #include "morvelc/nls_container.h"
+#include "nls_core.h"
 
 #include <cstring>
 
@@ -74,5 +78,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     nls_messages = nullptr;
     nls_messages_length = 0;
     delete[] buffer;
+
+    unsigned char *block = new unsigned char[size ? size : 1];
+    memcpy(block, data, size);
+    uint32_t length = nls_convert_block(block, (uint32_t)size);
+    FUZZ_CHECK(length <= size);
+    for (uint32_t at = 0; length - at >= 4;) {
+        unsigned record = block[at] | block[at + 1] << 8;
+        if (record == 0 || record < 5 || record > length - at)
+            break;
+        // A record the conversion wrote: its text ASCII and NUL-ended, where the original's was UTF-8.
+        FUZZ_CHECK(block[at + record - 1] == 0);
+        for (unsigned i = at + 4; i < at + record; i++)
+            FUZZ_CHECK(block[i] < 0x80);
+        at += record;
+    }
+    delete[] block;
     return 0;
 }

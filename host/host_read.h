@@ -50,6 +50,19 @@ int host_close(int fd);
 // The user's interface language as a locale name ("de-DE"), where the
 // platform keeps one apart from the environment; false where it has none.
 [[nodiscard]] bool host_user_language(char *name, size_t size);
+// --- the screen's character set (host_screen_posix.cpp, host_screen_win32.cpp)
+
+enum { HOST_CHARACTER_MAX = 16 };  // the bytes of one character, in any set
+// Whether what the program writes for its user is to be in another
+// character set than UTF-8: on POSIX the C library's locale as setlocale
+// set it (never while it is "C" or "POSIX", as in a program that never
+// called setlocale); on Windows the console's output code page where
+// standard output is a console, else the ANSI code page.
+[[nodiscard]] bool host_screen_converts(void);
+// A Unicode character in that set, into out (HOST_CHARACTER_MAX bytes):
+// its length, or 0 where the set has no such character.
+[[nodiscard]] int host_screen_character(uint32_t character, char *out);
+
 // --- mappings (host_map_posix.cpp, host_map_win32.cpp): linked only into a
 // program that maps its catalogue (nls_map_program)
 

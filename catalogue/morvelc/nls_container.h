@@ -40,7 +40,9 @@ NLS_ASSERT_SIZE(record, sizeof(nls_record) == 4);  // a record header is 4 bytes
 
 typedef struct nls_entry {
     char code[3];       // two code characters and a NUL
-    uint8_t spare;      // written as 0, read by nobody
+    uint8_t charset;    // the character set of the block's texts (NLS_CHARSET_*): 0 for
+                        // UTF-8, as ATTACH writes every block; the original loader and
+                        // the DOS reader never read it
     uint32_t start;     // stored position of the block's first byte
     uint32_t end;       // stored position one past its last byte
     uint32_t tag;       // the block's language tag: 0 for a plain block, as ATTACH writes
@@ -49,6 +51,17 @@ typedef struct nls_entry {
                         // DOS reader never read (README: Regional and three-letter languages)
 } nls_entry;
 NLS_ASSERT_SIZE(entry, sizeof(nls_entry) == 16);  // a language entry is 16 bytes on disk
+
+// The character sets of a block's texts (nls_entry.charset), by number: a
+// list that only grows. morvelc-attach --charset writes the DOS code pages.
+enum {
+    NLS_CHARSET_UTF8 = 0,
+    NLS_CHARSET_CP437 = 1,
+    NLS_CHARSET_CP850 = 2,
+    NLS_CHARSET_CP852 = 3,
+    NLS_CHARSET_CP866 = 4,
+    NLS_CHARSET_CP858 = 5
+};
 
 typedef struct nls_trailer {
     uint32_t directory;  // stored position of the directory

@@ -7,13 +7,16 @@
    its twin for the tests that compare what the two show: its first
    arguments LOCALEDIR DOMAIN, each message looked up by its msgid (the
    SET,NUMBER ignored). Built with LOOKUP_MAPPED, the same program that
-   maps its block (nls_map_program) instead of reading it into a buffer. */
+   maps its block (nls_map_program) instead of reading it into a buffer.
+   Each calls setlocale first, as a gettext program does: the texts are
+   shown in the locale's character set. */
 #ifdef LOOKUP_GETTEXT
 #include <libintl.h>
 #include <locale.h>
 #define TEXT(id, text) gettext(text)
 #define PLURAL(id, singular, plural, n) ngettext(singular, plural, n)
 #else
+#include <locale.h>
 #include <morvelc/nls.h>
 #define TEXT(id, text) nls_format(id, text)
 #define PLURAL(id, singular, plural, n) nls_plural(id, singular, plural, n)
@@ -44,6 +47,7 @@ int main(int argc, char **argv)
     textdomain(argv[2]);
     int i = 3;
 #else
+    setlocale(LC_ALL, "");  /* the screen's character set, as a gettext program sets it */
 #ifdef LOOKUP_MAPPED
     (void)messages;
     nls_map_program(argv[0]);

@@ -1,0 +1,122 @@
+// A loaded block's texts in the character set of the user's screen: the
+// block's UTF-8 decoded here, each character written by the host in the
+// screen's set (host_screen_character), a character the set lacks by the
+// letters of a small table (as gettext's conversion transliterates: "EUR"
+// for the euro sign, ASCII quotes for typographic ones, a letter without
+// its accent), else '?'. Each record is rewritten in place, in order, into
+// the room its own bytes and those the records before it gave up leave: a
+// text longer than that, or one that is no UTF-8, is left out whole, and
+// the program shows its default. Nothing is allocated.
+#include "nls_core.h"
+
+namespace {
+
+// The letters of a character the screen's set lacks; those of U+00C0 to
+// U+00FF not here are their letter without its accent.
+struct spelling {
+    uint16_t character;
+    char letters[6];
+};
+const spelling spellings[] = {
+    {0x00A0, " "},     {0x00A9, "(C)"},   {0x00AB, "<<"},    {0x00AE, "(R)"},   {0x00BB, ">>"},
+    {0x00BC, " 1/4 "}, {0x00BD, " 1/2 "}, {0x00BE, " 3/4 "}, {0x00C6, "AE"},    {0x00D7, "x"},
+    {0x00DE, "TH"},    {0x00DF, "ss"},    {0x00E6, "ae"},    {0x00FE, "th"},    {0x2010, "-"},
+    {0x2011, "-"},     {0x2012, "-"},     {0x2013, "-"},     {0x2014, "--"},    {0x2015, "-"},
+    {0x2018, "'"},     {0x2019, "'"},     {0x201A, ","},     {0x201B, "'"},     {0x201C, "\""},
+    {0x201D, "\""},    {0x201E, ",,"},    {0x201F, "\""},    {0x2022, "o"},     {0x2026, "..."},
+    {0x2039, "<"},     {0x203A, ">"},     {0x20AC, "EUR"},   {0x2122, "(TM)"},  {0x2190, "<-"},
+    {0x2192, "->"},    {0x2212, "-"},     {0x2264, "<="},    {0x2265, ">="},
+};
+// U+00C0 to U+00FF without their accents ('?' where a letter has none).
+const char unaccented[] = "AAAAAAACEEEEIIIIDNOOOOO?OUUUUY??aaaaaaaceeeeiiiidnooooo?ouuuuy?y";
+
+// The character at p (end: one past the text), its bytes into *length; -1
+// for bytes that are no UTF-8 (overlong, a surrogate, past U+10FFFF, cut).
+long decoded(const unsigned char *p, const unsigned char *end, unsigned *length)
+{
+    unsigned char first = p[0];
+    unsigned count = first < 0x80 ? 1 : first >= 0xC2 && first < 0xE0 ? 2 : first >= 0xE0 && first < 0xF0 ? 3
+                                                                          : first >= 0xF0 && first < 0xF5 ? 4 : 0;
+    if (!count || (unsigned long)(end - p) < count)
+        return -1;
+    uint32_t character = count == 1 ? first : first & (0x7F >> count);
+    for (unsigned i = 1; i < count; i++) {
+        if ((p[i] & 0xC0) != 0x80)
+            return -1;
+        character = character << 6 | (p[i] & 0x3F);
+    }
+    static const uint32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (character < lowest[count] || character > 0x10FFFF || (character >= 0xD800 && character < 0xE000))
+        return -1;
+    *length = count;
+    return (long)character;
+}
+
+// The character in the screen's set, or its letters, into out; their number.
+unsigned spelled(uint32_t character, char *out)
+{
+    int length = host_screen_character(character, out);
+    if (length > 0)
+        return (unsigned)length;
+    const char *letters = "?";
+    for (const spelling &s : spellings)
+        if (s.character == character)
+            letters = s.letters;
+    if (letters[0] == '?' && character >= 0xC0 && character <= 0xFF)
+        out[0] = unaccented[character - 0xC0], length = 1;
+    else
+        for (; letters[length]; length++)
+            out[length] = letters[length];
+    return (unsigned)length;
+}
+
+}  // namespace
+
+uint32_t nls_convert_block(unsigned char *block, uint32_t length)
+{
+    uint32_t from = 0, to = 0;
+    while (length - from >= 4) {
+        unsigned size = (unsigned)(block[from] | block[from + 1] << 8);
+        if (size == 0) {
+            length = from + 4;  // the zero record ends it (a stored index behind it goes)
+            break;
+        }
+        if (size < 5 || size > length - from)
+            break;
+        // The text converted, the record's header in front of it.
+        unsigned char record[255 + HOST_CHARACTER_MAX];
+        unsigned used = 4;
+        const unsigned char *p = block + from + 4, *end = block + from + size - 1;
+        bool whole = true;
+        while (p < end && whole) {
+            unsigned bytes = 1;
+            long character = *p < 0x80 ? *p : decoded(p, end, &bytes);
+            if (character < 0) {
+                whole = false;
+            } else if (character < 0x80) {
+                record[used++] = (unsigned char)character;
+            } else {
+                used += spelled((uint32_t)character, (char *)record + used);
+            }
+            p += bytes;
+            whole = whole && used < 255;
+        }
+        record[used++] = 0;
+        // It stands where the records before it and its own bytes leave room.
+        if (whole && to + used <= from + size) {
+            record[0] = (unsigned char)used;
+            record[1] = 0;
+            record[2] = block[from + 2];
+            record[3] = block[from + 3];
+            for (unsigned i = 0; i < used; i++)
+                block[to + i] = record[i];
+            to += used;
+        }
+        from += size;
+    }
+    // What follows the last record read (the zero record, or bytes that
+    // are no record) closes the block as it stood.
+    for (uint32_t i = from; i < length; i++)
+        block[to++] = block[i];
+    return to;
+}

@@ -1,0 +1,30 @@
+// The character set of a POSIX user's screen: the C library's locale, as
+// the program's setlocale made it (host_read.h).
+#include "host_read.h"
+
+#include <limits.h>
+#include <locale.h>
+#include <wchar.h>
+
+static_assert(MB_LEN_MAX <= HOST_CHARACTER_MAX, "a character of any locale fits");
+
+bool host_screen_converts(void)
+{
+    // The C and POSIX locales are those of a program that never called
+    // setlocale: it shows the bytes as they are, as it always has.
+    const char *name = setlocale(LC_CTYPE, NULL);
+    if (!name || ((name[0] == 'C' && !name[1]) || (name[0] == 'P' && name[1] == 'O' && name[2] == 'S' && name[3] == 'I' &&
+                                                 name[4] == 'X' && !name[5])))
+        return false;
+    // UTF-8 writes U+00E9 as C3 A9.
+    char out[HOST_CHARACTER_MAX];
+    mbstate_t state = {};
+    return wcrtomb(out, (wchar_t)0xE9, &state) != 2 || out[0] != '\xC3' || out[1] != '\xA9';
+}
+
+int host_screen_character(uint32_t character, char *out)
+{
+    mbstate_t state = {};
+    size_t length = wcrtomb(out, (wchar_t)character, &state);
+    return length == (size_t)-1 ? 0 : (int)length;
+}

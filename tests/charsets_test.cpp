@@ -1,0 +1,135 @@
+// The letters of the user's screen: a program on the reader that calls
+// setlocale shows each translation in the locale's character set, as its
+// twin on gettext shows it, byte for byte: ISO-8859-1, ISO-8859-15 and
+// KOI8-R locales (made with localedef into a scratch LOCPATH), a character
+// the set lacks spelled as gettext spells it ("EUR") or shown as '?', the
+// C locale; a translation that would not fit where it stands is left out
+// whole, its default shown; the mapped load shows what the buffer load
+// shows.
+#include "fixture.h"
+
+#include "../catalogue/morvelc/nls_container.h"
+#include "../catalogue/nls_core.h"
+
+#include <fstream>
+
+namespace {
+
+using Charsets = TempDir;
+
+Outcome shell(const std::string &command) { return run_program({"/bin/sh", "-c", command}, {"PATH=/usr/bin:/bin"}); }
+
+std::string po(const std::string &language, const std::string &rule, const std::string &entries)
+{
+    return "msgid \"\"\nmsgstr \"\"\n\"Language: " + language +
+           "\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\"Plural-Forms: " + rule + "\\n\"\n\n" + entries;
+}
+
+}  // namespace
+
+TEST_F(Charsets, EachLocaleShowsWhatItsGettextTwinShows)
+{
+    if (std::string(MORVELC_LOOKUP_GETTEXT_PATH).empty())
+        GTEST_SKIP() << "the C library has no gettext (libintl.h)";
+    if (shell("command -v msgfmt && command -v localedef").status != 0)
+        GTEST_SKIP() << "gettext's msgfmt or the C library's localedef is not installed";
+    std::ofstream("t.pot") << "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                              "msgid \"Half\"\nmsgstr \"\"\n\n"
+                              "#, c-format\nmsgid \"Size: %d bytes\"\nmsgstr \"\"\n\n"
+                              "#, c-format\nmsgid \"Price: %d euros\"\nmsgstr \"\"\n\n"
+                              "msgid \"Copied - done...\"\nmsgstr \"\"\n\n"
+                              "msgid \"Tokyo\"\nmsgstr \"\"\n\n"
+                              "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n";
+    std::system("mkdir -p po NLS locale locales");
+    std::ofstream("po/de.po") << po("de", "nplurals=2; plural=(n != 1);",
+                                    "msgid \"Half\"\nmsgstr \"Halb\"\n\n"
+                                    "#, c-format\nmsgid \"Size: %d bytes\"\nmsgstr \"Gr\xc3\xb6\xc3\x9f" "e: %d Bytes\"\n\n"
+                                    "#, c-format\nmsgid \"Price: %d euros\"\nmsgstr \"Preis: %d \xe2\x82\xac\"\n\n"
+                                    "msgid \"Copied - done...\"\nmsgstr \"Kopiert \xe2\x80\x93 fertig\xe2\x80\xa6\"\n\n"
+                                    "msgid \"Tokyo\"\nmsgstr \"Tokio (\xe6\x9d\xb1\xe4\xba\xac)\"\n\n"
+                                    "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                                    "msgstr[0] \"%d Datei\"\nmsgstr[1] \"%d Dateien\"\n");
+    // Russian's first message grows in KOI8-R (" 1/2 " for the sign), where nothing before it gave room.
+    std::ofstream("po/ru.po") << po("ru", "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && "
+                                          "(n%100<10 || n%100>=20) ? 1 : 2);",
+                                    "msgid \"Half\"\nmsgstr \"\xc2\xbd\"\n\n"
+                                    "#, c-format\nmsgid \"Size: %d bytes\"\nmsgstr \"\xd0\xa0\xd0\xb0\xd0\xb7\xd0\xbc\xd0\xb5"
+                                    "\xd1\x80: %d \xd0\xb1\xd0\xb0\xd0\xb9\xd1\x82\"\n\n"
+                                    "#, c-format\nmsgid \"Price: %d euros\"\nmsgstr \"\xd0\xa6\xd0\xb5\xd0\xbd\xd0\xb0: %d "
+                                    "\xe2\x82\xac\"\n\n"
+                                    "msgid \"Tokyo\"\nmsgstr \"\xd0\xa2\xd0\xbe\xd0\xba\xd0\xb8\xd0\xbe \xc2\xbd\"\n\n"
+                                    "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                                    "msgstr[0] \"%d \xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb\"\nmsgstr[1] \"%d \xd1\x84\xd0\xb0\xd0\xb9"
+                                    "\xd0\xbb\xd0\xb0\"\nmsgstr[2] \"%d \xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb\xd0\xbe\xd0\xb2\"\n");
+    ASSERT_EQ(run_program({po_path(), "--ids", "ids.txt", "reference", "-o", "NLS/P.EN", "t.pot"}).status, 0);
+    for (const std::string language : {"de", "ru"}) {
+        std::string upper = language == "de" ? "DE" : "RU";
+        Outcome r = run_program({po_path(), "--reference", "NLS/P.EN", "import", "-o", "NLS/P." + upper,
+                                 "po/" + language + ".po"});
+        ASSERT_EQ(r.status, 0) << language << ": " << r.out;
+        std::string folder = "locale/" + language + "/LC_MESSAGES";
+        ASSERT_EQ(shell("mkdir -p " + folder + " && msgfmt -c -o " + folder + "/p.mo po/" + language + ".po").status, 0);
+    }
+    Streams attached = run_apart({MORVELC_ATTACH_PATH, "--reference", "NLS/P.EN", "-o", "prog", MORVELC_LOOKUP_PATH,
+                                  "NLS/P.EN", "NLS/P.DE", "NLS/P.RU"});
+    ASSERT_EQ(attached.status, 0) << attached.err;
+    // The mapped load, its index stored: a block to convert is read and converted, not mapped.
+    attached = run_apart({MORVELC_ATTACH_PATH, "--reference", "NLS/P.EN", "--index", "-o", "mapped",
+                          MORVELC_LOOKUP_MAPPED_PATH, "NLS/P.EN", "NLS/P.DE", "NLS/P.RU"});
+    ASSERT_EQ(attached.status, 0) << attached.err;
+
+    std::vector<std::string> lookups = {"t", "1,0", "Half", "t", "1,1", "Size: %d bytes", "t", "1,2", "Price: %d euros",
+                                        "t", "1,3", "Copied - done...", "t", "1,4", "Tokyo"};
+    for (const char *n : {"1", "3", "5"})
+        lookups.insert(lookups.end(), {"p", "1,5", "%d file", "%d files", n});
+    // The ids the reference gave, checked: the lookups name them.
+    std::ifstream ids("NLS/P.EN");
+    std::string reference((std::istreambuf_iterator<char>(ids)), std::istreambuf_iterator<char>());
+    ASSERT_NE(reference.find("1,1:Size: %d bytes"), std::string::npos) << reference;
+    ASSERT_NE(reference.find("1,5:%d file"), std::string::npos) << reference;
+
+    struct locale_case {
+        std::string name, input, charset;
+    };
+    const locale_case made[] = {{"de_DE.ISO-8859-1", "de_DE", "ISO-8859-1"},
+                                {"de_DE.ISO-8859-15", "de_DE", "ISO-8859-15"},
+                                {"ru_RU.KOI8-R", "ru_RU", "KOI8-R"},
+                                {"de_DE.UTF-8", "de_DE", "UTF-8"},
+                                {"ru_RU.UTF-8", "ru_RU", "UTF-8"}};
+    std::string locales = dir + "/locales";
+    for (const auto &m : made)
+        if (shell("localedef -i " + m.input + " -f " + m.charset + " locales/" + m.name + " 2>/dev/null").status != 0)
+            GTEST_SKIP() << "localedef cannot make " << m.name << " here";
+
+    std::vector<std::string> ours = {dir + "/prog"}, theirs = {MORVELC_LOOKUP_GETTEXT_PATH, dir + "/locale", "p"};
+    ours.insert(ours.end(), lookups.begin(), lookups.end());
+    theirs.insert(theirs.end(), lookups.begin(), lookups.end());
+    std::map<std::string, std::string> shown;
+    for (const auto &m : made) {
+        std::vector<std::string> env = {"LOCPATH=" + locales, "LANG=" + m.name};
+        Outcome gettext = run_program(theirs, env), reader = run_program(ours, env);
+        ASSERT_EQ(reader.status, 0);
+        shown[m.name] = reader.out;
+        std::vector<std::string> mapped = ours;
+        mapped[0] = dir + "/mapped";
+        EXPECT_EQ(run_program(mapped, env).out, reader.out) << "the mapped load under LANG=" << m.name;
+        // The first line apart: Russian's sign, longer in KOI8-R, is left out.
+        std::string mine = reader.out.substr(reader.out.find('\n')), twin = gettext.out.substr(gettext.out.find('\n'));
+        EXPECT_EQ(mine, twin) << "under LANG=" << m.name;
+        if (m.name != "ru_RU.KOI8-R")
+            EXPECT_EQ(reader.out, gettext.out) << "under LANG=" << m.name;
+    }
+    EXPECT_EQ(shown["de_DE.ISO-8859-1"], "Halb\nGr\xf6\xdf" "e: %d Bytes\nPreis: %d EUR\nKopiert - fertig...\nTokio (?" "?)\n"
+                                         "%d Datei\n%d Dateien\n%d Dateien\n");
+    EXPECT_EQ(shown["de_DE.ISO-8859-15"].substr(0, 33), "Halb\nGr\xf6\xdf" "e: %d Bytes\nPreis: %d \xa4\n");
+    EXPECT_EQ(shown["ru_RU.KOI8-R"], "Half\n\xf2\xc1\xda\xcd\xc5\xd2: %d \xc2\xc1\xca\xd4\n\xe3\xc5\xce\xc1: %d EUR\n"
+                                     "Copied - done...\n\xf4\xcf\xcb\xc9\xcf  1/2 \n%d \xc6\xc1\xca\xcc\n%d \xc6\xc1\xca\xcc\xc1\n"
+                                     "%d \xc6\xc1\xca\xcc\xcf\xd7\n")
+        << "the sign left out where it stands first, spelled where the Cyrillic before it gave room";
+    EXPECT_EQ(shown["de_DE.UTF-8"].substr(0, 17), "Halb\nGr\xc3\xb6\xc3\x9f" "e: %d ");
+
+    // The C locale shows English, as gettext does (it ignores LANGUAGE there).
+    std::vector<std::string> c = {"LC_ALL=C", "LANGUAGE=de"};
+    EXPECT_EQ(run_program(ours, c).out, run_program(theirs, c).out);
+    EXPECT_EQ(run_program(ours, c).out.substr(0, 20), "Half\nSize: %d bytes\n");
+}
