@@ -4,9 +4,10 @@
 // letters of a small table (as gettext's conversion transliterates: "EUR"
 // for the euro sign, ASCII quotes for typographic ones, a letter without
 // its accent), else '?'. Each record is rewritten in place, in order, into
-// the room its own bytes and those the records before it gave up leave: a
-// text longer than that, or one that is no UTF-8, is left out whole, and
-// the program shows its default. Nothing is allocated.
+// the room its own bytes and those the records before it gave up leave
+// (each character written only over bytes already read): a text longer
+// than that, or one that is no UTF-8, is left out whole, and the program
+// shows its default. Nothing is allocated.
 #include "nls_core.h"
 
 namespace {
@@ -52,10 +53,10 @@ long decoded(const unsigned char *p, const unsigned char *end, unsigned *length)
     return (long)character;
 }
 
-// The character in the screen's set, or its letters, into out; their number.
-unsigned spelled(uint32_t character, char *out)
+// The character by encode, or its letters, into out; their number.
+unsigned spelled(uint32_t character, char *out, nls_encoder encode)
 {
-    int length = host_screen_character(character, out);
+    int length = encode(character, out);
     if (length > 0)
         return (unsigned)length;
     const char *letters = "?";
@@ -72,6 +73,30 @@ unsigned spelled(uint32_t character, char *out)
 
 }  // namespace
 
+long nls_convert_text(const unsigned char *text, unsigned length, unsigned char *out, unsigned room,
+                      nls_encoder encode, bool in_place)
+{
+    char character[HOST_CHARACTER_MAX];
+    unsigned used = 0;
+    for (const unsigned char *p = text, *end = text + length; p < end;) {
+        unsigned bytes = 1, n = 1;
+        long decoded_character = *p < 0x80 ? *p : decoded(p, end, &bytes);
+        if (decoded_character < 0)
+            return -1;
+        if (decoded_character < 0x80)
+            character[0] = (char)decoded_character;
+        else
+            n = spelled((uint32_t)decoded_character, character, encode);
+        p += bytes;
+        // In place, a character may not pass the bytes read so far.
+        if (used + n > room || (in_place && out + used + n > p))
+            return -1;
+        for (unsigned i = 0; i < n; i++)
+            out[used++] = (unsigned char)character[i];
+    }
+    return (long)used;
+}
+
 uint32_t nls_convert_block(unsigned char *block, uint32_t length)
 {
     uint32_t from = 0, to = 0;
@@ -83,33 +108,18 @@ uint32_t nls_convert_block(unsigned char *block, uint32_t length)
         }
         if (size < 5 || size > length - from)
             break;
-        // The text converted, the record's header in front of it.
-        unsigned char record[255 + HOST_CHARACTER_MAX];
-        unsigned used = 4;
-        const unsigned char *p = block + from + 4, *end = block + from + size - 1;
-        bool whole = true;
-        while (p < end && whole) {
-            unsigned bytes = 1;
-            long character = *p < 0x80 ? *p : decoded(p, end, &bytes);
-            if (character < 0) {
-                whole = false;
-            } else if (character < 0x80) {
-                record[used++] = (unsigned char)character;
-            } else {
-                used += spelled((uint32_t)character, (char *)record + used);
-            }
-            p += bytes;
-            whole = whole && used < 255;
-        }
-        record[used++] = 0;
-        // It stands where the records before it and its own bytes leave room.
-        if (whole && to + used <= from + size) {
-            record[0] = (unsigned char)used;
-            record[1] = 0;
-            record[2] = block[from + 2];
-            record[3] = block[from + 3];
-            for (unsigned i = 0; i < used; i++)
-                block[to + i] = record[i];
+        // The text converted where it stands, or where the records before
+        // it gave up room; its header in front of it once its length is known.
+        unsigned char id[2] = {block[from + 2], block[from + 3]};
+        long text = nls_convert_text(block + from + 4, size - 5, block + to + 4, from + size - 1 - (to + 4),
+                                     host_screen_character, true);
+        if (text >= 0) {
+            unsigned used = 4 + (unsigned)text + 1;
+            block[to] = (unsigned char)used;
+            block[to + 1] = (unsigned char)(used >> 8);
+            block[to + 2] = id[0];
+            block[to + 3] = id[1];
+            block[to + used - 1] = 0;
             to += used;
         }
         from += size;

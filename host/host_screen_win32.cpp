@@ -13,7 +13,9 @@ bool host_screen_converts(void)
     return screen_page != CP_UTF8;
 }
 
-int host_screen_character(uint32_t character, char *out)
+int host_screen_character(uint32_t character, char *out) { return host_win32_page_character(screen_page, character, out); }
+
+int host_win32_page_character(UINT page, uint32_t character, char *out)
 {
     wchar_t units[2];
     int count = 1;
@@ -27,7 +29,7 @@ int host_screen_character(uint32_t character, char *out)
     }
     // No "best fit" of Windows' own: a character the page lacks is ours to replace.
     BOOL lacking = FALSE;
-    int length = WideCharToMultiByte(screen_page, WC_NO_BEST_FIT_CHARS, units, count, out, HOST_CHARACTER_MAX, NULL,
+    int length = WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, units, count, out, HOST_CHARACTER_MAX, NULL,
                                      &lacking);
     return length > 0 && !lacking ? length : 0;
 }

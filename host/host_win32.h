@@ -17,3 +17,7 @@ int host_win32_fail(void);
 [[nodiscard]] long host_win32_read(int fd, void *data, unsigned long size);
 // The running program's path (host_program_path, for the tool too).
 [[nodiscard]] int host_win32_program_path(char *path, size_t size);
+// A Unicode character in the code page page (host_screen_character, and
+// the test of the pages on their own): its bytes into out
+// (HOST_CHARACTER_MAX), or 0 where the page has no such character.
+[[nodiscard]] int host_win32_page_character(UINT page, uint32_t character, char *out);

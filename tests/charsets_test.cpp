@@ -133,3 +133,35 @@ TEST_F(Charsets, EachLocaleShowsWhatItsGettextTwinShows)
     EXPECT_EQ(run_program(ours, c).out, run_program(theirs, c).out);
     EXPECT_EQ(run_program(ours, c).out.substr(0, 20), "Half\nSize: %d bytes\n");
 }
+
+// morvelc-attach --charset CP850 writes a DOS block in the code page: its
+// letters as CP850 has them, what it lacks spelled as the reader spells
+// it, the set recorded in the entry's byte 3; the check of the program
+// compiles the block in that set; a set it does not know is refused.
+TEST_F(Charsets, AttachWritesADosCodePage)
+{
+    write_file("P.EN", "1,1:Greeting\n1,2:Price: %d euros\n");
+    write_file("P.DE", "1,1:Gr\xc3\xbc\xc3\x9f Gott \xe2\x80\x93 sch\xc3\xb6n\n1,2:Preis: %d \xe2\x82\xac\n");
+    write_file("host", "a host program\n");
+    Streams r = run_apart({MORVELC_ATTACH_PATH, "--charset", "CP850", "--reference", "P.EN", "-o", "dos", "host", "P.DE"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Bytes file = read_file("dos");
+    std::string bytes(file.begin(), file.end());
+    EXPECT_NE(bytes.find(std::string("Gr\x81\xe1 Gott - sch\x94n\0", 18)), std::string::npos);
+    EXPECT_NE(bytes.find(std::string("Preis: %d EUR\0", 14)), std::string::npos);
+    nls_trailer trailer;
+    memcpy(&trailer, bytes.data() + bytes.size() - sizeof trailer, sizeof trailer);
+    nls_entry entry;
+    memcpy(&entry, bytes.data() + trailer.directory, sizeof entry);
+    EXPECT_STREQ(entry.code, "DE");
+    EXPECT_EQ(entry.charset, NLS_CHARSET_CP850);
+    EXPECT_EQ(run_program({MORVELC_CHECK_PATH, "--program", "dos", "P.DE"}).status, 0);
+    // The same sources as UTF-8 are another block.
+    ASSERT_EQ(run_apart({MORVELC_ATTACH_PATH, "--reference", "P.EN", "-o", "utf8", "host", "P.DE"}).status, 0);
+    EXPECT_NE(read_file("utf8"), file);
+    Streams refused = run_apart({MORVELC_ATTACH_PATH, "--charset", "CP851", "-o", "never", "host", "P.DE"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--charset takes one of UTF-8, CP437, CP850, CP852, CP858, CP866, not 'CP851'"),
+              std::string::npos) << refused.err;
+    EXPECT_FALSE(std::ifstream("never").good());
+}

@@ -1,12 +1,31 @@
 # The example program after the build: its catalogue is attached, and it
 # speaks German, French, Spanish and Polish, and English without LANG.
+#
+# With ANSI (a Windows program under Wine, its output a pipe), the program
+# writes the ANSI code page of its locale, which is read back from that
+# page: CP1252 for German, French and Spanish; Polish runs in a pl_PL.UTF-8
+# locale made in LOCPATH (CP1250), and is left out, said, without one.
 function(expect lang expected)
   if(lang)
     set(env_args "LANG=${lang}")
   else()
     set(env_args --unset=LANG)
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env_args} ${HELLO} Anna OUTPUT_VARIABLE out RESULT_VARIABLE status)
+  set(page_args)
+  if(ANSI)
+    set(page CP1252)
+    if(lang STREQUAL "pl_PL")
+      if(NOT LOCPATH)
+        message(STATUS "LANG=pl_PL left out: no pl_PL.UTF-8 locale to give Wine its code page")
+        return()
+      endif()
+      set(env_args "LANG=pl_PL.UTF-8" "LOCPATH=${LOCPATH}")
+      set(page CP1250)
+    endif()
+    set(page_args COMMAND iconv -f ${page} -t UTF-8)
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env_args} ${HELLO} Anna ${page_args} OUTPUT_VARIABLE out
+                  RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR NOT out STREQUAL expected)
     message(FATAL_ERROR "LANG=${lang}: status ${status}, said:\n${out}\nexpected:\n${expected}")
   endif()

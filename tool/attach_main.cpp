@@ -5,10 +5,11 @@
 // the output in place: a failure leaves OUTPUT as it was, never a
 // half-attached file. Findings only,
 // GCC-style, on standard error; no banner.
-//   morvelc-attach [--reference REF] [--keep-stale] [--leave-out-refused] [--no-fill] [--buffer N]
+//   morvelc-attach [--reference REF] [--keep-stale] [--leave-out-refused] [--no-fill] [--charset SET] [--buffer N]
 //                  [--header FILE --prefix P] [-o OUTPUT] INPUT SOURCE...
 #include "attach.h"
 #include "block.h"
+#include "charset.h"
 #include "check.h"
 #include "inspect.h"
 #include "options.h"
@@ -49,6 +50,10 @@ static const char usage_text[] =
     "                   that maps its catalogue (nls_map_program); without it, an\n"
     "                   index is stored only where the program's buffer holds the\n"
     "                   block with it and with the one the load builds\n"
+    "  --charset SET    write the blocks' texts in SET, a DOS code page (CP437,\n"
+    "                   CP850, CP852, CP858, CP866; UTF-8, as compiled, without it),\n"
+    "                   each character a page lacks spelled as the reader spells it\n"
+    "                   (EUR, ASCII quotes) or '?'\n"
     "  --buffer BYTES   fail when a block is larger than the program's buffer\n"
     "  --buffer-from HEADER  the buffer's BYTES: the PREFIX_BUFFER_MAX of HEADER,\n"
     "                   the header the program was compiled with\n"
@@ -117,6 +122,7 @@ struct attach_run {
     bool leave_out_refused;  // --leave-out-refused: a refused translation left out with a warning
     bool fill;  // a tagged language's block takes what it lacks from its language's sources (--no-fill: not)
     bool index;  // --index: every block with its lookup index stored behind it
+    int charset;  // --charset: the set every block's texts are written in (NLS_CHARSET_*)
     bool indexed[NLS_MAX_LANGUAGES];  // which blocks carry it (--index, or a buffer that holds it)
     // For each source, the ids left out of its block: stale translations.
     unsigned char *skip[NLS_MAX_LANGUAGES];
@@ -190,7 +196,8 @@ static void check_sources(check_state *c, attach_run *a)
             read_reference(c, a->sources[i]);
     }
     long room;
-    long largest = check_buffer(c, a->sources, a->count, a->buffer, &room, a->index, a->indexed, a->languages, a->fill);
+    long largest = check_buffer(c, a->sources, a->count, a->buffer, &room, a->index, a->indexed, a->languages, a->fill,
+                                a->charset);
     if (!c->errors && a->header && write_header(a->header, a->prefix, a->reference, largest, room, stderr) != 0)
         c->errors++;
 }
@@ -215,9 +222,10 @@ static int write_container(const attach_run *a, const char *name, int from, int6
         nls_entry *entry = &directory[k];
         memcpy(entry->code, a->languages[i].code, 2);
         entry->tag = a->languages[i].tag;
+        entry->charset = (uint8_t)a->charset;
         entry->start = (uint32_t)host_tell(&out);
         // Its lines were checked above.
-        block_plan plan = {a->sources, a->languages, a->count, a->skip, a->fill, false, a->indexed};
+        block_plan plan = {a->sources, a->languages, a->count, a->skip, a->fill, false, a->indexed, a->charset};
         unsigned filled[BLOCK_FALLBACKS];
         int from[BLOCK_FALLBACKS], unread;
         int compiled = compile_block(&out, &plan, i, filled, &unread);
@@ -373,15 +381,17 @@ int main(int argc, char **argv)
     check_state *c = &state;
     c->reports = stderr;
     host_prepare_process();
-    static attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0, false, false, true, false, {}, {}, {}};
+    static attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0, false, false, true, false, NLS_CHARSET_UTF8, {}, {}, {}};
     for (int i = 0; i < NLS_MAX_LANGUAGES; i++)
         a.skip[i] = stale_ids[i];
-    enum { OUTPUT, REFERENCE, BUFFER, BUFFER_FROM, HEADER, PREFIX, KEEP_STALE, LEAVE_OUT_REFUSED, NO_FILL, VERBOSE, INDEX };
+    enum { OUTPUT, REFERENCE, BUFFER, BUFFER_FROM, HEADER, PREFIX, KEEP_STALE, LEAVE_OUT_REFUSED, NO_FILL, VERBOSE, INDEX,
+           CHARSET };
     static const known_option options[] = {
         {"output", 'o', true, OUTPUT}, {"reference", 0, true, REFERENCE}, {"buffer", 0, true, BUFFER},
         {"buffer-from", 0, true, BUFFER_FROM}, {"header", 0, true, HEADER}, {"prefix", 0, true, PREFIX},
         {"keep-stale", 0, false, KEEP_STALE}, {"leave-out-refused", 0, false, LEAVE_OUT_REFUSED},
-        {"no-fill", 0, false, NO_FILL}, {"verbose", 0, false, VERBOSE}, {"index", 0, false, INDEX}};
+        {"no-fill", 0, false, NO_FILL}, {"verbose", 0, false, VERBOSE}, {"index", 0, false, INDEX},
+        {"charset", 0, true, CHARSET}};
     const char *value, *buffer_from = NULL;
     int first = argc;
     for (int key; (key = next_option(&attacher, argc, argv, options, sizeof options / sizeof *options, &value, &first)) != OPTIONS_END;) {
@@ -409,6 +419,11 @@ int main(int argc, char **argv)
             c->verbose = true;
         else if (key == INDEX)
             a.index = true;
+        else if (key == CHARSET && (a.charset = charset_number(value)) < 0) {
+            static char why[160];
+            snprintf(why, sizeof why, "--charset takes one of %s, not '%.40s'", charset_names(), value);
+            return usage_error(&attacher, why);
+        }
     }
     char **operands = argv + first;
     int count = argc - first;

@@ -38,6 +38,7 @@ static bool open_source(source_file *source, const block_plan *plan, int j, int 
         return false;
     }
     source->long_texts = true;
+    source->charset = plan->charset;
     return true;
 }
 

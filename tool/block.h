@@ -20,6 +20,7 @@ struct block_plan {
     bool fill;                         // false: each block its own source's records only (--no-fill)
     bool report;                       // the compiler's words on each block's own source, on standard output
     const bool *indexed;               // for each source, whether its block carries its lookup index; NULL: none
+    int charset;                       // the set every block's texts are written in (NLS_CHARSET_*; 0: UTF-8, as read)
 };
 enum { BLOCK_FALLBACKS = 3 };
 

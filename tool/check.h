@@ -122,10 +122,11 @@ void check_attached_name(check_state *c, const char *path);
 // at load; the measure is then of the block with it. Returns the largest
 // block's size with a stored index (written or not: the header's
 // BLOCK_MAX); *room, the largest buffer a block with a stored index and
-// the index built at load need (its BUFFER_MAX).
+// the index built at load need (its BUFFER_MAX). The blocks' texts are in
+// the set charset (NLS_CHARSET_*).
 struct source_language;
 long check_buffer(check_state *c, char **sources, int count, long buffer, long *room, bool index, bool *indexed,
-                  const source_language *languages = nullptr, bool fill = true);
+                  const source_language *languages = nullptr, bool fill = true, int charset = 0);
 // Whether the program carries, byte for byte, the blocks of the sources, in
 // order (fill as above): 0, or 1 (said on reports).
 int verify_program(const char *program, char **sources, int count, FILE *reports, bool fill);

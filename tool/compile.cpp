@@ -1,5 +1,6 @@
 // Message source format: one message per line, "set,number:text".
 #include "compile.h"
+#include "charset.h"
 #include "shown.h"
 
 #include "../catalogue/morvelc/nls_container.h"
@@ -74,6 +75,7 @@ int source_open(source_file *source, const char *path)
     source->line_number = source->lines_read = 0;
     source->report_comments = source->long_texts = source->has_ahead = false;
     source->continued = 0;
+    source->charset = NLS_CHARSET_UTF8;
     return 0;
 }
 
@@ -202,7 +204,17 @@ unsigned compile_records(host_output *out, source_file *source, bool report, con
         unsigned id = source->id;
         if ((skip && (skip[id / 8] >> (id % 8) & 1)) || (only_untaken && (taken[id / 8] >> (id % 8) & 1)))
             continue;
-        put_record(out, id, source->text, source->length);
+        if (source->charset != NLS_CHARSET_UTF8) {
+            // In the set the block is written in; a text that is no UTF-8,
+            // or longer than a message holds there, is left out (its default shown).
+            static char converted[SOURCE_LONG_TEXT_LIMIT + 1];
+            long length = charset_convert(source->charset, source->text, source->length, converted, sizeof converted);
+            if (length < 0)
+                continue;
+            put_record(out, id, converted, (size_t)length);
+        } else {
+            put_record(out, id, source->text, source->length);
+        }
         if (taken)
             taken[id / 8] |= (unsigned char)(1u << (id % 8));
         count++;

@@ -29,6 +29,7 @@ struct source_file {
     bool report_comments;         // source_next also returns comments and ignored lines
     bool long_texts;              // continuation lines join their message (source_open clears it)
     bool cut;                     // the line just read is the first 511 characters of a longer one
+    int charset;                  // the set its records are written in (NLS_CHARSET_*; source_open: UTF-8, as read)
     unsigned continued;           // the continuation lines the message just read took
     // A line read ahead, past a message's last continuation, and its number.
     char ahead[SOURCE_LINE_SIZE];

@@ -120,7 +120,8 @@ int verify_catalogue(int fd, const char *program, char **sources, int count, FIL
         }
         with_index[i] = got == (long)sizeof footer && !memcmp(footer, "MVIX", 4);
         // morvelc-check --program: with the compiler's words.
-        block_plan plan = {sources, languages, counted, skip, fill, !quiet, with_index};
+        // In the character set its entry names.
+        block_plan plan = {sources, languages, counted, skip, fill, !quiet, with_index, entry->charset};
         int unread;
         if (compile_block(&out, &plan, i, nullptr, &unread) == -1 && !quiet) {
             shown_name shown_path;
@@ -185,21 +186,21 @@ static long block_size(const block_plan *plan, int i, long *needed, long *stored
 }
 
 long check_buffer(check_state *c, char **sources, int count, long buffer, long *room, bool index, bool *indexed,
-                  const source_language *languages, bool fill)
+                  const source_language *languages, bool fill, int charset)
 {
     static source_language read[NLS_MAX_LANGUAGES];
     int counted = count < NLS_MAX_LANGUAGES ? count : NLS_MAX_LANGUAGES;
     for (int i = 0; !languages && fill && i < counted; i++)  // without the fill, no block needs them
         if (language_of_source(sources[i], &read[i], nullptr) != 0)
             read[i].code[0] = 0;  // no language: its block is its own records
-    block_plan plan = {sources, languages ? languages : read, counted, nullptr, fill, false, nullptr};
+    block_plan plan = {sources, languages ? languages : read, counted, nullptr, fill, false, nullptr, charset};
     long largest = 0;
     *room = 0;
     for (int i = 0; i < count; i++) {
         long needed, stored;
         // Past a catalogue's languages (ATTACH refuses the rest), each alone.
         static const source_language none = {};
-        block_plan alone = {sources + i, &none, 1, nullptr, false, false, nullptr};
+        block_plan alone = {sources + i, &none, 1, nullptr, false, false, nullptr, charset};
         long size = i < counted ? block_size(&plan, i, &needed, &stored) : block_size(&alone, 0, &needed, &stored);
         if (size == -2) {
             report(c->reports, "%s: error: can't measure its block because<%s>\n", sources[i], host_error_text(errno));
