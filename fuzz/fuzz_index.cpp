@@ -8,6 +8,7 @@
 
 #include "../catalogue/nls_core.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -53,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<unsigned> ids = {extra_id, NLS_PLURAL_RULE, 0, 0x10000 + extra_id};
     for (size_t at = 0; at + 4 <= size; at++)
         ids.push_back((unsigned)data[at + 2] | (unsigned)data[at + 3] << 8);
+    // Each id once: a second ask of one is the "twice" below.
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     for (unsigned id : ids) {
         const char *walked = nls_walk_lookup(nls_messages, nls_messages_length, id, "default", nullptr);
         FUZZ_CHECK(nls_text(id, "default") == walked);

@@ -25,6 +25,21 @@ struct Message {
     std::string text;
 };
 
+// "\xHH" for a byte behind out, in the case of digits given (printf's
+// cost, a tenth of a run's, left out).
+static void put_hex(std::string &out, unsigned char c, const char *digits)
+{
+    out += "\\x";
+    out += digits[c >> 4];
+    out += digits[c & 15];
+}
+
+// The characters a byte of a text takes on its source line.
+static size_t piece(unsigned char c, bool last)
+{
+    return c < 0x20 || (c == ' ' && last) ? 4 : c == '\\' ? 2 : 1;
+}
+
 static std::string header(unsigned id)
 {
     return std::to_string(id >> 8) + "," + std::to_string(id & 0xFF) + ":";
@@ -36,12 +51,10 @@ static std::string source_line(const Message &m)
     std::string line = header(m.id);
     if (m.text.empty())
         return line + "\\";  // a lone backslash at the end is dropped
-    char hex[8];
     for (size_t i = 0; i < m.text.size(); i++) {
         unsigned char c = (unsigned char)m.text[i];
         if (c < 0x20 || (c == ' ' && i + 1 == m.text.size())) {
-            snprintf(hex, sizeof hex, "\\x%02X", c);
-            line += hex;
+            put_hex(line, c, "0123456789ABCDEF");
         } else if (c == '\\') {
             line += "\\\\";
         } else {
@@ -58,7 +71,6 @@ static std::string dumped(const std::string &text, bool faithful)
     static const char letters[] = "nrtvbaf";
     static const char bytes[] = "\n\r\t\v\b\a\f";
     std::string out;
-    char hex[8];
     for (size_t i = 0; i < text.size(); i++) {
         unsigned char c = (unsigned char)text[i];
         const char *at = c < 0x20 ? (const char *)memchr(bytes, c, 7) : nullptr;
@@ -70,8 +82,7 @@ static std::string dumped(const std::string &text, bool faithful)
             out += '\\';
             out += letters[at - bytes];
         } else if (c < 0x20) {
-            snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
+            put_hex(out, c, "0123456789abcdef");
         } else {
             out += (char)c;
         }
@@ -160,9 +171,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         i += 3;
         for (; n && i < size; n--, i++)
             m.text += data[i] ? (char)data[i] : 'N';
-        // One read of the compiler takes 511 characters: keep the line within it.
-        while (source_line(m).size() > 510)
-            m.text.pop_back();
+        // One read of the compiler takes 511 characters: keep the line
+        // within it, the longest start of the text whose line (its last
+        // byte escaped as a last one) fits.
+        size_t keep = 0;
+        for (size_t k = 1, before = header(m.id).size(); k <= m.text.size(); k++) {
+            if (before + piece((unsigned char)m.text[k - 1], true) <= 510)
+                keep = k;
+            before += piece((unsigned char)m.text[k - 1], false);
+        }
+        m.text.resize(keep);
+        FUZZ_CHECK(source_line(m).size() <= 510);
         source += source_line(m) + "\r\n";
         messages.push_back(m);
     }
