@@ -147,13 +147,15 @@ unsigned long nls_rule_parse_count(void);
 // translation by id and fingerprint without reading the text; an id without
 // one (written by hand, a default made at run time) has its text hashed.
 constexpr uint32_t NLS_FNV_OFFSET = 2166136261u, NLS_FNV_PRIME = 16777619u;
-inline uint32_t nls_text_hash(const char *text)
+// The hash carried on over text's bytes (the one FNV-1a of the reader and
+// the tool: the marks hash two texts and the NUL between them with it).
+inline uint32_t nls_text_hash_on(uint32_t hash, const char *text)
 {
-    uint32_t hash = NLS_FNV_OFFSET;
     for (const unsigned char *p = (const unsigned char *)text; *p; p++)
         hash = (hash ^ *p) * NLS_FNV_PRIME;
     return hash;
 }
+inline uint32_t nls_text_hash(const char *text) { return nls_text_hash_on(NLS_FNV_OFFSET, text); }
 constexpr unsigned nls_fingerprint_of_hash(uint32_t hash)
 {
     return ((hash >> 16 ^ hash) & 0xFFFFu) < 2 ? ((hash >> 16 ^ hash) & 0xFFFFu) + 2 : (hash >> 16 ^ hash) & 0xFFFFu;

@@ -24,11 +24,11 @@ extern const char host_separator;
 extern const bool host_has_drives;
 
 // The value of an environment variable whose name matches without regard to
-// case, or NULL when there is none. An empty value is not NULL (host_names.cpp).
+// case, or NULL when there is none. An empty value is not NULL (host_read_names.cpp).
 [[nodiscard]] const char *host_env(const char *name);
 // A DOS name as this platform's path: both separators as the platform's,
 // and the drive dropped where the platform has none (POSIX has one file
-// system). 0, or -1 with ENAMETOOLONG (host_names.cpp).
+// system). 0, or -1 with ENAMETOOLONG (host_read_names.cpp).
 [[nodiscard]] int host_native_path(const char *name, char *path, size_t size);
 
 // --- the system (host_read_posix.cpp with host_read_linux.cpp, host_read_win32.cpp)

@@ -114,19 +114,19 @@ static int buffer_from_header(const char *path, long *buffer)
 static const int64_t POSITION_LIMIT = 0x7FFFFFFF;
 
 struct attach_run {
-    const char *input, *output, *reference, *header, *prefix;
-    long buffer;
-    char **sources;
-    int count;
-    bool keep_stale;  // --keep-stale: stale translations attached too
-    bool leave_out_refused;  // --leave-out-refused: a refused translation left out with a warning
-    bool fill;  // a tagged language's block takes what it lacks from its language's sources (--no-fill: not)
-    bool index;  // --index: every block with its lookup index stored behind it
-    int charset;  // --charset: the set every block's texts are written in (NLS_CHARSET_*)
-    bool indexed[NLS_MAX_LANGUAGES];  // which blocks carry it (--index, or a buffer that holds it)
+    const char *input = nullptr, *output = nullptr, *reference = nullptr, *header = nullptr, *prefix = nullptr;
+    long buffer = -1;  // --buffer, --buffer-from; -1: none given
+    char **sources = nullptr;
+    int count = 0;
+    bool keep_stale = false;  // --keep-stale: stale translations attached too
+    bool leave_out_refused = false;  // --leave-out-refused: a refused translation left out with a warning
+    bool fill = true;  // a tagged language's block takes what it lacks from its language's sources (--no-fill: not)
+    bool index = false;  // --index: every block with its lookup index stored behind it
+    int charset = NLS_CHARSET_UTF8;  // --charset: the set every block's texts are written in (NLS_CHARSET_*)
+    bool indexed[NLS_MAX_LANGUAGES] = {};  // which blocks carry it (--index, or a buffer that holds it)
     // For each source, the ids left out of its block: stale translations.
-    unsigned char *skip[NLS_MAX_LANGUAGES];
-    source_language languages[NLS_MAX_LANGUAGES];  // each source's language and tag
+    unsigned char *skip[NLS_MAX_LANGUAGES] = {};
+    source_language languages[NLS_MAX_LANGUAGES] = {};  // each source's language and tag
 };
 
 static unsigned char stale_ids[NLS_MAX_LANGUAGES][IDS / 8];
@@ -381,7 +381,7 @@ int main(int argc, char **argv)
     check_state *c = &state;
     c->reports = stderr;
     host_prepare_process();
-    static attach_run a = {NULL, NULL, NULL, NULL, NULL, -1, NULL, 0, false, false, true, false, NLS_CHARSET_UTF8, {}, {}, {}};
+    static attach_run a;
     for (int i = 0; i < NLS_MAX_LANGUAGES; i++)
         a.skip[i] = stale_ids[i];
     enum { OUTPUT, REFERENCE, BUFFER, BUFFER_FROM, HEADER, PREFIX, KEEP_STALE, LEAVE_OUT_REFUSED, NO_FILL, VERBOSE, INDEX,
@@ -394,7 +394,7 @@ int main(int argc, char **argv)
         {"charset", 0, true, CHARSET}};
     const char *value, *buffer_from = NULL;
     int first = argc;
-    for (int key; (key = next_option(&attacher, argc, argv, options, sizeof options / sizeof *options, &value, &first)) != OPTIONS_END;) {
+    for (int key; (key = next_option(&attacher, argc, argv, options, &value, &first)) != OPTIONS_END;) {
         if (key < 0)
             return key - OPTIONS_EXIT;  // --help, --version, or wrong usage
         if (key == OUTPUT)

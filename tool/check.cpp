@@ -4,8 +4,13 @@
 //   morvelc-check --program program source ...
 // Compiles every source as ATTACH does and compares each with the reference
 // (the language whose texts equal the program's defaults). Errors: a line the
-// compiler reports, a text cut to 250 bytes, %n or a '%' that is no
-// conversion, conversions that take other arguments than the reference's.
+// compiler reports, a text longer than a message holds, %n or a '%' that is
+// no conversion, conversions that take other arguments than the reference's,
+// a first or last newline the reference's text does not have (or lacks one
+// it has), a plural rule (message 255,255) that does not parse, divides by
+// zero, gives a form past its nplurals or passes the reader's limits, a
+// plural form that leaves out the defaults' last conversions where the rule
+// does not give it seldom, a UTF-8 byte-order mark.
 // Warnings: a message of the reference missing (its default is shown), one
 // not in the reference, an id given twice (only the first is used), a set or
 // message number that folds (256 or more). One line per finding, naming file,

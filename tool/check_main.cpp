@@ -61,7 +61,7 @@ int main(int argc, char **argv)
         {"buffer", 0, true, BUFFER},          {"header", 0, true, HEADER},      {"prefix", 0, true, PREFIX},
         {"program", 0, true, PROGRAM},        {"no-fill", 0, false, NO_FILL},   {"verbose", 0, false, VERBOSE}};
     int first = argc;
-    for (int key; (key = next_option(&checker, argc, argv, options, sizeof options / sizeof *options, &value_of_option, &first)) != OPTIONS_END;) {
+    for (int key; (key = next_option(&checker, argc, argv, options, &value_of_option, &first)) != OPTIONS_END;) {
         const char *value = value_of_option;
         if (key < 0)
             return key - OPTIONS_EXIT;  // --help, --version, or wrong usage

@@ -19,13 +19,7 @@ struct mark_names {
     unsigned heads[4096];  // 1 + the first entry of each chain
 };
 
-static unsigned name_hash(const char *name)
-{
-    uint32_t h = 2166136261u;
-    for (; *name; name++)
-        h = (h ^ (unsigned char)*name) * 16777619u;
-    return h % 4096;
-}
+static unsigned name_hash(const char *name) { return nls_text_hash(name) % 4096; }
 
 // The line where name was given before, or 0 after taking it (or when memory runs out).
 static unsigned earlier_mark(mark_names *names, const char *name, unsigned line)

@@ -2,24 +2,19 @@
 
 #include "escape.h"
 
+#include "../catalogue/nls_core.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-static uint32_t fnv_step(uint32_t hash, const char *text)
-{
-    for (const unsigned char *p = (const unsigned char *)text; *p; p++)
-        hash = (hash ^ *p) * 16777619u;
-    return hash;
-}
-
-uint32_t from_hash(const char *text) { return fnv_step(2166136261u, text); }
+uint32_t from_hash(const char *text) { return nls_text_hash(text); }
 
 uint32_t from_hash_plural(const char *singular, const char *plural)
 {
-    uint32_t hash = fnv_step(2166136261u, singular);
-    hash = (hash ^ 0u) * 16777619u;  // the NUL between them
-    return fnv_step(hash, plural);
+    uint32_t hash = nls_text_hash(singular);
+    hash = (hash ^ 0u) * NLS_FNV_PRIME;  // the NUL between them
+    return nls_text_hash_on(hash, plural);
 }
 
 bool from_mark_of(const char *line, uint32_t *hash, const char **text)

@@ -38,6 +38,13 @@ struct known_option {
 enum { OPTIONS_END = -1, OPTIONS_EXIT = -100 };
 int next_option(const program_info *program, int argc, char **argv, const known_option *options, int count,
                 const char **value, int *operands);
+// The same for a table, its size taken from it.
+template <int count>
+int next_option(const program_info *program, int argc, char **argv, const known_option (&options)[count],
+                const char **value, int *operands)
+{
+    return next_option(program, argc, argv, options, count, value, operands);
+}
 
 // A --buffer value: a number of bytes, 0 to 2147483647 (a block's positions
 // are 32-bit signed). false for anything else.

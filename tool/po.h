@@ -1,5 +1,8 @@
-// morvelc-po's parts: message sources to PO files (po_export.cpp), PO files
-// to message sources (po_import.cpp), and the driver (po_main.cpp).
+// morvelc-po's parts: message sources to PO files (po_export.cpp, reading
+// a source whole with po_source.cpp), PO files to message sources
+// (po_import.cpp), a reference from a template with its ids file
+// (po_reference.cpp), the PO reader import and reference share
+// (po_read.cpp), and the driver (po_main.cpp).
 #pragma once
 
 #include "../catalogue/nls_core.h"

@@ -1,12 +1,17 @@
 // morvelc-po: message sources to PO files and back, for translators who work
-// in PO editors and with the gettext tools.
+// in PO editors and with the gettext tools, and a reference made from a
+// gettext template for a program that moves from gettext.
 //   morvelc-po [--charset CS] [-o FILE] template REFERENCE
 //   morvelc-po [--charset CS] [-o FILE] export REFERENCE TRANSLATION
-//   morvelc-po [--charset CS] [-o FILE] import PO-FILE
+//   morvelc-po [--charset CS] [-o FILE] [--reference REF] import PO-FILE
+//   morvelc-po [--charset CS] [-o FILE] --ids IDS reference TEMPLATE
 // Message sources are bytes in the character set CS (UTF-8 unless given; a
 // program for DOS is translated in its code page, CP850 say); PO files are
-// written in UTF-8 and read in the character set their header names. Each entry's msgctxt is the message's "set,number", so that equal
-// texts stay apart; every entry is a c-format. Import leaves out fuzzy and
+// written in UTF-8 and read in the character set their header names. Each
+// entry's msgctxt is the message's "set,number", so that equal texts stay
+// apart (a reference made from a template keeps the template's msgids and
+// contexts, their ids in IDS); an entry is a c-format where its text is a
+// printf format. Import (against REF: by msgid) leaves out fuzzy and
 // untranslated entries, so that the program shows its default rather than a
 // stale text, and says how many. The converted file goes to FILE (or
 // standard output); reports go to standard error. Exit status: 0, 1 when an
@@ -67,7 +72,7 @@ int main(int argc, char **argv)
     const char *ids = NULL;
     const char *value;
     int first = argc;
-    for (int key; (key = next_option(&converter, argc, argv, options, 4, &value, &first)) != OPTIONS_END;) {
+    for (int key; (key = next_option(&converter, argc, argv, options, &value, &first)) != OPTIONS_END;) {
         if (key < 0)
             return key - OPTIONS_EXIT;  // --help, --version, or wrong usage
         if (key == OUTPUT)

@@ -381,7 +381,7 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
 // A text in the sources' character set as a source line's text, behind a
 // prefix of prefix characters; with lines, continued on further lines where
 // one does not hold it. 0, or 1 (said).
-int put_text(po_run *run, const char *pot, FILE *out, const char *utf8, size_t prefix, bool lines)
+static int put_source_text(po_run *run, const char *pot, FILE *out, const char *utf8, size_t prefix, bool lines)
 {
     static char bytes[FIELD_SIZE], text[SOURCE_ENCODED_SIZE];
     if (host_convert("UTF-8", run->sources_charset, utf8, strlen(utf8), bytes, sizeof bytes) != 0 ||
@@ -448,18 +448,18 @@ int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out
             failed |= put_notes(run, pot, out, r->notes[i]);
         if (r->context[i]) {
             fputs("# @context ", out);
-            failed |= put_text(run, pot, out, r->context[i], 11, false);
+            failed |= put_source_text(run, pot, out, r->context[i], 11, false);
             fputc('\n', out);
         }
         if (r->plain[i])
             fputs("# @text\n", out);
         fprintf(out, "# @%s %s\n", k->plural ? "plural" : "name", k->name);
         int prefix = fprintf(out, "%u,%u:", NLS_SET(k->id), NLS_NUMBER(k->id));
-        failed |= put_text(run, pot, out, msgid, (size_t)prefix, true);
+        failed |= put_source_text(run, pot, out, msgid, (size_t)prefix, true);
         fputc('\n', out);
         if (k->plural) {
             prefix = fprintf(out, "%u,%u:", NLS_SET(k->id + 1), NLS_NUMBER(k->id + 1));
-            failed |= put_text(run, pot, out, r->plural_text[i], (size_t)prefix, true);
+            failed |= put_source_text(run, pot, out, r->plural_text[i], (size_t)prefix, true);
             fputc('\n', out);
         }
     }
