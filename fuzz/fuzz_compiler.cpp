@@ -3,7 +3,7 @@
 // record is longer than 255 bytes, and a zero record ends the block.
 #include "files.h"
 
-#include "compile.h"
+#include "common/compile.h"
 
 #include <cstring>
 

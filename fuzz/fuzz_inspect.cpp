@@ -8,7 +8,7 @@
 // opened is closed.
 #include "files.h"
 
-#include "inspect.h"
+#include "morvelc/inspect.h"
 
 #include <cstring>
 

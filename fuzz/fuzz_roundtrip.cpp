@@ -8,8 +8,8 @@
 // The prediction is made here, by a model of those rules of its own.
 #include "files.h"
 
-#include "attach.h"
-#include "inspect.h"
+#include "morvelc/attach.h"
+#include "morvelc/inspect.h"
 
 #include <cstring>
 #include <vector>

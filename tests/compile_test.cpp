@@ -1,7 +1,7 @@
 // The message source compiler: source lines and the exact bytes they give.
 #include "fixture.h"
 
-#include "compile.h"
+#include "common/compile.h"
 
 namespace {
 

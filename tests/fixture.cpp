@@ -1,6 +1,6 @@
 #include "fixture.h"
 
-#include "compile.h"
+#include "common/compile.h"
 
 #include <cstdio>
 #include <cstdlib>

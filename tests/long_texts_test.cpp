@@ -7,8 +7,8 @@
 
 #include "../catalogue/morvelc/nls_container.h"
 #include "../catalogue/nls_core.h"
-#include "../tool/compile.h"
-#include "../tool/escape.h"
+#include "../tool/common/compile.h"
+#include "../tool/common/escape.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "host.h"
 #include "morvelc/nls_container.h"
 #include "nls_core.h"
-#include "walker.h"
+#include "morvelc/walker.h"
 
 #include <cerrno>
 #include <cstdlib>

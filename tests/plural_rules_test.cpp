@@ -1,10 +1,10 @@
 // The checks a Plural-Forms rule passes before a catalogue carries it
-// (tool/plural_rules.cpp), as a table: each refusal in its words, the
+// (tool/common/plural_rules.cpp), as a table: each refusal in its words, the
 // forms each rule gives seldom, the rule without its blanks, and the
 // window a rule is tried over against every number.
 #include "fixture.h"
 
-#include "plural_rules.h"
+#include "common/plural_rules.h"
 
 #include "../catalogue/nls_core.h"
 

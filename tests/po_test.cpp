@@ -3,7 +3,7 @@
 // end to end.
 #include "fixture.h"
 
-#include "compile.h"
+#include "common/compile.h"
 
 #include <cinttypes>
 #include <sys/stat.h>

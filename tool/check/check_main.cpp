@@ -1,0 +1,169 @@
+// morvelc-check's driver: its options, and the steps in their order.
+#include "check.h"
+#include "../common/names.h"
+#include "../common/options.h"
+#include "../common/output.h"
+#include "../common/run_files.h"
+#include "../common/shown.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static const char usage_text[] =
+    "Usage: morvelc-check [OPTION]... REFERENCE [SOURCE]...\n"
+    "  or:  morvelc-check --mark REFERENCE SOURCE... [SET,NUMBER]...\n"
+    "  or:  morvelc-check --program PROGRAM SOURCE...\n"
+    "Compile message sources as 'morvelc ATTACH' does and compare each SOURCE\n"
+    "with the REFERENCE source, whose texts are the program's defaults.\n"
+    "\n"
+    "  --attached       check the SOURCEs' names as 'morvelc ATTACH' takes them\n"
+    "                   (the REFERENCE's, when it is the only file)\n"
+    "  --statistics     print, for each SOURCE, how many messages are translated,\n"
+    "                   stale, missing, extra and identical to the reference\n"
+    "                   (a plural message counted once), and name each identical\n"
+    "                   text\n"
+    "  --mark           mark each message of each SOURCE with the reference text it\n"
+    "                   now translates (# @from ...), once its check passes; with\n"
+    "                   message ids (SET,NUMBER) only those; list the new marks\n"
+    "  --buffer BYTES   fail when a SOURCE's block is larger than the program's\n"
+    "                   buffer of BYTES bytes\n"
+    "  --header FILE    write FILE, a C header of the REFERENCE's messages: a macro\n"
+    "                   PREFIX_set_number (and PREFIX_NAME for a message marked\n"
+    "                   '# @name NAME') for each, PREFIX_BLOCK_MAX and\n"
+    "                   PREFIX_BUFFER_MAX\n"
+    "  --prefix PREFIX  the prefix of the header's macros (needed by --header)\n"
+    "  --program PROGRAM  check that PROGRAM carries, byte for byte, the catalogue\n"
+    "                   that ATTACH builds from the SOURCEs, in their order (run it\n"
+    "                   after any strip)\n"
+    "  --verbose        name each message a SOURCE lacks on a line of its own (else\n"
+    "                   one line names them, where there are more than one)\n"
+    "  --no-fill        with --buffer, --header and --program: as morvelc-attach\n"
+    "                   --no-fill builds each block, of its own source only\n"
+    "  --help           display this help and exit\n"
+    "  --version        output version information and exit\n"
+    "\n"
+    "Exit status: 0 when no error was found, 1 when one was, 2 for wrong usage.\n";
+
+static const program_info checker = {"morvelc-check", stdout, usage_text};
+
+int main(int argc, char **argv)
+{
+    static check_state state;  // some megabytes: the tables of every id
+    check_state *c = &state;
+    c->reports = stdout;
+    long buffer = -1;
+    const char *header = NULL, *prefix = NULL, *program = NULL;
+    bool mark = false, fill = true;
+    const char *value_of_option;
+    enum { STATISTICS, ATTACHED, MARK, BUFFER, HEADER, PREFIX, PROGRAM, NO_FILL, VERBOSE };
+    static const known_option options[] = {
+        {"statistics", 0, false, STATISTICS}, {"attached", 0, false, ATTACHED}, {"mark", 0, false, MARK},
+        {"buffer", 0, true, BUFFER},          {"header", 0, true, HEADER},      {"prefix", 0, true, PREFIX},
+        {"program", 0, true, PROGRAM},        {"no-fill", 0, false, NO_FILL},   {"verbose", 0, false, VERBOSE}};
+    int first = argc;
+    for (int key; (key = next_option(&checker, argc, argv, options, &value_of_option, &first)) != OPTIONS_END;) {
+        const char *value = value_of_option;
+        if (key < 0)
+            return key - OPTIONS_EXIT;  // --help, --version, or wrong usage
+        if (key == STATISTICS)
+            c->statistics = true;
+        else if (key == ATTACHED)
+            c->attached = true;
+        else if (key == MARK)
+            mark = true;
+        else if (key == BUFFER && !buffer_value(value, &buffer))
+            return usage_error(&checker, "--buffer takes a number of bytes, at most 2147483647");
+        else if (key == HEADER)
+            header = value;
+        else if (key == PREFIX)
+            prefix = value;
+        else if (key == PROGRAM)
+            program = value;
+        else if (key == NO_FILL)
+            fill = false;
+        else if (key == VERBOSE)
+            c->verbose = true;
+    }
+    if (program) {
+        if (first >= argc)
+            return usage_error(&checker, "--program needs the sources the program's catalogue was attached from");
+        int verified = verify_program(program, argv + first, argc - first, stdout, fill);
+        return output_standard_done("morvelc-check") != 0 ? 1 : verified;
+    }
+    if (first >= argc)
+        return usage_error(&checker, "no reference source given");
+    if (header && !prefix)
+        return usage_error(&checker, "--header needs --prefix");
+    if (prefix && prefix_refused(prefix))
+        return usage_error(&checker, prefix_refused(prefix));
+    const char *reference = argv[first];
+    host_prepare_process();
+    // With --attached, the sources are the files ATTACH is given (the lone
+    // file, when there is no other): their names are checked as ATTACH takes them.
+    if (c->attached) {
+        int sources = argc - first == 1 ? 1 : argc - first - 1;
+        for (int i = argc - sources; i < argc; i++)
+            check_attached_name(c, argv[i]);
+        if (sources > NLS_MAX_LANGUAGES) {
+            report(stdout, "%s: error: more than %d sources: ATTACH refuses the ones behind the %dth\n", argv[argc - 1],
+                   NLS_MAX_LANGUAGES, NLS_MAX_LANGUAGES);
+            c->errors++;
+        }
+    }
+    // With --mark, an operand that reads as a set,number is a message to
+    // mark (the translator confirmed it), not a source.
+    static unsigned char only[IDS];
+    bool some = false;
+    int kept = first + 1;
+    for (int i = first + 1; mark && i < argc; i++) {
+        unsigned set, number;
+        int used = 0;
+        if (argv[i][0] >= '0' && argv[i][0] <= '9' && sscanf(argv[i], "%3u,%3u%n", &set, &number, &used) == 2 &&
+            !argv[i][used] && set < 256 && number < 256) {
+            only[NLS_ID(set, number)] = 1;
+            some = true;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    if (mark)
+        argc = kept;
+    if (mark && argc - first < 2)
+        return usage_error(&checker, "--mark needs the reference and the sources to mark");
+    // The header must be none of the files the check reads.
+    static run_files files;
+    run_files_start(&files, "the check reads");
+    run_files_write(&files, header, "--header", "the header");
+    for (int i = first; i < argc; i++)
+        run_files_read(&files, argv[i]);
+    if (int clash = run_files_check(&files, &checker))
+        return clash;
+    if (read_reference(c, reference))
+        for (int i = first + 1; i < argc; i++) {
+            if (!strcmp(argv[i], reference))
+                continue;
+            unsigned errors = c->errors;
+            // A source morvelc-attach would refuse by its name (or its mark) is refused here too;
+            // with --attached, by ATTACH's rule above.
+            source_language language;
+            if (!c->attached && language_of_source(argv[i], &language, stdout) != 0)
+                c->errors++;
+            check_translation(c, argv[i], reference);
+            // A source is marked only when its own check passes.
+            if (mark && c->errors == errors && mark_source(c, argv[i], some ? only : NULL) != 0)
+                c->errors++;
+        }
+    // Alone, the one source is the one whose block is measured.
+    long room;
+    long largest = argc - first == 1 ? check_buffer(c, argv + first, 1, buffer, &room, false, nullptr, nullptr, fill)
+                                     : check_buffer(c, argv + first + 1, argc - first - 1, buffer, &room, false, nullptr, nullptr, fill);
+    // A header is written only from sources without errors; an old one stays
+    // as it was when there are any (the build runs the check again, as the
+    // sources are newer).
+    if (header && (c->errors || write_header(header, prefix, reference, largest, room, stdout) != 0))
+        c->errors++;
+    if (output_standard_done("morvelc-check") != 0)
+        return 1;
+    return c->errors ? 1 : 0;
+}

@@ -1,0 +1,233 @@
+// A message source read whole, for the PO export: each message's text and
+// line, the comments and marks above it, and the ids given more than once.
+#include "../common/marks.h"
+#include "po.h"
+#include "../common/shown.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static char *copy_text(const char *text)
+{
+    size_t length = strlen(text);
+    char *copy = (char *)malloc(length + 1);
+    if (copy)
+        memcpy(copy, text, length + 1);
+    return copy;
+}
+
+bool kept_text_append(kept_text *t, const char *text, size_t length)
+{
+    if (t->length + length + 1 > t->size) {
+        size_t size = (t->size + length + 1) * 2;
+        char *grown = (char *)realloc(t->data, size);
+        if (!grown)
+            return false;
+        t->data = grown, t->size = size;
+    }
+    memcpy(t->data + t->length, text, length);
+    t->length += length;
+    t->data[t->length] = 0;
+    return true;
+}
+
+// The text kept, handed over (NULL for none); t empty again.
+static char *keep_take(kept_text *t)
+{
+    char *taken = t->length ? t->data : NULL;
+    if (!taken)
+        free(t->data);
+    t->data = NULL;
+    t->length = t->size = 0;
+    return taken;
+}
+
+// Reads path as the compiler does. 0, or 1 after reporting why not.
+int read_source(const char *path, source_messages *m)
+{
+    static source_file source;
+    memset(m->po_lines, 0, sizeof m->po_lines);
+    m->po_head = NULL;
+    m->po_tail = NULL;
+    m->po_tail_count = 0;
+    kept_text po = {NULL, 0, 0};  // the "# @po" lines since the last message or blank line
+    bool po_failed = false;
+    // Lines not directly above a message: the header's before the first
+    // message, an obsolete entry's after it.
+    auto keep_loose = [&]() {
+        if (!po.length)
+            return;
+        if (!m->count && !m->po_head) {
+            m->po_head = keep_take(&po);
+            return;
+        }
+        char **grown = (char **)realloc(m->po_tail, (m->po_tail_count + 1) * sizeof *grown);
+        if (!grown) {
+            po_failed = true;
+            free(keep_take(&po));
+            return;
+        }
+        m->po_tail = grown;
+        m->po_tail[m->po_tail_count++] = keep_take(&po);
+    };
+    memset(m->line, 0, sizeof m->line);
+    memset(m->plural, 0, sizeof m->plural);
+    memset(m->plain, 0, sizeof m->plain);
+    memset(m->context, 0, sizeof m->context);
+    char *context = NULL;  // a "# @context" mark's text, for the next message
+    memset(m->marked, 0, sizeof m->marked);
+    m->count = m->repeats = 0;
+    bool plural_mark = false, from_mark = false, text_mark = false;
+    uint32_t from_value = 0;
+    char *from_text = NULL;
+    if (source_open(&source, path) != 0) {
+        report(stderr, "%s: error: can't open: %s\n", path, host_error_text(errno));
+        return 1;
+    }
+    if (source_starts_with_bom(&source)) {
+        report(stderr, "%s:1: error: the file starts with a UTF-8 byte-order mark: save it without one\n", path);
+        source_close(&source);
+        return 1;
+    }
+    source.report_comments = source.long_texts = true;
+    char comments[COMMENTS_SIZE];
+    size_t comments_length = 0;
+    int failed = 0;
+    // Whatever ends a message without keeping it ends its comments and marks too.
+    auto forget = [&]() {
+        comments_length = 0;
+        plural_mark = from_mark = text_mark = false;
+        free(from_text);
+        from_text = NULL;
+        free(context);
+        context = NULL;
+    };
+    for (int kind; (kind = source_next(&source)) != SOURCE_END;) {
+        if (kind == SOURCE_BLANK) {
+            keep_loose();
+            forget();
+            continue;
+        }
+        if (kind == SOURCE_COMMENT) {
+            // A line of the PO file import kept ("# @po LINE"), or more of it ("# @po+ MORE").
+            const char *at = source.line + strspn(source.line, " \t") + 1;
+            at += strspn(at, " \t");
+            if (!strncmp(at, "@po", 3) && (at[3] == ' ' || at[3] == 0 || (at[3] == '+' && (at[4] == ' ' || !at[4])))) {
+                bool more = at[3] == '+';
+                const char *text = at + (more ? 4 : 3);
+                text += *text == ' ';
+                static char unescaped[SOURCE_LINE_SIZE];
+                snprintf(unescaped, sizeof unescaped, "%s", text);
+                unescape_text(unescaped);
+                if (more && po.length)
+                    po.length--;  // joined to the line before
+                po_failed |= !kept_text_append(&po, unescaped, strlen(unescaped)) || !kept_text_append(&po, "\n", 1);
+                continue;
+            }
+            // The reference text the message was translated from: compared, not shown.
+            const char *marked_text;
+            if (from_mark_of(source.line, &from_value, &marked_text)) {
+                from_mark = true;
+                free(from_text);
+                from_text = marked_text ? copy_text(marked_text) : NULL;
+                continue;
+            }
+            const char *c = source.line + strspn(source.line, " \t") + 1;
+            const char *mark = c + strspn(c, " \t");
+            if (!strncmp(mark, "@plural", 7))
+                plural_mark = true;
+            if (!strncmp(mark, "@context ", 9)) {
+                // The msgctxt of the gettext template the reference was made from.
+                free(context);
+                context = copy_text(mark + 9);
+                if (context)
+                    unescape_text(context);
+                continue;
+            }
+            bool text = !strncmp(mark, "@text", 5) && (!mark[5] || mark[5] == ' ' || mark[5] == '\t');
+            if (text)
+                text_mark = true;
+            // The marks are the program author's (for the header): nothing a
+            // translator can act on, so no note of the PO file (no-c-format says @text).
+            if (!strncmp(mark, "@name", 5) || !strncmp(mark, "@plural", 7) || text)
+                continue;
+            if (*c == ' ')
+                c++;
+            size_t length = strlen(c);
+            if (comments_length + length + 2 < sizeof comments) {
+                memcpy(comments + comments_length, c, length);
+                comments_length += length;
+                comments[comments_length++] = '\n';
+            }
+            continue;
+        }
+        if (kind == SOURCE_BAD_LINE) {
+            report(stderr, "%s:%u: error: not a message line (missing 'num, num :')\n", path, source.line_number);
+            failed = 1;
+            keep_loose();
+            forget();
+            continue;
+        }
+        if (m->line[source.id]) {
+            free(keep_take(&po));
+            report(stderr, "%s:%u: warning: message %u,%u given again (first at line %u): left out\n", path,
+                    source.line_number, NLS_SET(source.id), NLS_NUMBER(source.id), m->line[source.id]);
+            m->repeats++;
+            forget();
+            continue;
+        }
+        m->ids[m->count++] = source.id;
+        m->line[source.id] = source.line_number;
+        m->plural[source.id] = plural_mark;
+        plural_mark = false;
+        // A text that is no printf format is plain text too, as the checker reads it.
+        nls_format_parse parse;
+        nls_parse_format(source.text, &parse);
+        m->plain[source.id] = text_mark || parse.error == nls_format_error::stray_percent ||
+                             parse.error == nls_format_error::not_accepted;
+        text_mark = false;
+        m->marked[source.id] = from_mark;
+        m->from[source.id] = from_value;
+        m->from_text[source.id] = from_mark ? from_text : NULL;
+        if (!from_mark)
+            free(from_text);
+        from_text = NULL;
+        from_mark = false;
+        m->text[source.id] = copy_text(source.text);
+        m->context[source.id] = context;
+        context = NULL;
+        m->po_lines[source.id] = keep_take(&po);
+        comments[comments_length] = 0;
+        m->comments[source.id] = comments_length ? copy_text(comments) : NULL;
+        comments_length = 0;
+    }
+    keep_loose();
+    if (po_failed) {
+        report(stderr, "%s: error: no memory for the PO file's lines it keeps\n", path);
+        failed = 1;
+    }
+    free(from_text);
+    free(context);
+    source_close(&source);
+    return failed;
+}
+
+void free_source(source_messages *m)
+{
+    for (unsigned i = 0; i < m->count; i++) {
+        free(m->text[m->ids[i]]);
+        free(m->comments[m->ids[i]]);
+        free(m->from_text[m->ids[i]]);
+        free(m->context[m->ids[i]]);
+        free(m->po_lines[m->ids[i]]);
+    }
+    free(m->po_head);
+    for (unsigned i = 0; i < m->po_tail_count; i++)
+        free(m->po_tail[i]);
+    free(m->po_tail);
+    m->po_head = NULL, m->po_tail = NULL, m->po_tail_count = 0;
+    m->count = 0;
+}
+
