@@ -10,6 +10,7 @@
 #include "morvelc/nls_container.h"
 #include "records.h"
 #include "../catalogue/nls_core.h"
+#include "../catalogue/nls_index.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,9 @@
 // The loaded block, and the steps both loaders take to reach it: the entry a
 // language names, the file opened by its name, the block read in.
 #include "nls_core.h"
+#include "nls_index.h"
+#include "nls_language.h"
+#include "nls_load.h"
 
 #include "../host/host_read.h"
 

@@ -2,6 +2,8 @@
 // formula for the reader and for the header's BUFFER_MAX, in a file of its
 // own (the tool's header asks for it; a program does not).
 #include "nls_core.h"
+#include "nls_plural.h"
+#include "nls_index.h"
 
 #include <stdint.h>
 #include <string.h>

@@ -9,6 +9,7 @@
 // than that, or one that is no UTF-8, is left out whole, and the program
 // shows its default. Nothing is allocated.
 #include "nls_core.h"
+#include "nls_convert.h"
 
 namespace {
 

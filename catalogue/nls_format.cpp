@@ -1,6 +1,8 @@
 // Checked lookup: a translation is used as a printf format only when it takes
 // the same arguments as the default it replaces.
 #include "nls_core.h"
+#include "nls_format.h"
+#include "nls_printer.h"
 
 #include <stddef.h>
 #include <string.h>

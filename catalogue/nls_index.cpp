@@ -4,6 +4,9 @@
 // translation is made once per message, and the plural rule is parsed once.
 // Without room for it, lookups walk the block as they always did.
 #include "nls_core.h"
+#include "nls_format.h"
+#include "nls_plural.h"
+#include "nls_index.h"
 
 #include <stdint.h>
 #include <string.h>

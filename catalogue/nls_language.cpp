@@ -10,6 +10,7 @@
 //   bits 28-31        0; a tag with any of them set names no language here
 // A block without a tag is the language's plain block.
 #include "nls_core.h"
+#include "nls_language.h"
 
 // One string, no table of pointers: a program pays no relocation for it.
 const char nls_modifiers[] = NLS_MODIFIER_LIST;

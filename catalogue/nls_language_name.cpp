@@ -2,6 +2,7 @@
 // and the tool's lines. A file of its own, so that a program that never
 // shows it links none of it.
 #include "nls_core.h"
+#include "nls_language.h"
 
 void nls_language_name(const char code[2], uint32_t tag, char name[16])
 {

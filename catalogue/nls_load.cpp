@@ -1,5 +1,9 @@
 // Loading the block of the user's language: the author's loader.
 #include "nls_core.h"
+#include "nls_index.h"
+#include "nls_language.h"
+#include "nls_load.h"
+#include "nls_convert.h"
 
 #include "../host/host_read.h"
 

@@ -8,6 +8,9 @@
 // the screen's is read into such pages and converted there instead. The
 // mappings stay until the next load, and the system gives them back at exit.
 #include "nls_core.h"
+#include "nls_index.h"
+#include "nls_load.h"
+#include "nls_convert.h"
 
 #include "../host/host_read.h"
 

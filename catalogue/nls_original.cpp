@@ -2,6 +2,8 @@
 // what it found, in the English lines the tool prints: nls_load (LANG
 // alone) and nls_locate. A program that calls neither links neither.
 #include "nls_core.h"
+#include "nls_language.h"
+#include "nls_load.h"
 
 #include "../host/host_read.h"
 

@@ -9,6 +9,9 @@
 // the operations, so that no lookup reads the rule again; without an index
 // each call reads it into the stack.
 #include "nls_core.h"
+#include "nls_format.h"
+#include "nls_printer.h"
+#include "nls_plural.h"
 
 #include <string.h>
 

@@ -9,6 +9,9 @@
 // flags, width and precision as written (a '*' replaced by its argument's
 // value), the text between conversions as it stands. Nothing is allocated.
 #include "nls_core.h"
+#include "nls_format.h"
+#include "nls_printer.h"
+#include "nls_plural.h"
 
 #include <errno.h>
 #include <limits.h>

@@ -1,5 +1,6 @@
 // The short text of a load's status, for the program to show where it chooses.
 #include "nls_core.h"
+#include "nls_language.h"
 
 #include <stdio.h>
 

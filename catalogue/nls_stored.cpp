@@ -2,6 +2,8 @@
 // has the layout; nls_stored_write.cpp writes it): found, checked, and
 // taken as the loaded index by the mapped load.
 #include "nls_core.h"
+#include "nls_plural.h"
+#include "nls_index.h"
 
 #include <stdint.h>
 #include <string.h>

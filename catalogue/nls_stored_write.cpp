@@ -2,6 +2,7 @@
 // (nls_core.h has the layout): the tool's side of it, which a program does
 // not link.
 #include "nls_core.h"
+#include "nls_index.h"
 
 #include <stdint.h>
 #include <stdlib.h>

@@ -7,6 +7,7 @@
 #include "files.h"
 
 #include "../catalogue/nls_core.h"
+#include "../catalogue/nls_index.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,6 +7,7 @@
 
 #include "morvelc/nls_container.h"
 #include "nls_core.h"
+#include "nls_plural.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,6 +7,8 @@
 #include "files.h"
 
 #include "nls_core.h"
+#include "nls_format.h"
+#include "nls_printer.h"
 
 #include <cerrno>
 #include <cstdarg>

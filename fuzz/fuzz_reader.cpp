@@ -9,6 +9,7 @@
 #include "host.h"
 #include "morvelc/nls_container.h"
 #include "nls_core.h"
+#include "nls_convert.h"
 
 #include <cstring>
 

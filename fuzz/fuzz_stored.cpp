@@ -9,6 +9,7 @@
 #include "files.h"
 
 #include "../catalogue/nls_core.h"
+#include "../catalogue/nls_index.h"
 
 #include <cstring>
 #include <vector>

@@ -7,6 +7,7 @@
 
 #include "../catalogue/morvelc/nls_container.h"
 #include "../catalogue/nls_core.h"
+#include "../catalogue/nls_index.h"
 #include "../tool/common/compile.h"
 #include "../tool/common/escape.h"
 

@@ -7,6 +7,7 @@
 #include "common/plural_rules.h"
 
 #include "../catalogue/nls_core.h"
+#include "../catalogue/nls_plural.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -4,6 +4,7 @@
 #include "fixture.h"
 
 #include "common/compile.h"
+#include "../catalogue/nls_plural.h"
 
 #include <cinttypes>
 #include <sys/stat.h>

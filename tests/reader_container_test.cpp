@@ -4,6 +4,7 @@
 #include "host.h"
 #include "morvelc/nls_container.h"
 #include "nls_core.h"
+#include "nls_format.h"
 #include "morvelc/walker.h"
 
 #include <cerrno>

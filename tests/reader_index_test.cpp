@@ -5,6 +5,9 @@
 #include "fixture.h"
 
 #include "../catalogue/nls_core.h"
+#include "../catalogue/nls_format.h"
+#include "../catalogue/nls_plural.h"
+#include "../catalogue/nls_index.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,6 +6,7 @@
 
 #include "../catalogue/morvelc/nls_container.h"
 #include "../catalogue/nls_core.h"
+#include "../catalogue/nls_language.h"
 
 #include <cstring>
 #include <fstream>

@@ -7,6 +7,7 @@
 #include "fixture.h"
 
 #include "../catalogue/nls_core.h"
+#include "../catalogue/nls_index.h"
 
 #include <cstdlib>
 #include <sys/stat.h>

@@ -6,6 +6,8 @@
 // own (no test framework), so that the Windows build runs it under Wine too.
 // Prints "printer: N passed, N failed".
 #include "../../catalogue/nls_core.h"
+#include "../../catalogue/nls_format.h"
+#include "../../catalogue/nls_printer.h"
 
 #include <cerrno>
 #include <cstdarg>

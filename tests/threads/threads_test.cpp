@@ -3,6 +3,8 @@
 // report on any data race, and every answer compared with what one thread
 // alone gets. Prints "threads: N passed, N failed".
 #include "../../catalogue/nls_core.h"
+#include "../../catalogue/nls_plural.h"
+#include "../../catalogue/nls_index.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,6 +5,7 @@
 // CP850, which has no euro sign, dash or typographic quotes, and CP1252,
 // which has them. Prints a line a page; exit status 1 where one differs.
 #include "../../catalogue/nls_core.h"
+#include "../../catalogue/nls_convert.h"
 #include "../../host/host_win32.h"
 
 #include <stdio.h>

@@ -21,6 +21,7 @@
 #include "../common/marks.h"
 #include "../common/plural_rules.h"
 #include "../common/shown.h"
+#include "../../catalogue/nls_plural.h"
 
 #include <errno.h>
 #include <stdio.h>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../../catalogue/nls_core.h"
+#include "../../catalogue/nls_format.h"
 #include "../common/compile.h"
 
 #include <stdint.h>

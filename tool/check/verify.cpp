@@ -4,6 +4,7 @@
 #include "check.h"
 #include "../morvelc/inspect.h"
 #include "../common/shown.h"
+#include "../../catalogue/nls_index.h"
 
 #include <errno.h>
 #include <stdio.h>

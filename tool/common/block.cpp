@@ -1,4 +1,6 @@
 #include "block.h"
+#include "../../catalogue/nls_language.h"
+#include "../../catalogue/nls_index.h"
 
 #include <errno.h>
 #include <stdlib.h>

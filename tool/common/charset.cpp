@@ -5,6 +5,7 @@
 #include "charset.h"
 
 #include "../../catalogue/nls_core.h"
+#include "../../catalogue/nls_convert.h"
 #include "../../host/host.h"
 
 #include <string.h>

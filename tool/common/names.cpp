@@ -1,6 +1,7 @@
 #include "names.h"
 
 #include "../../catalogue/nls_core.h"
+#include "../../catalogue/nls_language.h"
 #include "../../host/host.h"
 #include "compile.h"
 #include "shown.h"

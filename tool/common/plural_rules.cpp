@@ -8,6 +8,7 @@
 #include "plural_rules.h"
 
 #include "../../catalogue/nls_core.h"
+#include "../../catalogue/nls_plural.h"
 
 #include <limits.h>
 #include <stdio.h>

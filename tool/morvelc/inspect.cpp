@@ -5,6 +5,7 @@
 
 #include "../../catalogue/morvelc/nls_container.h"
 #include "../../catalogue/nls_core.h"
+#include "../../catalogue/nls_index.h"
 #include "../../host/host.h"
 #include "../common/names.h"
 #include "../common/shown.h"

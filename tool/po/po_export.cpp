@@ -5,6 +5,8 @@
 #include "../common/shown.h"
 
 #include "../../host/host.h"
+#include "../../catalogue/nls_plural.h"
+#include "../../catalogue/nls_format.h"
 
 #include <errno.h>
 #include <stdio.h>

@@ -6,6 +6,9 @@
 #include "../common/shown.h"
 
 #include "../../host/host.h"
+#include "../../catalogue/nls_plural.h"
+#include "../../catalogue/nls_language.h"
+#include "../../catalogue/nls_format.h"
 
 #include <errno.h>
 #include <inttypes.h>

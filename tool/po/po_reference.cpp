@@ -13,6 +13,7 @@
 #include "po.h"
 #include "../common/names.h"
 #include "../common/shown.h"
+#include "../../catalogue/nls_format.h"
 
 #include <errno.h>
 #include <stdio.h>

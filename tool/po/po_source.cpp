@@ -3,6 +3,7 @@
 #include "../common/marks.h"
 #include "po.h"
 #include "../common/shown.h"
+#include "../../catalogue/nls_format.h"
 
 #include <errno.h>
 #include <stdio.h>
