@@ -22,6 +22,26 @@
 
 #include <stdio.h>
 
+// --- results ---------------------------------------------------------------------
+
+// What the calls below return besides 0 and -1 (errno then says why), each
+// value once: the tool's own codes (tool/common/results.h) take others.
+enum {
+    HOST_REPLACE = 0,       // host_replace_begin, host_replace_output: the new file is made
+    HOST_IN_PLACE = 1,      // the file is changed where it is
+    HOST_AMBIGUOUS = -2,    // host_resolve, host_find_first: several names match
+    HOST_RUNNING = -3,      // a running program the platform cannot replace
+    HOST_SWAPPED = -4,      // the name no longer holds the file open
+    HOST_CANT_KEEP = -5,    // what a write would drop (r->attribute)
+    HOST_NOT_FILE = -6,     // a device, a pipe, an open descriptor
+    HOST_IS_KEPT = -7,      // the output is the file open as keep
+    HOST_LINKED = -8,       // a file with other hard links
+    HOST_WRONG_KIND = -9,   // a name of another kind (a socket)
+    HOST_UNSAFE_LINK = -10, // a link the kernel's rule would not follow (r->link)
+    HOST_READY = -11,       // r->fd once host_replace_ready closed the new file
+    HOST_RESULTS_LOWEST = -11
+};
+
 // --- limits ----------------------------------------------------------------------
 
 enum { HOST_NAME_MAX = 256 };         // one component of a path, its NUL included
@@ -63,7 +83,6 @@ struct host_path_parts { size_t drive, directory, base, extension; };
 // HOST_AMBIGUOUS when several names match without regard to case and none is
 // spelled as written: path then holds the first two of them, each ended by
 // its NUL ("a\0b\0").
-enum { HOST_AMBIGUOUS = -2 };
 [[nodiscard]] int host_resolve(const char *name, char *path, size_t size);
 
 // Opens name for reading, or reading and writing: the name as written, else
@@ -276,10 +295,6 @@ void host_prepare_process(void);
 // directory -1 with EISDIR; a character device or a pipe HOST_NOT_FILE with
 // the name held, for host_replace_direct to open and host_replace_abandon to
 // let go of; any other kind HOST_WRONG_KIND.
-enum {
-    HOST_REPLACE = 0, HOST_IN_PLACE = 1, HOST_RUNNING = -3, HOST_SWAPPED = -4, HOST_CANT_KEEP = -5,
-    HOST_NOT_FILE = -6, HOST_IS_KEPT = -7, HOST_LINKED = -8, HOST_WRONG_KIND = -9, HOST_UNSAFE_LINK = -10
-};
 enum : unsigned { HOST_WRITABLE_ONLY = 1, HOST_FOLLOW = 2 };
 struct host_replacement {
     int fd;                          // the temporary file, open for writing
@@ -294,8 +309,7 @@ struct host_replacement {
     bool keep_owner;                 // an old file whose owner and group the new one takes
     int pending;                     // while armed, its place among the temporary files a signal removes
 };
-// r->fd once host_replace_ready has closed the new file, before the commit.
-enum { HOST_READY = -2 };
+// r->fd once host_replace_ready has closed the new file, before the commit: HOST_READY.
 [[nodiscard]] int host_replace_begin(int fd, const char *name, host_replacement *r);
 [[nodiscard]] int host_replace_output(const char *name, int keep, host_replacement *r, unsigned flags = 0);
 // The device or pipe that host_replace_output (HOST_FOLLOW) found, opened for

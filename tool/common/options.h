@@ -2,6 +2,8 @@
 // style: --help, --version, "unrecognized option", status 2 for wrong usage).
 #pragma once
 
+#include "results.h"
+
 #include <stdio.h>
 
 struct program_info {
@@ -35,7 +37,6 @@ struct known_option {
 // is taken (the operands, in their order, are then argv[*operands..argc));
 // or the status to exit with after --help or --version (0) or a usage
 // error said (2): OPTIONS_EXIT + status.
-enum { OPTIONS_END = -1, OPTIONS_EXIT = -100 };
 int next_option(const program_info *program, int argc, char **argv, const known_option *options, int count,
                 const char **value, int *operands);
 // The same for a table, its size taken from it.

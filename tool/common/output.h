@@ -20,10 +20,10 @@
 #pragma once
 
 #include "../../host/host.h"
+#include "results.h"
 
 #include <stdio.h>
 
-enum { OUTPUT_STANDARD = -100 };
 struct output_file {
     FILE *stream;
     const char *name;  // NULL: standard output
