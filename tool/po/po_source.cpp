@@ -45,44 +45,162 @@ static char *keep_take(kept_text *t)
     return taken;
 }
 
-// Reads path as the compiler does. 0, or 1 after reporting why not.
-int read_source(const char *path, source_messages *m)
+// What the reading of a source keeps between its lines: the comments and
+// marks above the next message, and the "# @po" lines since the last
+// message or blank line.
+struct source_reading {
+    source_messages *m;
+    kept_text po;
+    bool po_failed;
+    char *context;  // a "# @context" mark's text, for the next message
+    bool plural_mark, from_mark, text_mark;
+    uint32_t from_value;
+    char *from_text;
+    char comments[COMMENTS_SIZE];
+    size_t comments_length;
+};
+
+// The tables of m emptied for a new source.
+static void start_reading(source_messages *m, source_reading *r)
 {
-    static source_file source;
     memset(m->po_lines, 0, sizeof m->po_lines);
     m->po_head = NULL;
     m->po_tail = NULL;
     m->po_tail_count = 0;
-    kept_text po = {NULL, 0, 0};  // the "# @po" lines since the last message or blank line
-    bool po_failed = false;
-    // Lines not directly above a message: the header's before the first
-    // message, an obsolete entry's after it.
-    auto keep_loose = [&]() {
-        if (!po.length)
-            return;
-        if (!m->count && !m->po_head) {
-            m->po_head = keep_take(&po);
-            return;
-        }
-        char **grown = (char **)realloc(m->po_tail, (m->po_tail_count + 1) * sizeof *grown);
-        if (!grown) {
-            po_failed = true;
-            free(keep_take(&po));
-            return;
-        }
-        m->po_tail = grown;
-        m->po_tail[m->po_tail_count++] = keep_take(&po);
-    };
     memset(m->line, 0, sizeof m->line);
     memset(m->plural, 0, sizeof m->plural);
     memset(m->plain, 0, sizeof m->plain);
     memset(m->context, 0, sizeof m->context);
-    char *context = NULL;  // a "# @context" mark's text, for the next message
     memset(m->marked, 0, sizeof m->marked);
     m->count = m->repeats = 0;
-    bool plural_mark = false, from_mark = false, text_mark = false;
-    uint32_t from_value = 0;
-    char *from_text = NULL;
+    memset(r, 0, sizeof *r);
+    r->m = m;
+}
+
+// "# @po" lines not directly above a message: the header's before the
+// first message, an obsolete entry's after it.
+static void keep_loose(source_reading *r)
+{
+    source_messages *m = r->m;
+    if (!r->po.length)
+        return;
+    if (!m->count && !m->po_head) {
+        m->po_head = keep_take(&r->po);
+        return;
+    }
+    char **grown = (char **)realloc(m->po_tail, (m->po_tail_count + 1) * sizeof *grown);
+    if (!grown) {
+        r->po_failed = true;
+        free(keep_take(&r->po));
+        return;
+    }
+    m->po_tail = grown;
+    m->po_tail[m->po_tail_count++] = keep_take(&r->po);
+}
+
+// Whatever ends a message without keeping it ends its comments and marks too.
+static void forget(source_reading *r)
+{
+    r->comments_length = 0;
+    r->plural_mark = r->from_mark = r->text_mark = false;
+    free(r->from_text);
+    r->from_text = NULL;
+    free(r->context);
+    r->context = NULL;
+}
+
+// A comment line: a line of the PO file import kept ("# @po LINE", or more
+// of it, "# @po+ MORE"), a mark, or a comment for the translator.
+static void read_comment(source_reading *r, const char *line)
+{
+    const char *at = line + strspn(line, " \t") + 1;
+    at += strspn(at, " \t");
+    if (!strncmp(at, "@po", 3) && (at[3] == ' ' || at[3] == 0 || (at[3] == '+' && (at[4] == ' ' || !at[4])))) {
+        bool more = at[3] == '+';
+        const char *text = at + (more ? 4 : 3);
+        text += *text == ' ';
+        static char unescaped[SOURCE_LINE_SIZE];
+        snprintf(unescaped, sizeof unescaped, "%s", text);
+        unescape_text(unescaped);
+        if (more && r->po.length)
+            r->po.length--;  // joined to the line before
+        r->po_failed |= !kept_text_append(&r->po, unescaped, strlen(unescaped)) || !kept_text_append(&r->po, "\n", 1);
+        return;
+    }
+    // The reference text the message was translated from: compared, not shown.
+    const char *marked_text;
+    if (from_mark_of(line, &r->from_value, &marked_text)) {
+        r->from_mark = true;
+        free(r->from_text);
+        r->from_text = marked_text ? copy_text(marked_text) : NULL;
+        return;
+    }
+    const char *c = line + strspn(line, " \t") + 1;
+    const char *mark = c + strspn(c, " \t");
+    if (!strncmp(mark, "@plural", 7))
+        r->plural_mark = true;
+    if (!strncmp(mark, "@context ", 9)) {
+        // The msgctxt of the gettext template the reference was made from.
+        free(r->context);
+        r->context = copy_text(mark + 9);
+        if (r->context)
+            unescape_text(r->context);
+        return;
+    }
+    bool text = !strncmp(mark, "@text", 5) && (!mark[5] || mark[5] == ' ' || mark[5] == '\t');
+    if (text)
+        r->text_mark = true;
+    // The marks are the program author's (for the header): nothing a
+    // translator can act on, so no note of the PO file (no-c-format says @text).
+    if (!strncmp(mark, "@name", 5) || !strncmp(mark, "@plural", 7) || text)
+        return;
+    if (*c == ' ')
+        c++;
+    size_t length = strlen(c);
+    if (r->comments_length + length + 2 < sizeof r->comments) {
+        memcpy(r->comments + r->comments_length, c, length);
+        r->comments_length += length;
+        r->comments[r->comments_length++] = '\n';
+    }
+}
+
+// The message just read, with the comments and marks above it.
+static void take_message(source_reading *r, const source_file *source)
+{
+    source_messages *m = r->m;
+    unsigned id = source->id;
+    m->ids[m->count++] = id;
+    m->line[id] = source->line_number;
+    m->plural[id] = r->plural_mark;
+    r->plural_mark = false;
+    // A text that is no printf format is plain text too, as the checker reads it.
+    nls_format_parse parse;
+    nls_parse_format(source->text, &parse);
+    m->plain[id] = r->text_mark || parse.error == nls_format_error::stray_percent ||
+                   parse.error == nls_format_error::not_accepted;
+    r->text_mark = false;
+    m->marked[id] = r->from_mark;
+    m->from[id] = r->from_value;
+    m->from_text[id] = r->from_mark ? r->from_text : NULL;
+    if (!r->from_mark)
+        free(r->from_text);
+    r->from_text = NULL;
+    r->from_mark = false;
+    m->text[id] = copy_text(source->text);
+    m->context[id] = r->context;
+    r->context = NULL;
+    m->po_lines[id] = keep_take(&r->po);
+    r->comments[r->comments_length] = 0;
+    m->comments[id] = r->comments_length ? copy_text(r->comments) : NULL;
+    r->comments_length = 0;
+}
+
+// Reads path as the compiler does. 0, or 1 after reporting why not.
+int read_source(const char *path, source_messages *m)
+{
+    static source_file source;
+    static source_reading r;
+    start_reading(m, &r);
     if (source_open(&source, path) != 0) {
         report(stderr, "%s: error: can't open: %s\n", path, host_error_text(errno));
         return 1;
@@ -93,124 +211,34 @@ int read_source(const char *path, source_messages *m)
         return 1;
     }
     source.report_comments = source.long_texts = true;
-    char comments[COMMENTS_SIZE];
-    size_t comments_length = 0;
     int failed = 0;
-    // Whatever ends a message without keeping it ends its comments and marks too.
-    auto forget = [&]() {
-        comments_length = 0;
-        plural_mark = from_mark = text_mark = false;
-        free(from_text);
-        from_text = NULL;
-        free(context);
-        context = NULL;
-    };
     for (int kind; (kind = source_next(&source)) != SOURCE_END;) {
         if (kind == SOURCE_BLANK) {
-            keep_loose();
-            forget();
-            continue;
-        }
-        if (kind == SOURCE_COMMENT) {
-            // A line of the PO file import kept ("# @po LINE"), or more of it ("# @po+ MORE").
-            const char *at = source.line + strspn(source.line, " \t") + 1;
-            at += strspn(at, " \t");
-            if (!strncmp(at, "@po", 3) && (at[3] == ' ' || at[3] == 0 || (at[3] == '+' && (at[4] == ' ' || !at[4])))) {
-                bool more = at[3] == '+';
-                const char *text = at + (more ? 4 : 3);
-                text += *text == ' ';
-                static char unescaped[SOURCE_LINE_SIZE];
-                snprintf(unescaped, sizeof unescaped, "%s", text);
-                unescape_text(unescaped);
-                if (more && po.length)
-                    po.length--;  // joined to the line before
-                po_failed |= !kept_text_append(&po, unescaped, strlen(unescaped)) || !kept_text_append(&po, "\n", 1);
-                continue;
-            }
-            // The reference text the message was translated from: compared, not shown.
-            const char *marked_text;
-            if (from_mark_of(source.line, &from_value, &marked_text)) {
-                from_mark = true;
-                free(from_text);
-                from_text = marked_text ? copy_text(marked_text) : NULL;
-                continue;
-            }
-            const char *c = source.line + strspn(source.line, " \t") + 1;
-            const char *mark = c + strspn(c, " \t");
-            if (!strncmp(mark, "@plural", 7))
-                plural_mark = true;
-            if (!strncmp(mark, "@context ", 9)) {
-                // The msgctxt of the gettext template the reference was made from.
-                free(context);
-                context = copy_text(mark + 9);
-                if (context)
-                    unescape_text(context);
-                continue;
-            }
-            bool text = !strncmp(mark, "@text", 5) && (!mark[5] || mark[5] == ' ' || mark[5] == '\t');
-            if (text)
-                text_mark = true;
-            // The marks are the program author's (for the header): nothing a
-            // translator can act on, so no note of the PO file (no-c-format says @text).
-            if (!strncmp(mark, "@name", 5) || !strncmp(mark, "@plural", 7) || text)
-                continue;
-            if (*c == ' ')
-                c++;
-            size_t length = strlen(c);
-            if (comments_length + length + 2 < sizeof comments) {
-                memcpy(comments + comments_length, c, length);
-                comments_length += length;
-                comments[comments_length++] = '\n';
-            }
-            continue;
-        }
-        if (kind == SOURCE_BAD_LINE) {
+            keep_loose(&r);
+            forget(&r);
+        } else if (kind == SOURCE_COMMENT) {
+            read_comment(&r, source.line);
+        } else if (kind == SOURCE_BAD_LINE) {
             report(stderr, "%s:%u: error: not a message line (missing 'num, num :')\n", path, source.line_number);
             failed = 1;
-            keep_loose();
-            forget();
-            continue;
-        }
-        if (m->line[source.id]) {
-            free(keep_take(&po));
+            keep_loose(&r);
+            forget(&r);
+        } else if (m->line[source.id]) {
+            free(keep_take(&r.po));
             report(stderr, "%s:%u: warning: message %u,%u given again (first at line %u): left out\n", path,
-                    source.line_number, NLS_SET(source.id), NLS_NUMBER(source.id), m->line[source.id]);
+                   source.line_number, NLS_SET(source.id), NLS_NUMBER(source.id), m->line[source.id]);
             m->repeats++;
-            forget();
-            continue;
+            forget(&r);
+        } else {
+            take_message(&r, &source);
         }
-        m->ids[m->count++] = source.id;
-        m->line[source.id] = source.line_number;
-        m->plural[source.id] = plural_mark;
-        plural_mark = false;
-        // A text that is no printf format is plain text too, as the checker reads it.
-        nls_format_parse parse;
-        nls_parse_format(source.text, &parse);
-        m->plain[source.id] = text_mark || parse.error == nls_format_error::stray_percent ||
-                             parse.error == nls_format_error::not_accepted;
-        text_mark = false;
-        m->marked[source.id] = from_mark;
-        m->from[source.id] = from_value;
-        m->from_text[source.id] = from_mark ? from_text : NULL;
-        if (!from_mark)
-            free(from_text);
-        from_text = NULL;
-        from_mark = false;
-        m->text[source.id] = copy_text(source.text);
-        m->context[source.id] = context;
-        context = NULL;
-        m->po_lines[source.id] = keep_take(&po);
-        comments[comments_length] = 0;
-        m->comments[source.id] = comments_length ? copy_text(comments) : NULL;
-        comments_length = 0;
     }
-    keep_loose();
-    if (po_failed) {
+    keep_loose(&r);
+    if (r.po_failed) {
         report(stderr, "%s: error: no memory for the PO file's lines it keeps\n", path);
         failed = 1;
     }
-    free(from_text);
-    free(context);
+    forget(&r);
     source_close(&source);
     return failed;
 }
