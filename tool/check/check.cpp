@@ -451,109 +451,111 @@ static void report_missing(check_state *c, const char *path, const char *referen
            "names each):%s\n", path, count, reference, list);
 }
 
-void check_translation(check_state *c, const char *path, const char *reference, unsigned char *stale)
+// One message of a translation, judged against the reference: identical
+// to it, stale by its mark, its conversions, its first and last newlines.
+static void check_message(check_state *c, const char *path, const char *reference, unsigned char *stale)
 {
     char note[256], mine[160], theirs[160];
-    source_pass pass;
-    c->rule_text[0] = 0;
-    bool read = read_messages(c, path, &pass, [&](bool) {
-        unsigned id = c->source.id;
-        // A form of a plural message behind its two defaults belongs to that message.
-        unsigned owner = !c->reference_line[id] && c->plural_of[id] ? c->plural_of[id] - 1 : IDS;
-        if (c->reference_line[id] && !later_form(c, id)) {
-            if (text_hash(c->source.text) == c->reference_hash[id]) {
-                c->identical_ids[id] = 1;
-                if (c->statistics)
-                    warning_at(c, path, "the same text as the reference: not translated?");
-            }
-            // Translated from another text than the reference's now: the default is shown.
-            if (c->from_marked && c->from_value != reference_from_hash(c, id)) {
-                snprintf(note, sizeof note, "the reference text changed since this was translated (%s:%u): the default is shown",
-                         reference, c->reference_line[id]);
-                warning_at(c, path, note);
-                unsigned forms = c->plural_of[id] == id + 1 ? NLS_PLURAL_FORMS_MAX : 1;
-                for (unsigned k = 0; k < forms && nls_form_in_set(id, k); k++) {
-                    written(c, id + k);
-                    c->stale_ids[id + k] = 1;
-                    if (stale)
-                        stale[(id + k) / 8] |= (unsigned char)(1u << ((id + k) % 8));
-                }
-            }
+    unsigned id = c->source.id;
+    // A form of a plural message behind its two defaults belongs to that message.
+    unsigned owner = !c->reference_line[id] && c->plural_of[id] ? c->plural_of[id] - 1 : IDS;
+    if (c->reference_line[id] && !later_form(c, id)) {
+        if (text_hash(c->source.text) == c->reference_hash[id]) {
+            c->identical_ids[id] = 1;
+            if (c->statistics)
+                warning_at(c, path, "the same text as the reference: not translated?");
         }
-        nls_format_parse parse;
-        unsigned compared = owner != IDS ? owner : id;
-        // Every form of a plural message stands for its plural default, which
-        // takes every argument (the singular may leave out the last).
-        unsigned against = c->plural_of[compared] ? c->plural_of[compared] : compared;
-        // A plain text's translation is a plain text too: it takes no argument.
-        // A plural message is plain text, all its forms, when its first is.
-        bool plain = c->reference_line[compared] &&
-                     (c->text_only[compared] || (c->plural_of[compared] && c->text_only[c->plural_of[compared] - 1]));
-        // Plain text by the author's word ("# @text") is shown as it stands,
-        // whatever it holds; a text found to be no printf format stands for
-        // no argument, so its translation may take none.
-        bool marked = plain && (c->text_only[compared] == 1 ||
-                                (c->plural_of[compared] && c->text_only[c->plural_of[compared] - 1] == 1));
-        nls_judgement judged;
-        // The translation of a refused reference message is never shown: not judged either.
-        bool refused = !c->reference_line[compared] && c->refused_line[compared];
-        const char *types = plain || refused ? "" : conversions_of(c, path, &parse);
-        if (plain) {
-            if (!marked)
-                nls_judge(c->source.text, c->reference_text[against] ? c->reference_text[against] : "", &judged);
-            if (!marked && !judged.takes) {
-                if (judged.found.error == nls_format_error::percent_n)
-                    snprintf(note, sizeof note, "%%n is never allowed");
-                else
-                    snprintf(note, sizeof note, "takes %s, and the reference (%s:%u) is plain text, which takes none",
-                             argument_list(judged.found.types, mine, sizeof mine), reference, c->reference_line[compared]);
-                error(c, path, note);
-            }
-        } else if (!types) {
-            return;
-        } else if (refused) {
-            snprintf(note, sizeof note, "the reference's message (%s:%u) is refused: the program's default is shown",
-                     reference, c->refused_line[compared]);
+        // Translated from another text than the reference's now: the default is shown.
+        if (c->from_marked && c->from_value != reference_from_hash(c, id)) {
+            snprintf(note, sizeof note, "the reference text changed since this was translated (%s:%u): the default is shown",
+                     reference, c->reference_line[id]);
             warning_at(c, path, note);
-            if (c->leave_out && c->leave_out_reference)
-                c->leave_out[id / 8] |= (unsigned char)(1u << (id % 8));  // left out with the reference's
-        } else if (!c->reference_line[compared]) {
-            warning_at(c, path, "not in the reference");
-        } else {
-            nls_judge(c->source.text, c->reference_text[against], &judged);
-            // A plural form may leave out the defaults' trailing conversions
-            // where the rule gives it seldom, as msgfmt -c lets it ("ein Byte"): known
-            // once the whole file, its rule too, is read.
-            if (judged.takes == 1 && c->plural_of[id]) {
-                c->short_form_line[id] = c->source.line_number;
-                c->short_form_ids[c->short_form_count++] = id;
-            } else if (judged.takes != 2) {
-                snprintf(note, sizeof note, "takes %s, the reference (%s:%u) %s", argument_list(types, mine, sizeof mine),
-                         reference, c->reference_line[against],
-                         argument_list(c->reference_types[against], theirs, sizeof theirs));
-                error(c, path, note);
+            unsigned forms = c->plural_of[id] == id + 1 ? NLS_PLURAL_FORMS_MAX : 1;
+            for (unsigned k = 0; k < forms && nls_form_in_set(id, k); k++) {
+                written(c, id + k);
+                c->stale_ids[id + k] = 1;
+                if (stale)
+                    stale[(id + k) / 8] |= (unsigned char)(1u << ((id + k) % 8));
             }
         }
-        // A line the default begins or ends must stay one (the program's lines would run together).
-        const char *theirs_text = c->reference_text[compared];
-        size_t mine_length = strlen(c->source.text), theirs_length = theirs_text ? strlen(theirs_text) : 0;
-        if (types && theirs_text && theirs_length && mine_length) {
-            bool begins = theirs_text[0] == '\n', ends = theirs_text[theirs_length - 1] == '\n';
-            if (begins != (c->source.text[0] == '\n')) {
-                snprintf(note, sizeof note, "the reference (%s:%u) %s with a newline, the translation %s", reference,
-                         c->reference_line[compared], begins ? "begins" : "does not begin", begins ? "does not" : "does");
-                error(c, path, note);
-            }
-            if (ends != (c->source.text[mine_length - 1] == '\n')) {
-                snprintf(note, sizeof note, "the reference (%s:%u) %s with a newline, the translation %s", reference,
-                         c->reference_line[compared], ends ? "ends" : "does not end", ends ? "does not" : "does");
-                error(c, path, note);
-            }
+    }
+    nls_format_parse parse;
+    unsigned compared = owner != IDS ? owner : id;
+    // Every form of a plural message stands for its plural default, which
+    // takes every argument (the singular may leave out the last).
+    unsigned against = c->plural_of[compared] ? c->plural_of[compared] : compared;
+    // A plain text's translation is a plain text too: it takes no argument.
+    // A plural message is plain text, all its forms, when its first is.
+    bool plain = c->reference_line[compared] &&
+                 (c->text_only[compared] || (c->plural_of[compared] && c->text_only[c->plural_of[compared] - 1]));
+    // Plain text by the author's word ("# @text") is shown as it stands,
+    // whatever it holds; a text found to be no printf format stands for
+    // no argument, so its translation may take none.
+    bool marked = plain && (c->text_only[compared] == 1 ||
+                            (c->plural_of[compared] && c->text_only[c->plural_of[compared] - 1] == 1));
+    nls_judgement judged;
+    // The translation of a refused reference message is never shown: not judged either.
+    bool refused = !c->reference_line[compared] && c->refused_line[compared];
+    const char *types = plain || refused ? "" : conversions_of(c, path, &parse);
+    if (plain) {
+        if (!marked)
+            nls_judge(c->source.text, c->reference_text[against] ? c->reference_text[against] : "", &judged);
+        if (!marked && !judged.takes) {
+            if (judged.found.error == nls_format_error::percent_n)
+                snprintf(note, sizeof note, "%%n is never allowed");
+            else
+                snprintf(note, sizeof note, "takes %s, and the reference (%s:%u) is plain text, which takes none",
+                         argument_list(judged.found.types, mine, sizeof mine), reference, c->reference_line[compared]);
+            error(c, path, note);
         }
-    });
-    if (!read)
+    } else if (!types) {
         return;
-    int rule_forms = pass.rule_forms, rule_line = pass.rule_line;
+    } else if (refused) {
+        snprintf(note, sizeof note, "the reference's message (%s:%u) is refused: the program's default is shown",
+                 reference, c->refused_line[compared]);
+        warning_at(c, path, note);
+        if (c->leave_out && c->leave_out_reference)
+            c->leave_out[id / 8] |= (unsigned char)(1u << (id % 8));  // left out with the reference's
+    } else if (!c->reference_line[compared]) {
+        warning_at(c, path, "not in the reference");
+    } else {
+        nls_judge(c->source.text, c->reference_text[against], &judged);
+        // A plural form may leave out the defaults' trailing conversions
+        // where the rule gives it seldom, as msgfmt -c lets it ("ein Byte"): known
+        // once the whole file, its rule too, is read.
+        if (judged.takes == 1 && c->plural_of[id]) {
+            c->short_form_line[id] = c->source.line_number;
+            c->short_form_ids[c->short_form_count++] = id;
+        } else if (judged.takes != 2) {
+            snprintf(note, sizeof note, "takes %s, the reference (%s:%u) %s", argument_list(types, mine, sizeof mine),
+                     reference, c->reference_line[against],
+                     argument_list(c->reference_types[against], theirs, sizeof theirs));
+            error(c, path, note);
+        }
+    }
+    // A line the default begins or ends must stay one (the program's lines would run together).
+    const char *theirs_text = c->reference_text[compared];
+    size_t mine_length = strlen(c->source.text), theirs_length = theirs_text ? strlen(theirs_text) : 0;
+    if (types && theirs_text && theirs_length && mine_length) {
+        bool begins = theirs_text[0] == '\n', ends = theirs_text[theirs_length - 1] == '\n';
+        if (begins != (c->source.text[0] == '\n')) {
+            snprintf(note, sizeof note, "the reference (%s:%u) %s with a newline, the translation %s", reference,
+                     c->reference_line[compared], begins ? "begins" : "does not begin", begins ? "does not" : "does");
+            error(c, path, note);
+        }
+        if (ends != (c->source.text[mine_length - 1] == '\n')) {
+            snprintf(note, sizeof note, "the reference (%s:%u) %s with a newline, the translation %s", reference,
+                     c->reference_line[compared], ends ? "ends" : "does not end", ends ? "does not" : "does");
+            error(c, path, note);
+        }
+    }
+}
+
+// The forms that leave out the defaults' trailing conversions, each checked
+// against the rule once the whole file, its rule too, is read.
+static void check_short_forms(check_state *c, const char *path, const char *reference, int rule_forms)
+{
+    char note[256];
     // The forms that leave out trailing conversions: each must be one the
     // rule gives seldom (said in the order of their ids).
     qsort(c->short_form_ids, c->short_form_count, sizeof *c->short_form_ids, [](const void *a, const void *b) {
@@ -579,6 +581,13 @@ void check_translation(check_state *c, const char *path, const char *reference, 
                      form + 1, reference, c->reference_line[compared]);
         message_note(c, path, c->short_form_line[id], id, "error", note);
     }
+}
+
+// The reference's messages the translation lacks, and the forms of its
+// plural messages missing or past its rule, said.
+static void check_missing(check_state *c, const char *path, const char *reference, int rule_forms, int rule_line)
+{
+    char note[256];
     // The messages missing: a line each with --verbose, or when one is;
     // else one line that names them all (a build of many languages says
     // what matters in a line a language).
@@ -620,8 +629,11 @@ void check_translation(check_state *c, const char *path, const char *reference, 
         }
     }
     report_missing(c, path, reference, missing_ids, missing_count);
-    if (!c->statistics)
-        return;
+}
+
+// --statistics: the counts msgfmt gives.
+static void report_statistics(check_state *c, const char *path)
+{
     // Counted as msgfmt counts: a plural message once; stale ones apart.
     unsigned translated = 0, stale_count = 0, missing = 0, extra = 0, identical = 0;
     for (unsigned id = 0; id < IDS; id++) {
@@ -645,6 +657,18 @@ void check_translation(check_state *c, const char *path, const char *reference, 
     report(c->reports, "%s%s: %u translated, %u stale, %u missing, %u extra, %u identical to the reference\n", path,
            shown_language, translated,
            stale_count, missing, extra, identical);
+}
+
+void check_translation(check_state *c, const char *path, const char *reference, unsigned char *stale)
+{
+    source_pass pass;
+    c->rule_text[0] = 0;
+    if (!read_messages(c, path, &pass, [&](bool) { check_message(c, path, reference, stale); }))
+        return;
+    check_short_forms(c, path, reference, pass.rule_forms);
+    check_missing(c, path, reference, pass.rule_forms, pass.rule_line);
+    if (c->statistics)
+        report_statistics(c, path);
 }
 
 void check_attached_name(check_state *c, const char *path)
