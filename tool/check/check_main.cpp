@@ -47,6 +47,62 @@ static const char usage_text[] =
 
 static const program_info checker = {"morvelc-check", stdout, usage_text};
 
+// With --attached, the sources are the files ATTACH is given (the lone
+// file, when there is no other): their names are checked as ATTACH takes them.
+static void check_attached_names(check_state *c, char **operands, int count)
+{
+    int sources = count == 1 ? 1 : count - 1;
+    for (int i = count - sources; i < count; i++)
+        check_attached_name(c, operands[i]);
+    if (sources > NLS_MAX_LANGUAGES) {
+        report(stdout, "%s: error: more than %d sources: ATTACH refuses the ones behind the %dth\n", operands[count - 1],
+               NLS_MAX_LANGUAGES, NLS_MAX_LANGUAGES);
+        c->errors++;
+    }
+}
+
+// With --mark, an operand that reads as a set,number is a message to mark
+// (the translator confirmed it), not a source: its bit set in only (*some
+// then true), the sources kept in their order at the front of operands.
+// Their number.
+static int marked_messages(char **operands, int count, unsigned char *only, bool *some)
+{
+    int kept = 0;
+    for (int i = 0; i < count; i++) {
+        unsigned set, number;
+        int used = 0;
+        if (operands[i][0] >= '0' && operands[i][0] <= '9' &&
+            sscanf(operands[i], "%3u,%3u%n", &set, &number, &used) == 2 && !operands[i][used] && set < 256 &&
+            number < 256) {
+            only[NLS_ID(set, number)] = 1;
+            *some = true;
+        } else {
+            operands[kept++] = operands[i];
+        }
+    }
+    return kept;
+}
+
+// Each source checked against the reference (read before), and with mark
+// marked where its own check passes (only: the messages to mark, NULL for all).
+static void check_sources(check_state *c, const char *reference, char **sources, int count, const unsigned char *only,
+                          bool mark)
+{
+    for (int i = 0; i < count; i++) {
+        if (!strcmp(sources[i], reference))
+            continue;
+        unsigned errors = c->errors;
+        // A source morvelc-attach would refuse by its name (or its mark) is refused here too;
+        // with --attached, by ATTACH's rule.
+        source_language language;
+        if (!c->attached && language_of_source(sources[i], &language, stdout) != 0)
+            c->errors++;
+        check_translation(c, sources[i], reference);
+        if (mark && c->errors == errors && mark_source(c, sources[i], only) != 0)
+            c->errors++;
+    }
+}
+
 int main(int argc, char **argv)
 {
     static check_state state;  // some megabytes: the tables of every id
@@ -99,36 +155,12 @@ int main(int argc, char **argv)
         return usage_error(&checker, prefix_refused(prefix));
     const char *reference = argv[first];
     host_prepare_process();
-    // With --attached, the sources are the files ATTACH is given (the lone
-    // file, when there is no other): their names are checked as ATTACH takes them.
-    if (c->attached) {
-        int sources = argc - first == 1 ? 1 : argc - first - 1;
-        for (int i = argc - sources; i < argc; i++)
-            check_attached_name(c, argv[i]);
-        if (sources > NLS_MAX_LANGUAGES) {
-            report(stdout, "%s: error: more than %d sources: ATTACH refuses the ones behind the %dth\n", argv[argc - 1],
-                   NLS_MAX_LANGUAGES, NLS_MAX_LANGUAGES);
-            c->errors++;
-        }
-    }
-    // With --mark, an operand that reads as a set,number is a message to
-    // mark (the translator confirmed it), not a source.
+    if (c->attached)
+        check_attached_names(c, argv + first, argc - first);
     static unsigned char only[IDS];
     bool some = false;
-    int kept = first + 1;
-    for (int i = first + 1; mark && i < argc; i++) {
-        unsigned set, number;
-        int used = 0;
-        if (argv[i][0] >= '0' && argv[i][0] <= '9' && sscanf(argv[i], "%3u,%3u%n", &set, &number, &used) == 2 &&
-            !argv[i][used] && set < 256 && number < 256) {
-            only[NLS_ID(set, number)] = 1;
-            some = true;
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
     if (mark)
-        argc = kept;
+        argc = first + 1 + marked_messages(argv + first + 1, argc - first - 1, only, &some);
     if (mark && argc - first < 2)
         return usage_error(&checker, "--mark needs the reference and the sources to mark");
     // The header must be none of the files the check reads.
@@ -140,20 +172,7 @@ int main(int argc, char **argv)
     if (int clash = run_files_check(&files, &checker))
         return clash;
     if (read_reference(c, reference))
-        for (int i = first + 1; i < argc; i++) {
-            if (!strcmp(argv[i], reference))
-                continue;
-            unsigned errors = c->errors;
-            // A source morvelc-attach would refuse by its name (or its mark) is refused here too;
-            // with --attached, by ATTACH's rule above.
-            source_language language;
-            if (!c->attached && language_of_source(argv[i], &language, stdout) != 0)
-                c->errors++;
-            check_translation(c, argv[i], reference);
-            // A source is marked only when its own check passes.
-            if (mark && c->errors == errors && mark_source(c, argv[i], some ? only : NULL) != 0)
-                c->errors++;
-        }
+        check_sources(c, reference, argv + first + 1, argc - first - 1, mark ? (some ? only : NULL) : NULL, mark);
     // Alone, the one source is the one whose block is measured.
     long room;
     long largest = argc - first == 1 ? check_buffer(c, argv + first, 1, buffer, &room, false, nullptr, nullptr, fill)
