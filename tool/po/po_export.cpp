@@ -624,17 +624,11 @@ static void put_kept_header(FILE *out, const char *head, const char *rule)
 }
 
 // A template (translation NULL) or a translation as a PO file.
-int write_po(po_run *run, FILE *out, const char *reference_path, const char *translation_path)
+// The header of the PO file: the one import kept, else one made here; *forms
+// the translation's plural forms (2 where it has no rule).
+static void put_po_header(po_run *run, FILE *out, source_messages *reference, const char *reference_path,
+                          source_messages *translation, const char *translation_path, int *forms_out)
 {
-    run->template_mode = !translation_path;
-    static source_messages reference, translation;
-    int failed = read_source(reference_path, &reference);
-    if (translation_path)
-        failed |= read_source(translation_path, &translation);
-    if (failed) {
-        run->errors++;
-        return 1;
-    }
     char project[128], created[64], revised[64], code[16] = "";
     project_of(reference_path, project, sizeof project);
     file_date(reference_path, created, sizeof created);
@@ -644,15 +638,15 @@ int write_po(po_run *run, FILE *out, const char *reference_path, const char *tra
     }
     // The translation's plural rule is the Plural-Forms header, and no entry.
     bool plurals = false;
-    for (unsigned i = 0; i < reference.count; i++)
-        plurals |= reference.plural[reference.ids[i]];
+    for (unsigned i = 0; i < reference->count; i++)
+        plurals |= reference->plural[reference->ids[i]];
     int forms = 2;
-    const char *rule = translation_path && translation.line[NLS_PLURAL_RULE] ? translation.text[NLS_PLURAL_RULE] : NULL;
+    const char *rule = translation_path && translation->line[NLS_PLURAL_RULE] ? translation->text[NLS_PLURAL_RULE] : NULL;
     if (rule && (rule[strcspn(rule, "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12"
                                       "\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\x7f")] ||
                  nls_plural_rule(rule, 1, &forms) < 0)) {
         report(stderr, "%s:%u: error: the plural rule does not parse, or holds a control character\n", translation_path,
-               translation.line[NLS_PLURAL_RULE]);
+               translation->line[NLS_PLURAL_RULE]);
         run->errors++;
         rule = NULL;
     }
@@ -660,10 +654,10 @@ int write_po(po_run *run, FILE *out, const char *reference_path, const char *tra
     static char head[FIELD_SIZE * 16];
     const char *kept_head = NULL;
     bool fields = false;
-    for (const char *p = translation_path ? translation.po_head : NULL; p && *p; p += strcspn(p, "\n") + 1)
+    for (const char *p = translation_path ? translation->po_head : NULL; p && *p; p += strcspn(p, "\n") + 1)
         fields |= *p != '#' && *p != '\n';
     if (fields)
-        kept_head = kept_utf8(run, translation_path, 0, translation.po_head, head, sizeof head);
+        kept_head = kept_utf8(run, translation_path, 0, translation->po_head, head, sizeof head);
     if (kept_head) {
         put_kept_header(out, kept_head, rule);
     } else {
@@ -686,89 +680,141 @@ int write_po(po_run *run, FILE *out, const char *reference_path, const char *tra
             fputs("\"Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\\n\"\n", out);
     }
 
-    static char msgid[FIELD_SIZE * 4], msgstr[FIELD_SIZE * 4], comments[COMMENTS_SIZE * 2];
+    *forms_out = forms;
+}
+
+// What the export of one translation (or of a template) goes through.
+struct export_pass {
+    po_run *run;
+    FILE *out;
+    source_messages *reference, *translation;
+    const char *reference_path, *translation_path;
+    int forms;
+    unsigned char *done;  // each plural message once
+    kept_entries *kept;
+};
+static char msgid[FIELD_SIZE * 4], msgstr[FIELD_SIZE * 4], comments[COMMENTS_SIZE * 2];
+
+// A template: every message of the reference, untranslated.
+static void put_template_entries(export_pass *e)
+{
+    for (unsigned i = 0; i < e->reference->count; i++) {
+        unsigned id = e->reference->ids[i];
+        unsigned owner = plural_owner(e->reference, id);
+        if (owner != IDS) {
+            if (!e->done[owner])
+                put_plural(e->run, e->out, e->reference, e->reference_path, NULL, NULL, owner, 2);
+            e->done[owner] = 1;
+        } else if (id != NLS_PLURAL_RULE &&
+                   to_utf8(e->run, e->reference_path, e->reference->line[id], e->reference->text[id], msgid, sizeof msgid)) {
+            put_entry(e->run, e->out, e->reference, e->reference_path, id, msgid, "", NULL);
+        }
+    }
+}
+
+// A translation's messages in its own order, so that the way back compiles
+// to the same block.
+static void put_translated_entries(export_pass *e)
+{
+    for (unsigned i = 0; i < e->translation->count; i++) {
+        unsigned id = e->translation->ids[i];
+        if (id == NLS_PLURAL_RULE)
+            continue;
+        unsigned owner = plural_owner(e->reference, id);
+        if (owner != IDS) {
+            if (!e->done[owner])
+                put_plural(e->run, e->out, e->reference, e->reference_path, e->translation, e->translation_path, owner, e->forms);
+            e->done[owner] = 1;
+            continue;
+        }
+        if (!e->reference->line[id])
+            continue;  // no longer the reference's: obsolete, at the end
+        if (to_utf8(e->run, e->reference_path, e->reference->line[id], e->reference->text[id], msgid, sizeof msgid) &&
+            to_utf8(e->run, e->translation_path, e->translation->line[id], e->translation->text[id], msgstr, sizeof msgstr) &&
+            (!e->translation->po_lines[id] ||
+             kept_utf8(e->run, e->translation_path, e->translation->line[id], e->translation->po_lines[id], comments, sizeof comments)))
+        {
+            // A translation the check refuses (the build leaves it out) goes to its
+            // translator fuzzy, with a note that says why.
+            staleness stale = staleness_of(e->run, e->reference, e->translation, e->translation_path, id, false);
+            const char *kept_comments = e->translation->po_lines[id] ? comments : NULL;
+            if (const char *why = refused_by_check(e->translation->text[id], e->reference->text[id], e->reference->plain[id])) {
+                static char noted[COMMENTS_SIZE * 2 + 256];
+                snprintf(noted, sizeof noted, "%s%s\n%s", PO_REFUSED_NOTE, why, kept_comments ? kept_comments : "");
+                kept_comments = noted;
+                stale.stale = stale.kept_fuzzy = true;
+            }
+            put_entry(e->run, e->out, e->reference, e->reference_path, id, msgid, msgstr, NULL, NULL, NULL, 0, stale,
+                      kept_comments);
+        }
+    }
+}
+
+// The reference's messages the translation lacks: an entry import kept
+// fuzzy or obsolete revived, else empty.
+static void put_lacking_entries(export_pass *e)
+{
+    for (unsigned i = 0; i < e->reference->count; i++) {
+        unsigned id = e->reference->ids[i];
+        unsigned owner = plural_owner(e->reference, id);
+        if (owner != IDS) {
+            if (!e->done[owner] &&
+                (e->translation->line[owner] ||
+                 !revive(e->run, e->out, e->reference, e->reference_path, e->translation, e->translation_path, e->kept, owner, e->forms)))
+                put_plural(e->run, e->out, e->reference, e->reference_path, e->translation, e->translation_path, owner, e->forms);
+            e->done[owner] = 1;
+        } else if (id != NLS_PLURAL_RULE && !e->translation->line[id] &&
+                   !revive(e->run, e->out, e->reference, e->reference_path, e->translation, e->translation_path, e->kept, id, e->forms) &&
+                   to_utf8(e->run, e->reference_path, e->reference->line[id], e->reference->text[id], msgid, sizeof msgid)) {
+            put_entry(e->run, e->out, e->reference, e->reference_path, id, msgid, "", NULL);
+        }
+    }
+}
+
+// What the reference no longer has, as msgmerge keeps it: obsolete; the
+// obsolete entries import kept; the repeats said.
+static void put_obsolete_entries(export_pass *e)
+{
+    for (unsigned i = 0; i < e->translation->count; i++) {
+        unsigned id = e->translation->ids[i];
+        if (id != NLS_PLURAL_RULE && !e->reference->line[id] && plural_owner(e->reference, id) == IDS)
+            put_obsolete(e->run, e->out, e->translation, e->translation_path, id);
+    }
+    static char utf8[FIELD_SIZE * 16];
+    for (unsigned i = 0; i < e->kept->count; i++)
+        if (!e->kept->used[i] && (!e->kept->keys[i] || !reference_has_key(e->run, e->reference, e->reference_path, e->kept->keys[i])) &&
+            kept_utf8(e->run, e->translation_path, 0, e->translation->po_tail[i], utf8, sizeof utf8))
+            put_kept_obsolete(e->out, utf8);
+    if (e->translation->repeats)
+        report(stderr, "%s: %u repeated messages left out (only the first of an id is used)\n", e->translation_path,
+                e->translation->repeats);
+}
+
+int write_po(po_run *run, FILE *out, const char *reference_path, const char *translation_path)
+{
+    run->template_mode = !translation_path;
+    static source_messages reference, translation;
+    int failed = read_source(reference_path, &reference);
+    if (translation_path)
+        failed |= read_source(translation_path, &translation);
+    if (failed) {
+        run->errors++;
+        return 1;
+    }
+    int forms = 2;
+    put_po_header(run, out, &reference, reference_path, &translation, translation_path, &forms);
     static unsigned char done[IDS];
     kept_entries kept = {0, NULL, NULL};
     if (translation_path && kept_entries_read(run, &translation, translation_path, &kept) != 0)
         return 1;
     memset(done, 0, sizeof done);
+    export_pass e = {run, out, &reference, &translation, reference_path, translation_path, forms, done, &kept};
     if (!translation_path) {
-        for (unsigned i = 0; i < reference.count; i++) {
-            unsigned id = reference.ids[i];
-            unsigned owner = plural_owner(&reference, id);
-            if (owner != IDS) {
-                if (!done[owner])
-                    put_plural(run, out, &reference, reference_path, NULL, NULL, owner, 2);
-                done[owner] = 1;
-            } else if (id != NLS_PLURAL_RULE &&
-                       to_utf8(run, reference_path, reference.line[id], reference.text[id], msgid, sizeof msgid)) {
-                put_entry(run, out, &reference, reference_path, id, msgid, "", NULL);
-            }
-        }
+        put_template_entries(&e);
     } else {
-        // The translation's messages in its own order, so that the way back
-        // compiles to the same block; then the reference's it lacks, empty.
-        for (unsigned i = 0; i < translation.count; i++) {
-            unsigned id = translation.ids[i];
-            if (id == NLS_PLURAL_RULE)
-                continue;
-            unsigned owner = plural_owner(&reference, id);
-            if (owner != IDS) {
-                if (!done[owner])
-                    put_plural(run, out, &reference, reference_path, &translation, translation_path, owner, forms);
-                done[owner] = 1;
-                continue;
-            }
-            if (!reference.line[id])
-                continue;  // no longer the reference's: obsolete, at the end
-            if (to_utf8(run, reference_path, reference.line[id], reference.text[id], msgid, sizeof msgid) &&
-                to_utf8(run, translation_path, translation.line[id], translation.text[id], msgstr, sizeof msgstr) &&
-                (!translation.po_lines[id] ||
-                 kept_utf8(run, translation_path, translation.line[id], translation.po_lines[id], comments, sizeof comments)))
-            {
-                // A translation the check refuses (the build leaves it out) goes to its
-                // translator fuzzy, with a note that says why.
-                staleness stale = staleness_of(run, &reference, &translation, translation_path, id, false);
-                const char *kept_comments = translation.po_lines[id] ? comments : NULL;
-                if (const char *why = refused_by_check(translation.text[id], reference.text[id], reference.plain[id])) {
-                    static char noted[COMMENTS_SIZE * 2 + 256];
-                    snprintf(noted, sizeof noted, "%s%s\n%s", PO_REFUSED_NOTE, why, kept_comments ? kept_comments : "");
-                    kept_comments = noted;
-                    stale.stale = stale.kept_fuzzy = true;
-                }
-                put_entry(run, out, &reference, reference_path, id, msgid, msgstr, NULL, NULL, NULL, 0, stale,
-                          kept_comments);
-            }
-        }
-        for (unsigned i = 0; i < reference.count; i++) {
-            unsigned id = reference.ids[i];
-            unsigned owner = plural_owner(&reference, id);
-            if (owner != IDS) {
-                if (!done[owner] &&
-                    (translation.line[owner] ||
-                     !revive(run, out, &reference, reference_path, &translation, translation_path, &kept, owner, forms)))
-                    put_plural(run, out, &reference, reference_path, &translation, translation_path, owner, forms);
-                done[owner] = 1;
-            } else if (id != NLS_PLURAL_RULE && !translation.line[id] &&
-                       !revive(run, out, &reference, reference_path, &translation, translation_path, &kept, id, forms) &&
-                       to_utf8(run, reference_path, reference.line[id], reference.text[id], msgid, sizeof msgid)) {
-                put_entry(run, out, &reference, reference_path, id, msgid, "", NULL);
-            }
-        }
-        // What the reference no longer has, as msgmerge keeps it: obsolete.
-        for (unsigned i = 0; i < translation.count; i++) {
-            unsigned id = translation.ids[i];
-            if (id != NLS_PLURAL_RULE && !reference.line[id] && plural_owner(&reference, id) == IDS)
-                put_obsolete(run, out, &translation, translation_path, id);
-        }
-        static char utf8[FIELD_SIZE * 16];
-        for (unsigned i = 0; i < kept.count; i++)
-            if (!kept.used[i] && (!kept.keys[i] || !reference_has_key(run, &reference, reference_path, kept.keys[i])) &&
-                kept_utf8(run, translation_path, 0, translation.po_tail[i], utf8, sizeof utf8))
-                put_kept_obsolete(out, utf8);
-        if (translation.repeats)
-            report(stderr, "%s: %u repeated messages left out (only the first of an id is used)\n", translation_path,
-                    translation.repeats);
+        put_translated_entries(&e);
+        put_lacking_entries(&e);
+        put_obsolete_entries(&e);
     }
     kept_entries_free(&kept);
     free_source(&reference);
