@@ -278,6 +278,29 @@ TEST_F(Index, HeaderIdsFindTheirVerdictByFingerprint)
     EXPECT_STREQ(nls_text(files, "x"), "%lu plik");
 }
 
+// Two defaults of one id whose 16-bit fingerprints are the same, their
+// 32-bit hashes not: asked with a bare id (the text hashed), each keeps a
+// verdict of its own, so that a "%s" default never takes the "%d"
+// translation the other's verdict let through.
+TEST_F(Index, TwoDefaultsOfOneFingerprintKeepTheirOwnVerdicts)
+{
+    static const char number[] = "%d apples";
+    std::string text;
+    for (unsigned k = 0; k < 10000000 && text.empty(); k++) {
+        std::string candidate = "%s apples " + std::to_string(k);
+        if (nls_fingerprint(candidate.c_str()) == nls_fingerprint(number) &&
+            nls_text_hash(candidate.c_str()) != nls_text_hash(number))
+            text = candidate;
+    }
+    ASSERT_FALSE(text.empty()) << "no text of the same fingerprint found";
+    Loaded l = load(block({{5, "%d Äpfel"}}), 65536);
+    ASSERT_NE(l.index, nullptr);
+    for (int round = 0; round < 2; round++) {
+        EXPECT_STREQ(nls_format(5, number), "%d Äpfel");
+        EXPECT_STREQ(nls_format(5, text.c_str()), text.c_str()) << "judged on its own, not by " << number << "'s verdict";
+    }
+}
+
 // After the load no rule is parsed again; where there is no index, each call
 // reads the rule, as before.
 TEST_F(Index, PluralRuleParsedOnceAtLoad)
