@@ -5,6 +5,7 @@
 // the input's own, and nls_format and nls_plural give their uncached answers,
 // asked twice (the second time from what the first remembered).
 #include "files.h"
+#include "walk.h"
 
 #include "../catalogue/nls_core.h"
 #include "../catalogue/nls_index.h"
@@ -14,16 +15,6 @@
 #include <vector>
 
 static const char *const defaults[] = {"%d apples", "%s apples", "no conversion", "%lu file", "%2$s %1$d", "%%"};
-
-// The uncached answers: the walk, and the check made on the spot.
-static const char *walk_format(unsigned id, const char *text)
-{
-    const nls_index *saved = nls_loaded_index;
-    nls_loaded_index = nullptr;
-    const char *answer = nls_format(id, text);
-    nls_loaded_index = saved;
-    return answer;
-}
 
 static const char *walk_plural(unsigned id, unsigned long n)
 {

@@ -7,21 +7,13 @@
 // walk gives for every id the block holds and the input's own, and
 // nls_format the uncached answer.
 #include "files.h"
+#include "walk.h"
 
 #include "../catalogue/nls_core.h"
 #include "../catalogue/nls_index.h"
 
 #include <cstring>
 #include <vector>
-
-static const char *walk_format(unsigned id, const char *text)
-{
-    const nls_index *saved = nls_loaded_index;
-    nls_loaded_index = nullptr;
-    const char *answer = nls_format(id, text);
-    nls_loaded_index = saved;
-    return answer;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
