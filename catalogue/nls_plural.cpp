@@ -144,10 +144,16 @@ const level comparisons[] = {{"<=", nls_rule_code::less_equal},
                              {">", nls_rule_code::greater}};
 const level equalities[] = {{"==", nls_rule_code::equal}, {"!=", nls_rule_code::not_equal}};
 
-void product(rule_reader *r) { binary(r, primary, products, 3); }
-void sum(rule_reader *r) { binary(r, product, sums, 2); }
-void comparison(rule_reader *r) { binary(r, sum, comparisons, 4); }
-void equality(rule_reader *r) { binary(r, comparison, equalities, 2); }
+// The same for a table of a level's operators, its size taken from it.
+template <unsigned count> void binary(rule_reader *r, void (*operand)(rule_reader *), const level (&operators)[count])
+{
+    binary(r, operand, operators, count);
+}
+
+void product(rule_reader *r) { binary(r, primary, products); }
+void sum(rule_reader *r) { binary(r, product, sums); }
+void comparison(rule_reader *r) { binary(r, sum, comparisons); }
+void equality(rule_reader *r) { binary(r, comparison, equalities); }
 
 // && and ||: the right side is evaluated only when it counts.
 void logical(rule_reader *r, void (*operand)(rule_reader *), const char *token, nls_rule_code jump_op)

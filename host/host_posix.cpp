@@ -106,37 +106,29 @@ int64_t host_seek(int fd, int64_t offset, host_whence whence)
     return (int64_t)lseek(fd, (off_t)offset, how);
 }
 
-long host_read(int fd, void *data, unsigned long size)
+// The one loop of the tool's reads and writes at the file position: the
+// call again after an interrupt, and on for the rest after a short one
+// (a read stops at the end of the file). The bytes done, or -1.
+static long each_part(int fd, char *data, unsigned long size, bool write_it)
 {
     unsigned long done = 0;
     while (done < size) {
-        ssize_t n = read(fd, (char *)data + done, size - done);
+        ssize_t n = write_it ? write(fd, data + done, size - done) : read(fd, data + done, size - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return -1;
         }
-        if (n == 0)
+        if (n == 0 && !write_it)
             break;
         done += (unsigned long)n;
     }
     return (long)done;
 }
 
-long host_write(int fd, const void *data, unsigned long size)
-{
-    unsigned long done = 0;
-    while (done < size) {
-        ssize_t n = write(fd, (const char *)data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        done += (unsigned long)n;
-    }
-    return (long)done;
-}
+long host_read(int fd, void *data, unsigned long size) { return each_part(fd, (char *)data, size, false); }
+
+long host_write(int fd, const void *data, unsigned long size) { return each_part(fd, (char *)data, size, true); }
 
 #if defined(__GLIBC__)
 struct output_cookie {
