@@ -196,6 +196,37 @@ static void forget_source(check_state *c)
     c->short_form_count = 0;
 }
 
+// The plural rule just read (message 255,255): refused in words where no
+// catalogue may carry it, else its forms and line kept for the pass.
+static void read_rule(check_state *c, const char *path, source_pass *pass)
+{
+    char note[256];
+    int forms = 0;
+    const char *control = c->source.text;
+    while (*control && (unsigned char)*control >= 0x20 && *control != 0x7F)
+        control++;
+    if (*control) {
+        // A PO file's header holds the rule on one line, as the converter writes it.
+        snprintf(note, sizeof note, "the plural rule holds a control character (\\x%02X): write it on one line",
+                 (unsigned char)*control);
+        error(c, path, note);
+    } else {
+        // Every number must get one of the forms there are, within the reader's limits.
+        char why_text[160];
+        if (const char *why = plural_rule_refused(c->source.text, &forms, why_text, sizeof why_text)) {
+            bool syntax = !strcmp(why, "does not parse");
+            snprintf(note, sizeof note, "the plural rule %s%s", why,
+                     syntax ? " (write it as in a PO file's Plural-Forms: nplurals=2; plural=(n != 1);)" : "");
+            error(c, path, note);
+        }
+    }
+    if (forms) {
+        pass->rule_forms = forms;
+        pass->rule_line = (int)c->source.line_number;
+        snprintf(c->rule_text, sizeof c->rule_text, "%s", c->source.text);
+    }
+}
+
 template <typename Take> static bool read_messages(check_state *c, const char *path, source_pass *pass, Take take)
 {
     pass->rule_forms = pass->rule_line = 0;
@@ -295,30 +326,7 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
             take(marked);
             continue;
         }
-        int forms = 0;
-        const char *control = c->source.text;
-        while (*control && (unsigned char)*control >= 0x20 && *control != 0x7F)
-            control++;
-        if (*control) {
-            // A PO file's header holds the rule on one line, as the converter writes it.
-            snprintf(note, sizeof note, "the plural rule holds a control character (\\x%02X): write it on one line",
-                     (unsigned char)*control);
-            error(c, path, note);
-        } else {
-            // Every number must get one of the forms there are, within the reader's limits.
-            char why_text[160];
-            if (const char *why = plural_rule_refused(c->source.text, &forms, why_text, sizeof why_text)) {
-                bool syntax = !strcmp(why, "does not parse");
-                snprintf(note, sizeof note, "the plural rule %s%s", why,
-                         syntax ? " (write it as in a PO file's Plural-Forms: nplurals=2; plural=(n != 1);)" : "");
-                error(c, path, note);
-            }
-        }
-        if (forms) {
-            pass->rule_forms = forms;
-            pass->rule_line = (int)c->source.line_number;
-            snprintf(c->rule_text, sizeof c->rule_text, "%s", c->source.text);
-        }
+        read_rule(c, path, pass);
     }
     source_close(&c->source);
     return true;
