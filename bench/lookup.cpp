@@ -25,7 +25,7 @@
 
 namespace {
 
-void write(const std::string &path, const std::string &bytes)
+void write_file(const std::string &path, const std::string &bytes)
 {
     FILE *f = fopen(path.c_str(), "wb");
     if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {
@@ -34,7 +34,7 @@ void write(const std::string &path, const std::string &bytes)
     }
 }
 
-void run(const std::string &command)
+void run_command(const std::string &command)
 {
     if (system((command + " >/dev/null 2>&1").c_str()) != 0) {
         fprintf(stderr, "bench_lookup: failed: %s\n", command.c_str());
@@ -88,11 +88,11 @@ Catalogue make(const std::string &dir, unsigned count, unsigned seed)
     po += "msgid \"%lu file\"\nmsgid_plural \"%lu files\"\nmsgstr[0] \"%lu Datei\"\nmsgstr[1] \"%lu Dateien\"\n"
           "msgstr[2] \"%lu Dateien!\"\n";
     std::string tag = std::to_string(count);
-    run("mkdir -p " + dir + "/de/LC_MESSAGES");
-    write(dir + "/bench" + tag + ".po", po);
-    run("msgfmt -o " + dir + "/de/LC_MESSAGES/bench" + tag + ".mo " + dir + "/bench" + tag + ".po");
-    write(dir + "/bench" + tag + ".msg", msg);
-    run("LC_ALL=C.UTF-8 gencat " + dir + "/bench" + tag + ".cat " + dir + "/bench" + tag + ".msg");
+    run_command("mkdir -p " + dir + "/de/LC_MESSAGES");
+    write_file(dir + "/bench" + tag + ".po", po);
+    run_command("msgfmt -o " + dir + "/de/LC_MESSAGES/bench" + tag + ".mo " + dir + "/bench" + tag + ".po");
+    write_file(dir + "/bench" + tag + ".msg", msg);
+    run_command("LC_ALL=C.UTF-8 gencat " + dir + "/bench" + tag + ".cat " + dir + "/bench" + tag + ".msg");
     // The block behind a small host, as ATTACH lays it out.
     auto attached = [](const std::string &b) {
         std::string host(1000, 'h');
@@ -101,7 +101,7 @@ Catalogue make(const std::string &dir, unsigned count, unsigned seed)
         return host + b + directory + le(end, 4) + le(1, 4) + le(end + 16 + 20, 4) + std::string("MORVELC", 8);
     };
     c.program = dir + "/prog" + tag;
-    write(c.program, attached(block));
+    write_file(c.program, attached(block));
     // The messages' records shuffled (the rule and plural forms behind them):
     // the index then takes two walks.
     std::shuffle(records.begin(), records.end(), random);
@@ -110,7 +110,7 @@ Catalogue make(const std::string &dir, unsigned count, unsigned seed)
         shuffled += r;
     shuffled += block.substr(shuffled.size());
     c.shuffled = dir + "/shuffled" + tag;
-    write(c.shuffled, attached(shuffled));
+    write_file(c.shuffled, attached(shuffled));
     c.block = block;
     return c;
 }

@@ -285,8 +285,3 @@ bool nls_needs_own_printer(const nls_format_parse *parse)
     return parse->numbered || (parse->local_digits && !nls_printf_local_digits) ||
            (parse->errno_text && !nls_printf_errno_text);
 }
-
-const char *nls_format(unsigned id, const char *text)
-{
-    return nls_checked_lookup(id, text, text, nls_printf_numbers_arguments);
-}

@@ -330,25 +330,3 @@ int nls_plural_rule(const char *rule, unsigned long n, int *forms)
         return -1;
     return form_of(&compiled, n, forms);
 }
-
-const char *nls_plural_form_text(unsigned id, const char *singular, const char *plural, unsigned long n,
-                                 bool numbered_allowed, int *numbered)
-{
-    const char *fallback = n == 1 ? singular : plural;
-    if (numbered)
-        *numbered = -1;
-    int form = nls_loaded_plural_form(n);
-    // The forms stay within the id's set: a number past 255 would be another set's.
-    if (form < 0 || !nls_form_in_set(id, (unsigned)form))
-        return fallback;
-    // Checked as nls_format checks: the form takes the arguments of the
-    // plural default, or the first of them (a form for one number may leave
-    // the count out, "ein Byte", as the singular default may: printf passes
-    // over the arguments no conversion takes).
-    return nls_checked_lookup(id + (unsigned)form, fallback, plural, numbered_allowed, numbered, true);
-}
-
-const char *nls_plural(unsigned id, const char *singular, const char *plural, unsigned long n)
-{
-    return nls_plural_form_text(id, singular, plural, n, nls_printf_numbers_arguments);
-}
