@@ -111,9 +111,12 @@ uint32_t nls_convert_block(unsigned char *block, uint32_t length)
             break;
         // The text converted where it stands, or where the records before
         // it gave up room; its header in front of it once its length is known.
+        // A record without its NUL is left out, as the lookups leave it.
         unsigned char id[2] = {block[from + 2], block[from + 3]};
-        long text = nls_convert_text(block + from + 4, size - 5, block + to + 4, from + size - 1 - (to + 4),
-                                     host_screen_character, true);
+        bool ended = block[from + size - 1] == 0;
+        long text = ended ? nls_convert_text(block + from + 4, size - 5, block + to + 4, from + size - 1 - (to + 4),
+                                             host_screen_character, true)
+                          : -1;
         if (text >= 0) {
             unsigned used = 4 + (unsigned)text + 1;
             block[to] = (unsigned char)used;

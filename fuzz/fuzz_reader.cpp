@@ -80,11 +80,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     nls_messages_length = 0;
     delete[] buffer;
 
+    // The records the input holds, and those of them that end in their NUL:
+    // the conversion keeps no other.
+    unsigned ended = 0;
+    for (size_t at = 0; size - at >= 4;) {
+        unsigned record = data[at] | data[at + 1] << 8;
+        if (record == 0 || record < 5 || record > size - at)
+            break;
+        ended += data[at + record - 1] == 0;
+        at += record;
+    }
     unsigned char *block = new unsigned char[size ? size : 1];
     memcpy(block, data, size);
     uint32_t length = nls_convert_block(block, (uint32_t)size);
     FUZZ_CHECK(length <= size);
-    for (uint32_t at = 0; length - at >= 4;) {
+    unsigned kept = 0;
+    for (uint32_t at = 0; length - at >= 4; kept++) {
         unsigned record = block[at] | block[at + 1] << 8;
         if (record == 0 || record < 5 || record > length - at)
             break;
@@ -94,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(block[i] < 0x80);
         at += record;
     }
+    FUZZ_CHECK(kept <= ended);
     delete[] block;
     return 0;
 }
