@@ -18,3 +18,9 @@ long nls_convert_text(const unsigned char *text, unsigned length, unsigned char 
 // The block's texts, UTF-8, rewritten in place in the character set of the
 // user's screen (host_screen_character); its new length (nls_convert.cpp).
 uint32_t nls_convert_block(unsigned char *block, uint32_t length);
+// Whether a load converts the block of entry: a UTF-8 block, where the
+// user's screen shows another set.
+inline bool nls_block_converts(const nls_entry *entry)
+{
+    return entry->charset == NLS_CHARSET_UTF8 && host_screen_converts();
+}

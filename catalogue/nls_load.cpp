@@ -94,7 +94,7 @@ static nls_status load_opened(int fd, void *buffer, unsigned size)
             status.result = NLS_UNREADABLE;
         } else {
             // A UTF-8 block in the character set of the user's screen, where that is another.
-            if (entry->charset == NLS_CHARSET_UTF8 && host_screen_converts())
+            if (nls_block_converts(entry))
                 nls_messages_length = nls_convert_block((unsigned char *)buffer, nls_messages_length);
             // What the block leaves of the buffer holds its index, where it fits.
             nls_index_build((unsigned char *)buffer, size, nls_messages_length);

@@ -49,7 +49,7 @@ static nls_status map_opened(int fd)
             bytes = start < length ? (uint32_t)(length - start) : 0;
         static const unsigned char empty[sizeof(nls_record)] = {0};
         host_mapping mapped = {nullptr, 0, (unsigned char *)empty};
-        bool converts = entry->charset == NLS_CHARSET_UTF8 && host_screen_converts();
+        bool converts = nls_block_converts(entry);
         if (start >= 0 && (bytes == 0 || (converts ? read_converted(fd, start, &bytes, &mapped)
                                                    : host_map_file(fd, start, bytes, &mapped)) == 0)) {
             // What served the block before is given back first.

@@ -85,8 +85,8 @@ static int marked_messages(char **operands, int count, unsigned char *only, bool
 
 // Each source checked against the reference (read before), and with mark
 // marked where its own check passes (only: the messages to mark, NULL for all).
-static void check_sources(check_state *c, const char *reference, char **sources, int count, const unsigned char *only,
-                          bool mark)
+static void check_each_source(check_state *c, const char *reference, char **sources, int count, const unsigned char *only,
+                              bool mark)
 {
     for (int i = 0; i < count; i++) {
         if (!strcmp(sources[i], reference))
@@ -172,7 +172,7 @@ int main(int argc, char **argv)
     if (int clash = run_files_check(&files, &checker))
         return clash;
     if (read_reference(c, reference))
-        check_sources(c, reference, argv + first + 1, argc - first - 1, mark ? (some ? only : NULL) : NULL, mark);
+        check_each_source(c, reference, argv + first + 1, argc - first - 1, mark ? (some ? only : NULL) : NULL, mark);
     // Alone, the one source is the one whose block is measured.
     long room;
     long largest = argc - first == 1 ? check_buffer(c, argv + first, 1, buffer, &room, false, nullptr, nullptr, fill)

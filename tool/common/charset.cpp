@@ -62,6 +62,11 @@ long charset_convert(int number, const char *text, size_t length, char *out, siz
             target = c.name;
     if (!target || size == 0 || length > 0xFFFF)
         return -1;
+    // The whole text at once, where the set has every character of it (one
+    // conversion, not one a character); else a character at a time, what it
+    // lacks spelled.
+    if (memchr(text, 0, length) == NULL && host_convert("UTF-8", target, text, length, out, size) == 0)
+        return (long)strlen(out);
     long used = nls_convert_text((const unsigned char *)text, (unsigned)length, (unsigned char *)out,
                                  (unsigned)(size - 1), encode);
     if (used >= 0)

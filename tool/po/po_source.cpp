@@ -111,7 +111,7 @@ static void forget(source_reading *r)
 
 // A comment line: a line of the PO file import kept ("# @po LINE", or more
 // of it, "# @po+ MORE"), a mark, or a comment for the translator.
-static void read_comment(source_reading *r, const char *line)
+static void read_source_comment(source_reading *r, const char *line)
 {
     const char *at = line + strspn(line, " \t") + 1;
     at += strspn(at, " \t");
@@ -217,7 +217,7 @@ int read_source(const char *path, source_messages *m)
             keep_loose(&r);
             forget(&r);
         } else if (kind == SOURCE_COMMENT) {
-            read_comment(&r, source.line);
+            read_source_comment(&r, source.line);
         } else if (kind == SOURCE_BAD_LINE) {
             report(stderr, "%s:%u: error: not a message line (missing 'num, num :')\n", path, source.line_number);
             failed = 1;
