@@ -162,12 +162,23 @@ static const char *read_conversion(parser *s, const char *start)
         accepted = !length || length == 'l' || length == 'q';
         type = length == 'q' ? 'D' : 'd';
         break;
-    case 'm':  // glibc's text of errno: no argument, so no argument number either
-        if (length || position)
+    case 'm':  // glibc's text of errno: no argument
+        if (length)
             return fail(s, nls_format_error::not_accepted, start, p + 1), nullptr;
         if (too_large)
             return fail(s, nls_format_error::width_too_large, start, p + 1), nullptr;
         s->parse->errno_text = true;
+        if (position) {
+            // Numbered, as a translation that numbers its other conversions
+            // writes it ("%2$s: %1$s: %3$m"). It takes nothing, but glibc's
+            // checked printf (_FORTIFY_SOURCE) stops the program where its
+            // number is no other conversion's: kept to be judged at the end.
+            if (s->unnumbered)
+                return fail(s, nls_format_error::numbered_mixed, start, p + 1), nullptr;
+            s->parse->numbered = true;
+            if (position > s->parse->errno_position)
+                s->parse->errno_position = position;
+        }
         return p + 1;
     case 'n':
         return fail(s, nls_format_error::percent_n, start, p + 1), nullptr;
@@ -204,6 +215,7 @@ void nls_parse_format(const char *format, nls_format_parse *parse)
     parse->numbered = false;
     parse->local_digits = false;
     parse->errno_text = false;
+    parse->errno_position = 0;
     parse->conversion[0] = 0;
     memset(parse->types, 0, sizeof parse->types);
     parser s = {parse, false};
@@ -215,13 +227,18 @@ void nls_parse_format(const char *format, nls_format_parse *parse)
         if (!p)
             return;
     }
-    // Numbered arguments run from 1 without a gap.
+    // Numbered arguments run from 1 without a gap, and a numbered %m's
+    // number is one of theirs.
     for (int i = 0; i < parse->count; i++)
         if (!parse->types[i]) {
             parse->error = nls_format_error::numbered_gap;
             parse->conversion[0] = 0;
             return;
         }
+    if (parse->errno_position > parse->count) {
+        parse->error = nls_format_error::numbered_errno;
+        parse->conversion[0] = 0;
+    }
 }
 
 nls_text_kind nls_kind_of(const nls_format_parse *parse)

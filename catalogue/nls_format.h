@@ -17,7 +17,8 @@ enum class nls_format_error {
     too_many,         // more than NLS_ARGUMENTS_MAX arguments
     numbered_mixed,   // numbered and unnumbered conversions (or '*') together
     numbered_gap,     // an argument number left out
-    numbered_types    // one argument number used with two types
+    numbered_types,   // one argument number used with two types
+    numbered_errno    // a numbered %m whose number no other conversion takes
 };
 
 // What a format consumes: one letter per argument, by position: i int, a
@@ -33,6 +34,7 @@ struct nls_format_parse {
     bool numbered;                         // with %n$ conversions
     bool local_digits;                     // with the I flag (the locale's digits, as glibc prints them)
     bool errno_text;                       // with %m, glibc's text of errno (no argument)
+    int errno_position;                    // the largest number of a numbered %m ("%3$m"), or 0
     char types[NLS_ARGUMENTS_MAX + 1];     // count letters and a NUL
     char conversion[16];                   // for an error: the conversion in question, as written
 };

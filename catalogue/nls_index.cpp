@@ -310,14 +310,14 @@ const char *nls_walk_lookup(const unsigned char *block, uint32_t length, unsigne
     return found;
 }
 
-// What the check of a translation against a default finds, as verdict bits.
-// Only a format is looked up so: plain text goes by nls_text.
+// What the check of a translation against a default finds, as verdict bits:
+// a format's translation takes its arguments; plain text's ("Use%", a
+// strftime pattern) takes none, as the check holds it.
 static uint8_t judge_translation(const char *translation, const char *text)
 {
     nls_judgement j;
     nls_judge(translation, text, &j);
-    int takes = j.kind == nls_text_kind::format ? j.takes : 0;
-    return (uint8_t)((takes == 2 ? VERDICT_MATCH : takes == 1 ? VERDICT_FIRST : 0) | (j.numbered ? VERDICT_NUMBERED : 0));
+    return (uint8_t)((j.takes == 2 ? VERDICT_MATCH : j.takes == 1 ? VERDICT_FIRST : 0) | (j.numbered ? VERDICT_NUMBERED : 0));
 }
 
 // The translation, when the verdict lets it be used, else text.

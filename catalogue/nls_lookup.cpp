@@ -34,3 +34,12 @@ const char *nls_plural(unsigned id, const char *singular, const char *plural, un
 {
     return nls_plural_form_text(id, singular, plural, n, nls_printf_numbers_arguments);
 }
+
+const char *nls_plural_text(unsigned id, const char *singular, const char *plural, unsigned long n)
+{
+    const char *fallback = n == 1 ? singular : plural;
+    int form = nls_loaded_plural_form(n);
+    if (form < 0 || !nls_form_in_set(id, (unsigned)form))
+        return fallback;
+    return nls_text(id + (unsigned)form, fallback);
+}

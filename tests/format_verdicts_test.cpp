@@ -73,6 +73,12 @@ const pair_case pairs[] = {
     {"%s", "%s %s", REFUSED}, {"%s %s", "%s", REFUSED}, {"%d", "kein", REFUSED}, {"%d of %s", "%s von %d", REFUSED},
     // glibc's %m takes no argument: a translation may add it or leave it out.
     {"%s: %m", "%s: %m", TAKEN}, {"%s: %m", "%s", TAKEN}, {"%s", "%s: %m", TAKEN}, {"%m %s", "%s %m", TAKEN},
+    // Numbered, beside numbered conversions; glibc's checked printf
+    // (_FORTIFY_SOURCE) stops the program where its number is no other
+    // conversion's ("*** invalid %N$ use detected ***").
+    {"%s: %s: %m", "%2$s: %1$s: %m", TAKEN}, {"%s: %s: %m", "%2$s: %1$s: %2$m", TAKEN},
+    {"%s: %s: %m", "%2$s: %1$s: %3$m", TAKEN, "a %3$m past the numbers the others take: a checked printf aborts"},
+    {"%s: %m", "%1$s: %7$m", TAKEN, "a %7$m past the numbers the others take: a checked printf aborts"},
     // A msgstr that is no format, for a msgid that is one.
     {"%d", "%", REFUSED}, {"%d", "%y", REFUSED}, {"%d", "%hs", REFUSED}, {"%s", "%k", REFUSED},
     {"%d", "%d 100%", REFUSED},

@@ -127,6 +127,31 @@ TEST_F(ReferenceIds, NamesAreNeverTheHeadersOwn)
     EXPECT_EQ(r.status, 0) << r.out;
 }
 
+// Every msgid shape real templates hold makes a name the header takes: no
+// letter to begin with, no word at all, a word repeated, a stem cut short
+// where a '_' stood before its number.
+TEST_F(ReferenceIds, EveryMsgidMakesANameTheHeaderTakes)
+{
+    const std::string long_words = "Averyveryveryverylongword_ Anotherveryverylongword";
+    std::string pot = header;
+    const char *shapes[] = {"24px", "--3way outside a repository", "%d", "100%%", "2", "...", "\u0394", "-",
+                            "a a a a", "Open", "_private", "3", "%s: %s", "24px!"};
+    int context = 0;
+    for (const char *msgid : shapes)
+        pot += entry(msgid) + "msgctxt \"" + std::to_string(context++) + "\"\n" + entry(msgid);
+    for (int i = 0; i < 3; i++)
+        pot += "msgctxt \"" + std::to_string(i) + "\"\n" + entry(long_words);
+    write_file("p.pot", pot);
+    Outcome made = reference();
+    ASSERT_EQ(made.status, 0) << made.out;
+    Outcome r = run_program({checker_path(), "--header", "p.h", "--prefix", "P", "P.EN"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string ids = read_file("ids.txt");
+    EXPECT_EQ(ids.find("__"), std::string::npos) << ids;
+    EXPECT_NE(ids.find(" MSG_24PX:24px\n"), std::string::npos) << ids;
+    EXPECT_NE(ids.find(" MSG_3WAY_OUTSIDE_A_REPOSITORY:"), std::string::npos) << ids;
+}
+
 // Twenty thousand msgids that share their first four words: each takes a
 // free id and a name of its own (past 16,384, where the table once ended).
 TEST_F(ReferenceIds, EveryFreeIdForManyMsgids)

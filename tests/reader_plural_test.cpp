@@ -174,3 +174,37 @@ TEST(Plural, LookupOfForms)
     nls_messages_length = 0;
     EXPECT_STREQ(nls_plural(0x0108, one, many, 1), one);
 }
+
+// Plain text stands for plain text: a default that is no printf format
+// ("Week %V", "Use%") shows a translation that takes no argument either; a
+// plural message that is plain text by its author's word is looked up as
+// it stands by nls_plural_text, its '%' no conversion ("% d" of "% done").
+TEST(Plural, PlainTextsAreShownAsTheyStand)
+{
+    Bytes b = block({{0x0100, "Woche %V"}, {0x0101, "Nutze %s"}, {0x0102, "100%% belegt"}, {0x0103, "%d Dateien"},
+                     {0x0200, "({p}% fertig, eine Datei)"}, {0x0201, "({p}% fertig, {n} Dateien)"},
+                     {NLS_PLURAL_RULE, "nplurals=2; plural=(n != 1);"}});
+    nls_messages = (const unsigned char *)b.data();
+    nls_messages_length = (uint32_t)b.size();
+    const struct {
+        unsigned id;
+        const char *text, *shown;
+    } cases[] = {
+        {0x0100, "Week %V", "Woche %V"},
+        {0x0101, "Use%", "Use%"},                // it would take an argument the program never passes
+        {0x0102, "Use%", "100%% belegt"},        // a format that takes nothing
+        {0x0103, "%s files", "%s files"},        // a format's translation still takes its arguments
+        {NLS_HEADER_ID(0x0100, 0x1234), "Week %V", "Woche %V"},
+    };
+    for (const auto &c : cases)
+        EXPECT_STREQ(nls_format(c.id, c.text), c.shown) << std::hex << c.id;
+    const char *one = "({p}% done, one file)", *many = "({p}% done, {n} files)";
+    EXPECT_STREQ(nls_plural_text(0x0200, one, many, 1), "({p}% fertig, eine Datei)");
+    EXPECT_STREQ(nls_plural_text(0x0200, one, many, 7), "({p}% fertig, {n} Dateien)");
+    EXPECT_STREQ(nls_plural_text(0x0300, one, many, 7), many);
+    EXPECT_STREQ(nls_plural_text(0x01FF, one, many, 7), many) << "a form past number 255";
+    EXPECT_STREQ(nls_plural(0x0200, one, many, 7), many) << "judged as a format, \"% d\" against \"% f\"";
+    nls_messages = nullptr;
+    nls_messages_length = 0;
+    EXPECT_STREQ(nls_plural_text(0x0200, one, many, 1), one);
+}

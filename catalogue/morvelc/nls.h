@@ -130,6 +130,10 @@ const char *nls_format(unsigned id, const char *text) NLS_FORMAT_ARG(2);
 enum { NLS_PLURAL_RULE = 0xFFFF, NLS_PLURAL_FORMS_MAX = 6 };
 const char *nls_plural(unsigned id, const char *singular, const char *plural, unsigned long n)
     NLS_FORMAT_ARG(2) NLS_FORMAT_ARG(3);
+// As nls_plural for a plural message that is plain text by its author's
+// word ("# @text", no-c-format: "({percent}% done)"), whose '%' is no
+// conversion: the form is returned as it stands, as nls_text returns a text.
+const char *nls_plural_text(unsigned id, const char *singular, const char *plural, unsigned long n);
 
 // Printing a message. Where the platform's printf does not take numbered
 // conversions ("%2$s %1$d": the Microsoft C runtime and mingw-w64's, DOS C

@@ -69,6 +69,10 @@ const char *refusal(const nls_format_parse *parse, char *out, size_t size)
     case nls_format_error::numbered_types:
         snprintf(out, size, "%s gives its argument another type than before", parse->conversion);
         return out;
+    case nls_format_error::numbered_errno:
+        snprintf(out, size, "%%%d$m, a number no other conversion takes: glibc's checked printf (_FORTIFY_SOURCE) "
+                 "stops the program on it (write %%m)", parse->errno_position);
+        return out;
     default:
         return "";
     }

@@ -19,6 +19,7 @@ struct po_run {
     bool template_mode;   // writing a template: each entry says the limit of a translation
     unsigned errors;
     unsigned left_out;          // messages import leaves out, writing the rest
+    bool leave_out_refused;     // import: an entry refused is left out, the rest written (status 0)
     int header_forms;           // the nplurals of the PO header's Plural-Forms (0: none yet)
     char header_rule[FIELD_SIZE];  // and its rule
     bool raw_msgids;            // msgids as written, their system-dependent segments left in (for the ids file)

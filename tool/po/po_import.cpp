@@ -168,13 +168,24 @@ static void import_header(po_run *run, const char *po, const po_entry *e, FILE *
     fputs(kept, out);
     put_language_mark(run, po, e, out);
     fputc('\n', out);
-    const char *field = strstr(e->msgstr, "Plural-Forms:");
+    // The field at the start of a line; its rule from its "nplurals=" on, as
+    // gettext reads it ("Plural-Forms: Plural-Forms: nplurals=2; ...", a
+    // key written twice, is read so by msgfmt and by gettext alike).
+    const char *field = e->msgstr;
+    while ((field = strstr(field, "Plural-Forms:")) && field != e->msgstr && field[-1] != '\n')
+        field++;
     if (!field)
         return;
     field += strlen("Plural-Forms:");
     field += strspn(field, " \t");
-    char rule[FIELD_SIZE];
     size_t length = strcspn(field, "\n");
+    for (const char *p = field; p + 9 <= field + length; p++)
+        if (!strncmp(p, "nplurals=", 9)) {
+            length -= (size_t)(p - field);
+            field = p;
+            break;
+        }
+    char rule[FIELD_SIZE];
     snprintf(rule, sizeof rule, "%.*s", (int)length, field);
     if (!strstr(rule, "nplurals=")) {
         // No rule at all, as gettext reads such a header: the English forms.
@@ -211,6 +222,22 @@ static void import_header(po_run *run, const char *po, const po_entry *e, FILE *
     write_message(run, po, e->line, NLS_PLURAL_RULE, rule, length, out, NULL);  // the rule is never marked
 }
 
+// A translation refused (why: a reason of static storage): with
+// --leave-out-refused, left out with a warning and kept for the translator,
+// the rest written; else an error (the file is not written), said for every
+// entry so refused in one run. False: the translation is not written.
+static bool refuse(po_run *run, const char *po, const po_entry *e, unsigned id, const char *why)
+{
+    if (run->leave_out_refused) {
+        report(stderr, "%s:%u: warning: message %u,%u: %s: left out\n", po, e->line, NLS_SET(id), NLS_NUMBER(id), why);
+        run->refused_why = why;
+        return false;
+    }
+    report(stderr, "%s:%u: error: message %u,%u: %s\n", po, e->line, NLS_SET(id), NLS_NUMBER(id), why);
+    run->errors++;
+    return true;
+}
+
 // The checks msgfmt -c makes of a translation against its msgid: the first
 // and last newline the same; the same conversions, as the checker and the
 // program judge them (nls_judge): a plural form against the msgid_plural,
@@ -225,11 +252,9 @@ static bool check_entry(po_run *run, const char *po, const po_entry *e, unsigned
                         const char *against, const char *msgstr, int form)
 {
     size_t mine = strlen(msgstr), theirs = strlen(msgid);
-    if (mine && theirs && ((msgid[0] == '\n') != (msgstr[0] == '\n') || (msgid[theirs - 1] == '\n') != (msgstr[mine - 1] == '\n'))) {
-        report(stderr, "%s:%u: error: message %u,%u: the msgid and the translation do not both begin and end with a "
-               "newline\n", po, e->line, NLS_SET(id), NLS_NUMBER(id));
-        run->errors++;
-    }
+    if (mine && theirs && ((msgid[0] == '\n') != (msgstr[0] == '\n') || (msgid[theirs - 1] == '\n') != (msgstr[mine - 1] == '\n')) &&
+        !refuse(run, po, e, id, "the msgid and the translation do not both begin and end with a newline"))
+        return false;
     nls_judgement judged;
     nls_judge(msgstr, against, &judged, e->plain);
     if (judged.takes == 2)
@@ -246,7 +271,10 @@ static bool check_entry(po_run *run, const char *po, const po_entry *e, unsigned
     if (judged.takes == 1 && form >= 0 && run->header_forms &&
         rule_gives_form_seldom(run->header_rule, form, e->has_range ? range : nullptr))
         return true;
-    const char *why = judged.kind == nls_text_kind::plain
+    const char *why = judged.found.error == nls_format_error::numbered_errno
+                          ? "the translation's numbered %m takes a number no other conversion takes: glibc's checked "
+                            "printf (_FORTIFY_SOURCE) stops the program on it (write %m)"
+                      : judged.kind == nls_text_kind::plain
                           ? "the msgid is plain text, no printf format, and the translation takes arguments"
                           : "the translation's conversions are not the msgid's";
     if (!e->c_format) {
@@ -255,9 +283,7 @@ static bool check_entry(po_run *run, const char *po, const po_entry *e, unsigned
         run->refused_why = why;
         return false;
     }
-    report(stderr, "%s:%u: error: message %u,%u: %s\n", po, e->line, NLS_SET(id), NLS_NUMBER(id), why);
-    run->errors++;
-    return true;
+    return refuse(run, po, e, id, why);
 }
 
 
@@ -366,6 +392,14 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
             run->errors++;
             return;
         }
+        // msgfmt -c refuses plural translations in a file whose header gives
+        // no rule (gettext would count them by the English one).
+        bool translated = false;
+        for (int k = 0; k < forms; k++)
+            translated = translated || e->form_length[k] || e->form_extra[k];
+        if (plural_message && translated && !run->header_forms &&
+            !refuse(run, po, e, id, "a plural translation, and the header has no Plural-Forms rule"))
+            return;
         bool any = false;
         const char *mark = entry_prefix(run, po, e, plural_message);
         for (int k = 0; k < forms; k++)
@@ -556,13 +590,15 @@ int read_po(po_run *run, const char *po, FILE *out)
     if (state.counts.context_only)
         report(stderr, "%s: %u of the messages were fuzzy only for the context the template gave them (msgmerge of an "
                "old PO file): taken as translated\n", po, state.counts.context_only);
-    // A file with translations of which none comes through says why.
-    if (!state.counts.messages && (state.counts.fuzzy || run->left_out)) {
+    // A file with translations of which none comes through says why (but
+    // for a build that leaves refused entries out: it ships what it can).
+    if (!state.counts.messages && (state.counts.fuzzy || run->left_out) && !run->leave_out_refused) {
         report(stderr, "%s: error: none of its translations would reach the program (%u fuzzy, %u refused): "
                "nothing written\n", po, state.counts.fuzzy, run->left_out);
         return 1;
     }
-    // Errors that leave a message out still let the rest be written (2).
-    return run->errors ? 1 : run->left_out ? 2 : 0;
+    // Errors that leave a message out still let the rest be written (2);
+    // asked to leave them out, the run has done what it was asked (0).
+    return run->errors ? 1 : run->left_out && !run->leave_out_refused ? 2 : 0;
 }
 

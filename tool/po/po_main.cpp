@@ -49,13 +49,16 @@ static const char usage_text[] =
     "  --ids IDS        the ids file of reference (commit it beside the sources)\n"
     "  --reference REF  import a gettext PO file by msgid (and context) against the\n"
     "                   reference source REF made by reference, not by msgctxt\n"
+    "  --leave-out-refused  import: leave an entry it refuses out (kept for the\n"
+    "                   translator, fuzzy with the reason) and write the rest\n"
     "  --charset CS     the message sources' character set (default UTF-8; any\n"
     "                   the C library's iconv knows, CP850 say); PO files are\n"
     "                   written in UTF-8, read in the charset their header names\n"
     "  --help           display this help and exit\n"
     "  --version        output version information and exit\n"
     "\n"
-    "Exit status: 0, 1 when an error was found (nothing is written), 2 for wrong usage.\n";
+    "Exit status: 0, 1 when an error was found (nothing is written; with\n"
+    "--leave-out-refused, one that makes the file unreadable), 2 for wrong usage.\n";
 
 static const program_info converter = {"morvelc-po", stderr, usage_text};
 
@@ -65,11 +68,12 @@ int main(int argc, char **argv)
     po_run *run = &state;
     run->sources_charset = "UTF-8";
     const char *output = NULL;
-    enum { OUTPUT, CHARSET, IDS_FILE, REFERENCE };
+    enum { OUTPUT, CHARSET, IDS_FILE, REFERENCE, LEAVE_OUT };
     static const known_option options[] = {{"output", 'o', true, OUTPUT},
                                           {"charset", 0, true, CHARSET},
                                           {"ids", 0, true, IDS_FILE},
-                                          {"reference", 0, true, REFERENCE}};
+                                          {"reference", 0, true, REFERENCE},
+                                          {"leave-out-refused", 0, false, LEAVE_OUT}};
     const char *ids = NULL;
     const char *value;
     int first = argc;
@@ -82,6 +86,8 @@ int main(int argc, char **argv)
             ids = value;
         else if (key == REFERENCE)
             run->reference = value;
+        else if (key == LEAVE_OUT)
+            run->leave_out_refused = true;
         else
             run->sources_charset = value;
     }
@@ -98,6 +104,8 @@ int main(int argc, char **argv)
                                        "reference TEMPLATE");
     if (run->reference && strcmp(command, "import") != 0)
         return usage_error(&converter, "--reference is for import");
+    if (run->leave_out_refused && strcmp(command, "import") != 0)
+        return usage_error(&converter, "--leave-out-refused is for import");
     if ((strcmp(command, "reference") == 0) != (ids != NULL))
         return usage_error(&converter, ids ? "--ids is for reference" : "reference needs --ids IDS");
     if (!host_knows_charset(run->sources_charset))

@@ -518,6 +518,12 @@ static void read_keyword(po_reading *r, const char *p, unsigned number)
             report(stderr, "%s:%u: error: msgstr[%.*s]: the form's number must be a number below 2147483648\n", po,
                    number, (int)(count > 20 ? 20 : count), digits);
             run->errors++;
+        } else if (run->header_forms && k >= (unsigned long)run->header_forms && k < NLS_PLURAL_FORMS_MAX &&
+                   run->leave_out_refused) {
+            // A form the rule never picks: gettext's build ships the entry
+            // and never shows it; so does this one.
+            report(stderr, "%s:%u: warning: msgstr[%lu]: more plural forms than %d: this form left out\n", po, number,
+                   k, run->header_forms);
         } else if (k >= NLS_PLURAL_FORMS_MAX || (run->header_forms && k >= (unsigned long)run->header_forms)) {
             report(stderr, "%s:%u: error: msgstr[%lu]: more plural forms than %d\n", po, number, k,
                    run->header_forms ? run->header_forms : NLS_PLURAL_FORMS_MAX);

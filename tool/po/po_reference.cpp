@@ -135,8 +135,15 @@ void name_from_text(reference_run *r, const char *text, bool plain, char *name)
         words++;
     }
     base[n] = 0;
-    if (!n || (base[0] >= '0' && base[0] <= '9'))
-        snprintf(base, sizeof base, "MSG%s%.28s", n ? "_" : "", n ? base : "");
+    if (!n || (base[0] >= '0' && base[0] <= '9')) {
+        // No letter to begin with ("24px", "--3way", "%d"): a name all the same.
+        char words_found[sizeof base];
+        memcpy(words_found, base, n + 1);
+        snprintf(base, sizeof base, "MSG%s%.28s", n ? "_" : "", words_found);
+    }
+    // A stem cut short never ends in the '_' a number would follow ("__").
+    for (n = strlen(base); n > 1 && base[n - 1] == '_';)
+        base[--n] = 0;
     // The numbers behind a stem are tried from where the last search ended.
     unsigned *stem_slot = slot_of(r->stem_slots, from_hash(base), [&](unsigned i) { return !strcmp(r->stems[i].stem, base); });
     if (!*stem_slot) {
@@ -151,7 +158,10 @@ void name_from_text(reference_run *r, const char *text, bool plain, char *name)
     while (*name_slot(r, name) || name_the_header_defines(name)) {
         char number[16];
         int digits = snprintf(number, sizeof number, "_%u", stem->next++);
-        snprintf(name, NAME_SIZE, "%.*s%s", NAME_SIZE - 1 - digits, base, number);
+        int kept = NAME_SIZE - 1 - digits;
+        while (kept > 1 && kept <= (int)strlen(base) && base[kept - 1] == '_')
+            kept--;
+        snprintf(name, NAME_SIZE, "%.*s%s", kept, base, number);
     }
 }
 
