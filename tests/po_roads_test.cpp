@@ -1277,3 +1277,110 @@ TEST_F(Po, TranslatorCommentsComeBackWhole)
         EXPECT_NE(back.find("\n\n#\n#\ta tabbed note\n#: P.EN:2\nmsgctxt \"1,1\""), std::string::npos) << back;
     }
 }
+
+// One bad entry costs that entry: with --leave-out-refused the import leaves
+// each entry it refuses out (its line and reason said, the entry kept for
+// the translator), writes the rest and exits 0; without it, every refused
+// entry of the file is named in one run and nothing is written. What makes
+// a file unreadable still refuses it whole.
+TEST_F(Po, ABadEntryCostsThatEntryWhenTheBuildSaysSo)
+{
+    const std::string rule = "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n";
+    auto file = [](const std::string &header_fields, const std::string &entries) {
+        return "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n" + header_fields + "\n" +
+               "msgctxt \"1,0\"\nmsgid \"good\"\nmsgstr \"gut\"\n\n" + entries;
+    };
+    const struct {
+        const char *what;
+        std::string po;
+        const char *strict_said;  // what the strict import says of the bad entry (and exits 1)
+        const char *lenient_said;
+    } cases[] = {
+        {"conversions swapped", file(rule, "#, c-format\nmsgctxt \"1,1\"\nmsgid \"%s: %d\"\nmsgstr \"%d: %s\"\n"),
+         "error: message 1,1: the translation's conversions are not the msgid's\n",
+         "warning: message 1,1: the translation's conversions are not the msgid's: left out\n"},
+        {"a last newline lost", file(rule, "msgctxt \"1,1\"\nmsgid \"hello\\n\"\nmsgstr \"hallo\"\n"),
+         "error: message 1,1: the msgid and the translation do not both begin and end with a newline\n",
+         "warning: message 1,1: the msgid and the translation do not both begin and end with a newline: "
+         "left out\n"},
+        {"a numbered %m past the others' numbers",
+         file(rule, "#, c-format\nmsgctxt \"1,1\"\nmsgid \"%s: %s: %m\"\nmsgstr \"%2$s: %1$s: %3$m\"\n"),
+         "error: message 1,1: the translation's numbered %m takes a number no other conversion takes: glibc's "
+         "checked printf (_FORTIFY_SOURCE) stops the program on it (write %m)\n",
+         "warning: message 1,1: the translation's numbered %m takes a number no other conversion takes: "
+         "glibc's checked printf (_FORTIFY_SOURCE) stops the program on it (write %m): left out\n"},
+        {"a plural translation without a Plural-Forms rule",
+         file("", "#, c-format\nmsgctxt \"1,8\"\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"%d Datei\"\n"
+                  "msgstr[1] \"%d Dateien\"\n"),
+         "error: message 1,8: a plural translation, and the header has no Plural-Forms rule\n",
+         "warning: message 1,8: a plural translation, and the header has no Plural-Forms rule: left out\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Twice in one file: both named in one strict run.
+        std::string twice = c.po + "\n" + c.po.substr(c.po.find("\n\nmsgctxt \"1,0\"") + 2);
+        twice.replace(twice.rfind("msgctxt \"1,0\""), 13, "msgctxt \"2,0\"");
+        twice.replace(twice.rfind("msgctxt \"1,"), 11, "msgctxt \"3,");
+        write_file("de.po", twice);
+        write_file("T.DE", "1,0:old\n");
+        Outcome strict = po({"import", "de.po", "-o", "T.DE"});
+        EXPECT_EQ(strict.status, 1) << strict.out;
+        EXPECT_NE(strict.out.find(c.strict_said), std::string::npos) << strict.out;
+        EXPECT_NE(strict.out.find("message 3,"), std::string::npos) << "the second one named too: " << strict.out;
+        EXPECT_EQ(read_file("T.DE"), "1,0:old\n");
+        write_file("de.po", c.po);
+        Outcome lenient = po({"--leave-out-refused", "import", "de.po", "-o", "T.DE"});
+        EXPECT_EQ(lenient.status, 0) << lenient.out;
+        EXPECT_NE(lenient.out.find(c.lenient_said), std::string::npos) << lenient.out;
+        EXPECT_EQ(lenient.out.find("error"), std::string::npos) << lenient.out;
+        const std::string source = read_file("T.DE");
+        EXPECT_NE(source.find("1,0:gut\n"), std::string::npos) << source;
+        EXPECT_EQ(source.find("\n1,1:"), std::string::npos) << source;
+        EXPECT_EQ(source.find("\n1,8:"), std::string::npos) << source;
+        EXPECT_NE(source.find("# @po # left out by morvelc-po: "), std::string::npos) << "kept for the translator";
+    }
+    // A file that cannot be read stays refused whole.
+    write_file("de.po", file(rule, "msgctxt \"1,1\"\nmsgid \"a\"\nmsgstr \"b\nx\n"));
+    write_file("T.DE", "1,0:old\n");
+    EXPECT_EQ(po({"--leave-out-refused", "import", "de.po", "-o", "T.DE"}).status, 1);
+    EXPECT_EQ(read_file("T.DE"), "1,0:old\n");
+    EXPECT_EQ(po({"--leave-out-refused", "template", "T.DE"}).status, 2) << "for import only";
+}
+
+// The header as msgfmt and gettext read it: a key written twice, a
+// template's charset placeholder, comments before it; a plural form past
+// the rule's nplurals, which gettext's build ships and never shows, is
+// dropped from a build that leaves refused entries out.
+TEST_F(Po, EveryHeaderMsgfmtReads)
+{
+    const std::string entries = "#, c-format\nmsgctxt \"1,8\"\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n"
+                                "msgstr[0] \"%d plik\"\nmsgstr[1] \"%d pliki\"\nmsgstr[2] \"%d plików\"\n";
+    const std::string polish = "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);";
+    const struct {
+        const char *what;
+        std::string header;
+        std::vector<std::string> options;
+        const char *rule;
+    } cases[] = {
+        {"the key written twice", "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\"Plural-Forms: Plural-Forms: " +
+                                      polish + "\\n\"\n", {}, "255,255:nplurals=3;"},
+        {"charset=CHARSET, after comments", "\"Content-Type: text/plain; charset=CHARSET\\n\"\n\"Plural-Forms: " +
+                                                polish + "\\n\"\n", {}, "255,255:nplurals=3;"},
+        {"a form past nplurals", "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                                 "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n",
+         {"--leave-out-refused"}, "255,255:nplurals=2;"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("pl.po", "# Polish.\n#, fuzzy\nmsgid \"\"\nmsgstr \"\"\n" + c.header + "\n" + entries);
+        std::vector<std::string> args = c.options;
+        for (const char *a : {"import", "pl.po", "-o", "T.PL"})
+            args.push_back(a);
+        Outcome r = po(args);
+        EXPECT_EQ(r.status, 0) << r.out;
+        const std::string source = read_file("T.PL");
+        EXPECT_NE(source.find(c.rule), std::string::npos) << source;
+        EXPECT_NE(source.find("1,8:%d plik\n1,9:%d pliki\n"), std::string::npos) << source;
+    }
+    EXPECT_EQ(read_file("T.PL").find("1,10:"), std::string::npos) << "the form the rule never picks";
+}
