@@ -1,5 +1,6 @@
 // morvelc-check on a table of broken translations, run as a user runs it.
 #include "fixture.h"
+#include <fstream>
 
 namespace {
 
@@ -469,4 +470,30 @@ TEST_F(Checker, MissingMessagesAreOneLineALanguage)
     EXPECT_EQ(attached.err, summary + one);
     attached = run_apart({MORVELC_ATTACH_PATH, "--verbose", "--reference", "REF.EN", "-o", "out", "prog", "T.DE", "T.FR"});
     EXPECT_EQ(attached.err, each + one);
+}
+
+// The header rule never leaves a stale header: a refused source makes the
+// old header one that stops the compiler, saying why; the check that leaves
+// refused translations out, as the attach does, writes the header.
+TEST_F(Checker, TheHeaderRuleNeverLeavesAStaleHeader)
+{
+    write_file("REF.EN", "1,0:%d files\n1,1:hello\n");
+    write_file("T.DE", "1,0:%s Dateien\n1,1:hallo\n");
+    write_file("p.h", "#define P_BUFFER_MAX 10\n");
+    Outcome r = run_program({checker_path(), "--header", "p.h", "--prefix", "P", "REF.EN", "T.DE"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    const std::string stopped = read_file("p.h");
+    EXPECT_NE(stopped.find("#error \"P's messages: morvelc-check refused the sources"), std::string::npos) << stopped;
+    EXPECT_EQ(stopped.find("P_BUFFER_MAX"), std::string::npos) << stopped;
+    remove("p.h");
+    EXPECT_EQ(run_program({checker_path(), "--header", "p.h", "--prefix", "P", "REF.EN", "T.DE"}).status, 1);
+    EXPECT_FALSE(std::ifstream("p.h").good()) << "none made where none stood";
+
+    r = run_program({checker_path(), "--leave-out-refused", "--header", "p.h", "--prefix", "P", "REF.EN", "T.DE"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("T.DE:1: warning: message 1,0: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": left out\n"), std::string::npos) << r.out;
+    EXPECT_NE(read_file("p.h").find("#define P_BUFFER_MAX "), std::string::npos);
+    r = run_program({checker_path(), "--leave-out-refused", "REF.EN", "T.DE"});
+    EXPECT_EQ(r.status, 0) << r.out;
 }

@@ -38,6 +38,8 @@ static const char usage_text[] =
     "                   after any strip)\n"
     "  --verbose        name each message a SOURCE lacks on a line of its own (else\n"
     "                   one line names them, where there are more than one)\n"
+    "  --leave-out-refused  as morvelc-attach --leave-out-refused: a translation\n"
+    "                   refused is a warning, left out of its block\n"
     "  --no-fill        with --buffer, --header and --program: as morvelc-attach\n"
     "                   --no-fill builds each block, of its own source only\n"
     "  --help           display this help and exit\n"
@@ -86,9 +88,12 @@ static int marked_messages(char **operands, int count, unsigned char *only, bool
 // Each source checked against the reference (read before), and with mark
 // marked where its own check passes (only: the messages to mark, NULL for all).
 static void check_each_source(check_state *c, const char *reference, char **sources, int count, const unsigned char *only,
-                              bool mark)
+                              bool mark, bool leave_out)
 {
+    static unsigned char left_out[IDS / 8];  // what --leave-out-refused leaves out of the block being checked
     for (int i = 0; i < count; i++) {
+        memset(left_out, 0, sizeof left_out);
+        c->leave_out = leave_out ? left_out : nullptr;
         if (!strcmp(sources[i], reference))
             continue;
         unsigned errors = c->errors;
@@ -98,6 +103,7 @@ static void check_each_source(check_state *c, const char *reference, char **sour
         if (!c->attached && language_of_source(sources[i], &language, stdout) != 0)
             c->errors++;
         check_translation(c, sources[i], reference);
+        c->leave_out = nullptr;
         if (mark && c->errors == errors && mark_source(c, sources[i], only) != 0)
             c->errors++;
     }
@@ -112,11 +118,13 @@ int main(int argc, char **argv)
     const char *header = NULL, *prefix = NULL, *program = NULL;
     bool mark = false, fill = true;
     const char *value_of_option;
-    enum { STATISTICS, ATTACHED, MARK, BUFFER, HEADER, PREFIX, PROGRAM, NO_FILL, VERBOSE };
+    bool leave_out = false;
+    enum { STATISTICS, ATTACHED, MARK, BUFFER, HEADER, PREFIX, PROGRAM, NO_FILL, VERBOSE, LEAVE_OUT };
     static const known_option options[] = {
         {"statistics", 0, false, STATISTICS}, {"attached", 0, false, ATTACHED}, {"mark", 0, false, MARK},
         {"buffer", 0, true, BUFFER},          {"header", 0, true, HEADER},      {"prefix", 0, true, PREFIX},
-        {"program", 0, true, PROGRAM},        {"no-fill", 0, false, NO_FILL},   {"verbose", 0, false, VERBOSE}};
+        {"program", 0, true, PROGRAM},        {"no-fill", 0, false, NO_FILL},   {"verbose", 0, false, VERBOSE},
+        {"leave-out-refused", 0, false, LEAVE_OUT}};
     int first = argc;
     for (int key; (key = next_option(&checker, argc, argv, options, &value_of_option, &first)) != OPTIONS_END;) {
         const char *value = value_of_option;
@@ -140,6 +148,8 @@ int main(int argc, char **argv)
             fill = false;
         else if (key == VERBOSE)
             c->verbose = true;
+        else if (key == LEAVE_OUT)
+            leave_out = true;
     }
     if (program) {
         if (first >= argc)
@@ -171,17 +181,24 @@ int main(int argc, char **argv)
         run_files_read(&files, argv[i]);
     if (int clash = run_files_check(&files, &checker))
         return clash;
+    c->leave_out_reference = leave_out;
     if (read_reference(c, reference))
-        check_each_source(c, reference, argv + first + 1, argc - first - 1, mark ? (some ? only : NULL) : NULL, mark);
+        check_each_source(c, reference, argv + first + 1, argc - first - 1, mark ? (some ? only : NULL) : NULL, mark,
+                          leave_out);
     // Alone, the one source is the one whose block is measured.
     long room;
     long largest = argc - first == 1 ? check_buffer(c, argv + first, 1, buffer, &room, false, nullptr, nullptr, fill)
                                      : check_buffer(c, argv + first + 1, argc - first - 1, buffer, &room, false, nullptr, nullptr, fill);
-    // A header is written only from sources without errors; an old one stays
-    // as it was when there are any (the build runs the check again, as the
-    // sources are newer).
-    if (header && (c->errors || write_header(header, prefix, reference, largest, room, stdout) != 0))
+    // A header is written only from sources without errors. Where there are
+    // any, an old one is made one that stops the compiler: a build must not
+    // compile against the buffer size of blocks it no longer attaches.
+    if (header && c->errors) {
         c->errors++;
+        write_refused_header(header, prefix, stdout);
+    } else if (header && write_header(header, prefix, reference, largest, room, stdout) != 0) {
+        c->errors++;
+        write_refused_header(header, prefix, stdout);
+    }
     if (output_standard_done("morvelc-check") != 0)
         return 1;
     return c->errors ? 1 : 0;

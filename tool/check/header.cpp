@@ -190,3 +190,19 @@ int write_header(const char *header, const char *prefix, const char *reference, 
     return output_close(&file, failed);
 }
 
+
+int write_refused_header(const char *header, const char *prefix, FILE *reports)
+{
+    FILE *old = fopen(header, "r");
+    if (!old)
+        return 0;  // nothing stale to stand in for
+    fclose(old);
+    output_file file;
+    FILE *out = output_open(&file, header, reports);
+    if (!out)
+        return 1;
+    fprintf(out, "/* Made by morvelc-check --header, whose sources were refused: do not edit. */\n"
+                 "#error \"%s's messages: morvelc-check refused the sources this header is made from; mend them (or "
+                 "check with --leave-out-refused) and make it again\"\n", prefix);
+    return output_close(&file, 0);
+}
