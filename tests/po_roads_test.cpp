@@ -1384,3 +1384,19 @@ TEST_F(Po, EveryHeaderMsgfmtReads)
     }
     EXPECT_EQ(read_file("T.PL").find("1,10:"), std::string::npos) << "the form the rule never picks";
 }
+
+// A fuzzy entry whose context is the program's own (msgmerge marked it when
+// the program gave the msgid that context) stays fuzzy, as gettext shows it:
+// only the move's "set,number" context is taken as translated.
+TEST_F(Po, AFuzzyEntryOfTheProgramsOwnContextStaysFuzzy)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    write_file("p.pot", header + "msgctxt \"Role\"\nmsgid \"Folder\"\nmsgstr \"\"\n\nmsgid \"Open\"\nmsgstr \"\"\n");
+    ASSERT_EQ(po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"}).status, 0);
+    write_file("ar.po", header + "#, fuzzy\n#| msgid \"Folder\"\nmsgctxt \"Role\"\nmsgid \"Folder\"\nmsgstr \"مجلد\"\n\n"
+                                 "msgid \"Open\"\nmsgstr \"افتح\"\n");
+    Outcome r = po({"--reference", "P.EN", "import", "ar.po", "-o", "P.ar"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("ar.po: 1 messages; left out: 1 fuzzy"), std::string::npos) << r.out;
+    EXPECT_EQ(read_file("P.ar").find(":مجلد"), std::string::npos) << read_file("P.ar");
+}

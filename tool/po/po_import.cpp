@@ -468,12 +468,16 @@ static void keep_obsolete(po_run *run, const char *po, const po_entry *e, import
     keep_entry_lines(run, po, e->line, e->lines, state, "an obsolete entry");
 }
 
-// An entry that msgmerge marked fuzzy only because the template gave it a
-// context: its previous msgid (and plural) its msgid, no previous context.
-// What an old gettext PO file becomes against the moved program's template.
+// An entry that msgmerge marked fuzzy only because the moved template gave
+// it a context, the message's "set,number": its previous msgid (and
+// plural) its msgid, no previous context. What an old gettext PO file
+// becomes against the moved program's template. (A context of words is
+// the program's own: a translator left that entry fuzzy, as gettext shows it.)
 static bool fuzzy_for_its_context_only(const po_entry *e)
 {
-    return e->fuzzy && e->has_context && e->has_previous_msgid && !e->had_previous_context && !e->previous_extra &&
+    unsigned set, number;
+    return e->fuzzy && e->has_context && parse_po_id(e->context, &set, &number) && e->has_previous_msgid &&
+           !e->had_previous_context && !e->previous_extra &&
            e->previous_msgid_length == e->msgid_length && !memcmp(e->previous_msgid, e->msgid, e->msgid_length) &&
            e->has_previous_plural == e->plural &&
            (!e->plural || (e->previous_plural_length == e->msgid_plural_length &&
