@@ -778,15 +778,16 @@ TEST_F(Po, ImportByMsgidAgainstTheReference)
                               "msgctxt \"verb\"\nmsgid \"May\"\nmsgstr \"darf\"\n", "msgctxt \"1,9\"\nmsgid \"%d folder\"\n"})
         EXPECT_NE(exported.find(entry), std::string::npos) << entry << "\n" << exported;
     EXPECT_EQ(shell("msgcmp --use-fuzzy --use-untranslated out.po out.pot && msgfmt -c -o /dev/null out.po").status, 0);
-    // The singular translation is the translator's to review: fuzzy, from its old msgid.
-    EXPECT_NE(exported.find("#, fuzzy, c-format\n#| msgid \"%d folder\"\nmsgctxt \"1,9\"\n"), std::string::npos);
+    // The singular translation is shown as form 0 (the program's build takes
+    // it, not stale), and it is the translator's to finish: fuzzy.
+    EXPECT_NE(exported.find("#, fuzzy, c-format\nmsgctxt \"1,9\"\n"), std::string::npos) << exported;
     r = po({"--reference", "P.EN", "import", "out.po", "-o", "BACK.DE"});
     EXPECT_EQ(r.status, 0) << r.out;
     // It comes back as the translator's to review: kept, out of the block.
     const std::string back = read_file("BACK.DE");
-    EXPECT_NE(back.find("# @po #, fuzzy, c-format\n# @po #| msgid \"%d folder\"\n"), std::string::npos) << back;
+    EXPECT_NE(back.find("# @po #, fuzzy, c-format\n# @po msgctxt \"1,9\"\n"), std::string::npos) << back;
     std::string wanted = source;
-    const std::string folder = "# @from 8fd2ff90 %d folder\n1,9:%d Ordner\n";
+    const std::string folder = "1,9:%d Ordner\n";
     wanted.erase(wanted.find(folder), folder.size());
     write_file("WANTED.DE", wanted);
     EXPECT_EQ(to_hex(compiled("BACK.DE")), to_hex(compiled("WANTED.DE")));
@@ -1399,4 +1400,23 @@ TEST_F(Po, AFuzzyEntryOfTheProgramsOwnContextStaysFuzzy)
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("ar.po: 1 messages; left out: 1 fuzzy"), std::string::npos) << r.out;
     EXPECT_EQ(read_file("P.ar").find(":مجلد"), std::string::npos) << read_file("P.ar");
+}
+
+// An old catalogue's singular translation of a msgid that is plural now is a
+// translation, not a stale one: form 0 reaches the block, as gettext shows it.
+TEST_F(Po, AnOldSingularOfAPluralMessageIsNoStaleTranslation)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+    write_file("p.pot", header + "\nmsgid \"byte\"\nmsgid_plural \"bytes\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n");
+    ASSERT_EQ(po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"}).status, 0);
+    write_file("de.po", header + "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\nmsgid \"byte\"\nmsgstr \"Byte\"\n");
+    ASSERT_EQ(po({"--reference", "P.EN", "import", "de.po", "-o", "P.DE"}).status, 0);
+    Outcome checked = run_program({checker_path(), "P.EN", "P.DE"});
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    EXPECT_EQ(checked.out.find("changed since"), std::string::npos) << checked.out;
+    write_file("host", "a host program\n");
+    Outcome attached = run_program({MORVELC_ATTACH_PATH, "--reference", "P.EN", "-o", "prog", "host", "P.DE"});
+    EXPECT_EQ(attached.status, 0) << attached.out;
+    EXPECT_EQ(attached.out.find("stale"), std::string::npos) << attached.out;
+    EXPECT_NE(to_hex(read_file("prog")).find(to_hex(std::string("Byte") + '\0')), std::string::npos);
 }

@@ -27,7 +27,8 @@ struct po_run {
     const char *reference;
     char **keys;
     unsigned *key_ids;
-    bool *key_plural;  // a plural message of the reference
+    bool *key_plural;  // a plural message of the reference,
+    char **key_plural_text;  // with its plural default (UTF-8), which its forms are judged against
     unsigned key_count;
     unsigned char written[IDS];  // the ids import has written
     const char *output;          // import: the source's name (NULL: standard output)

@@ -152,6 +152,8 @@ struct staleness {
 // character set), in import's words; NULL when it takes it.
 static const char *refused_by_check(const char *translation, const char *text, bool plain)
 {
+    if (strlen(translation) > SOURCE_LONG_TEXT_LIMIT)
+        return "the translation is longer than a message holds";
     nls_judgement judged;
     nls_judge(translation, text, &judged, plain);
     if (judged.takes != 0 || judged.kind == nls_text_kind::refused)
@@ -292,6 +294,7 @@ static void put_plural(po_run *run, FILE *out, const source_messages *reference,
     const char *plural_text = reference->line[id + 1] ? reference->text[id + 1] : reference->text[id];
     if (!to_utf8(run, reference_path, reference->line[id], plural_text, plural, sizeof plural))
         return;
+    int given = 0;
     for (int k = 0; k < forms; k++) {
         form_texts[k] = "";
         unsigned form = id + (unsigned)k;
@@ -299,6 +302,7 @@ static void put_plural(po_run *run, FILE *out, const source_messages *reference,
             if (!to_utf8(run, translation_path, translation->line[form], translation->text[form], texts[k], sizeof texts[k]))
                 return;
             form_texts[k] = texts[k];
+            given++;
         }
     }
     // The translator's comments import kept, converted where the text is.
@@ -306,8 +310,13 @@ static void put_plural(po_run *run, FILE *out, const source_messages *reference,
     const char *kept = translation && translation->line[id] ? translation->po_lines[id] : NULL;
     if (kept && !kept_utf8(run, translation_path, translation->line[id], kept, comments, sizeof comments))
         return;
-    put_entry(run, out, reference, reference_path, id, singular, "", NULL, plural, form_texts, forms,
-              staleness_of(run, reference, translation, translation_path, id, true), kept ? comments : NULL);
+    // Some forms and not all (an old catalogue's singular, now form 0): the
+    // translator's to finish, fuzzy (msgfmt -c refuses a plural half given).
+    staleness stale = staleness_of(run, reference, translation, translation_path, id, true);
+    if (given && given < forms)
+        stale.stale = true;
+    put_entry(run, out, reference, reference_path, id, singular, "", NULL, plural, form_texts, forms, stale,
+              kept ? comments : NULL);
 }
 
 // --- what import kept of the PO file ---------------------------------------------

@@ -63,7 +63,7 @@ static int write_message(po_run *run, const char *po, unsigned line, unsigned id
 // The "# @from" mark of an entry: the hash of its msgid (and msgid_plural)
 // in the sources' character set, and the msgid; NULL when they cannot be
 // converted (nothing is known then).
-static const char *mark_of_entry(po_run *run, const po_entry *e, bool plural_message)
+static const char *mark_of_entry(po_run *run, const po_entry *e, bool plural_message, bool from = true)
 {
     static char singular[FIELD_SIZE], plural[FIELD_SIZE], mark[600];
     if (host_convert("UTF-8", run->sources_charset, e->msgid, e->msgid_length, singular, sizeof singular) != 0 ||
@@ -74,8 +74,10 @@ static const char *mark_of_entry(po_run *run, const po_entry *e, bool plural_mes
     size_t at = e->plain ? (size_t)snprintf(mark, sizeof mark, "# @text\n") : 0;
     if (plural_message && e->has_range)
         at += (size_t)snprintf(mark + at, sizeof mark - at, "# @range %lu..%lu\n", e->range_min, e->range_max);
-    format_from_mark(plural_message ? from_hash_plural(singular, plural) : from_hash(singular), singular, mark + at,
-                     sizeof mark - at);
+    mark[at] = 0;
+    if (from)
+        format_from_mark(plural_message ? from_hash_plural(singular, plural) : from_hash(singular), singular, mark + at,
+                         sizeof mark - at);
     return mark;
 }
 
@@ -291,11 +293,14 @@ static bool check_entry(po_run *run, const char *po, const po_entry *e, unsigned
 // comments kept ("# @po # ..."), then its mark.
 // plural_message: the message is the reference's plural one (a plural
 // entry whose reference message is singular is marked as that).
-static const char *entry_prefix(po_run *run, const char *po, const po_entry *e, bool plural_message)
+// from: with the "# @from" mark of the texts it was translated from (none
+// for an old catalogue's singular of what is now a plural message: which
+// plural it stood beside is not known, so it is not known to be stale).
+static const char *entry_prefix(po_run *run, const char *po, const po_entry *e, bool plural_message, bool from = true)
 {
     static char prefix[FIELD_SIZE * 4];
     keep_po_lines(run, po, e->line, e->comments, prefix, sizeof prefix - 600);
-    const char *mark = mark_of_entry(run, e, plural_message);
+    const char *mark = mark_of_entry(run, e, plural_message, from);
     if (mark)
         snprintf(prefix + strlen(prefix), sizeof prefix - strlen(prefix), "%s", mark);
     return prefix;
@@ -334,6 +339,10 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
     unsigned set, number;
     int forms = e->form_count;  // the plural forms taken
     bool plural_message = e->plural;  // and whether the message is plural
+    // What a form is judged against: the reference's plural default (an
+    // older PO file's msgid_plural may differ from today's), else the file's own.
+    const char *plural_default = e->msgid_plural;
+    bool old_singular = false;  // an old catalogue's singular translation of what is now a plural message
     if (run->reference) {
         // By msgid and context, as gettext finds a translation.
         const char *key = po_entry_key(e);
@@ -353,6 +362,9 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
             return;
         }
         set = NLS_SET(run->key_ids[i]), number = NLS_NUMBER(run->key_ids[i]);
+        if (run->key_plural[i] && run->key_plural_text[i])
+            plural_default = run->key_plural_text[i];
+        old_singular = run->key_plural[i] && !e->plural;
         if (run->key_plural[i] && !e->plural && e->msgstr_length && !e->fuzzy)
             // An old catalogue, from before the msgid was plural: its translation is form 0.
             report(stderr, "%s:%u: warning: message %u,%u: the reference's message is plural and the translation "
@@ -406,8 +418,11 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
             if (e->form_extra[k]) {
                 too_long(run, po, e->line, id + (unsigned)k, e->form_length[k] + e->form_extra[k]);
             } else if (e->form_length[k] && !run->written[id + (unsigned)k]) {
-                if (!check_entry(run, po, e, id + (unsigned)k, k == 0 ? e->msgid : e->msgid_plural, e->msgid_plural,
-                                 e->forms[k], k))
+                // A singular message's translation taken from form 0 stands for the singular whole.
+                bool judged = plural_message ? check_entry(run, po, e, id + (unsigned)k, k == 0 ? e->msgid : plural_default,
+                                                           plural_default, e->forms[k], k)
+                                             : check_entry(run, po, e, id, e->msgid, e->msgid, e->forms[k], -1);
+                if (!judged)
                     continue;
                 // The mark stands above the first form, for the message as a whole.
                 write_message(run, po, e->line, id + (unsigned)k, e->forms[k], e->form_length[k], out, k == 0 ? mark : NULL);
@@ -432,7 +447,8 @@ static void import_entry(po_run *run, const char *po, const po_entry *e, FILE *o
         return;
     }
     if (check_entry(run, po, e, id, e->msgid, e->msgid, e->msgstr, -1) &&
-        write_message(run, po, e->line, id, e->msgstr, e->msgstr_length, out, entry_prefix(run, po, e, e->plural)) == 0)
+        write_message(run, po, e->line, id, e->msgstr, e->msgstr_length, out,
+                      entry_prefix(run, po, e, e->plural, !old_singular)) == 0)
         counts->messages++;
 }
 
@@ -543,8 +559,9 @@ static int load_reference(po_run *run)
     run->keys = (char **)calloc(reference.count ? reference.count : 1, sizeof *run->keys);
     run->key_ids = (unsigned *)calloc(reference.count ? reference.count : 1, sizeof *run->key_ids);
     run->key_plural = (bool *)calloc(reference.count ? reference.count : 1, sizeof *run->key_plural);
+    run->key_plural_text = (char **)calloc(reference.count ? reference.count : 1, sizeof *run->key_plural_text);
     run->key_count = 0;
-    if (!run->keys || !run->key_ids || !run->key_plural) {
+    if (!run->keys || !run->key_ids || !run->key_plural || !run->key_plural_text) {
         report(stderr, "%s: error: no memory for its messages\n", run->reference);
         return 1;
     }
@@ -560,6 +577,15 @@ static int load_reference(po_run *run)
             return 1;
         }
         snprintf(key, sizeof key, "%s%s%s", c ? context : "", c ? "\x04" : "", text);
+        if (reference.plural[id] && id + 1 < IDS && reference.line[id + 1]) {
+            if (host_convert(run->sources_charset, "UTF-8", reference.text[id + 1], strlen(reference.text[id + 1]), text,
+                             sizeof text) != 0) {
+                report(stderr, "%s:%u: error: the text is not valid in %s\n", run->reference, reference.line[id + 1],
+                       run->sources_charset);
+                return 1;
+            }
+            run->key_plural_text[run->key_count] = strdup(text);
+        }
         run->keys[run->key_count] = strdup(key);
         run->key_plural[run->key_count] = reference.plural[id];
         run->key_ids[run->key_count++] = id;

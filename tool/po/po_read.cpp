@@ -299,20 +299,67 @@ static void hold_header(po_lines *lines)
         snprintf(lines->file_charset, sizeof lines->file_charset, "%s", found);
 }
 
-// The next line (with its newline, but for a last line without one) into
-// line: its length, or 0 at the end.
-static size_t next_line(po_lines *lines, char *line, size_t size)
+// A line buffer that grows to the longest line read (a msgid of 400 KB on
+// one line is read whole); kept for the next file.
+struct line_buffer {
+    char *data;
+    size_t size;
+};
+
+// Room for need bytes: false when there is no memory for them.
+static bool make_room(line_buffer *b, size_t need)
 {
+    if (need <= b->size)
+        return true;
+    size_t size = b->size ? b->size : 4096;
+    while (size < need)
+        size *= 2;
+    void *grown = realloc(b->data, size);
+    if (!grown)
+        return false;
+    b->data = (char *)grown;
+    b->size = size;
+    return true;
+}
+
+// The next line (with its newline, but for a last line without one) into
+// line: its length, or 0 at the end. *no_memory when a line is longer
+// than memory holds, *nul when it holds a NUL byte (what was read of it
+// is in line).
+static size_t next_line(po_lines *lines, line_buffer *line, bool *no_memory, bool *nul)
+{
+    *no_memory = *nul = false;
     if (lines->held_at < lines->held_length) {
         const char *start = lines->held + lines->held_at;
         const char *end = (const char *)memchr(start, '\n', lines->held_length - lines->held_at);
         size_t length = end ? (size_t)(end - start) + 1 : lines->held_length - lines->held_at;
-        memcpy(line, start, length);
-        line[length] = 0;
+        if (!make_room(line, length + 1)) {
+            *no_memory = true;
+            return 0;
+        }
+        memcpy(line->data, start, length);
+        line->data[length] = 0;
         lines->held_at += length;
         return length;
     }
-    return fgets(line, (int)size, lines->in) ? strlen(line) : 0;
+    size_t length = 0;
+    for (;;) {
+        if (!make_room(line, length + 4096)) {
+            *no_memory = true;
+            return length;
+        }
+        size_t room = line->size - length;
+        if (!fgets(line->data + length, (int)(room > 0x40000000 ? 0x40000000 : room), lines->in))
+            return length;
+        size_t got = strlen(line->data + length);
+        length += got;
+        if (length && line->data[length - 1] == '\n')
+            return length;
+        if (got + 1 < room && !feof(lines->in)) {
+            *nul = true;  // fgets stopped at no newline and no end: a NUL byte within the line
+            return length;
+        }
+    }
 }
 
 // What the reading of one PO file holds from one line to the next.
@@ -328,8 +375,8 @@ struct po_reading {
     // checked against the header's nplurals once the file is read.
     unsigned long early_form;
     unsigned early_line;
-    // What stood behind a line's strings: read next, on the same line's number.
-    char *pending;
+    // What stood behind a line's strings (in UTF-8): read next, on the same line's number.
+    line_buffer *pending;
     size_t pending_length;
     unsigned header_line;  // where the header entry stands
     // The previous msgid or msgid_plural that a "#| \"...\"" line goes on with.
@@ -572,7 +619,12 @@ static void read_keyword(po_reading *r, const char *p, unsigned number)
             continue;
         if (*rest && *rest != '\n') {
             size_t rest_length = strlen(rest);
-            memmove(r->pending, rest, rest_length + 1);
+            if (!make_room(r->pending, rest_length + 1)) {
+                report(stderr, "%s:%u: error: no memory for the rest of the line\n", po, number);
+                run->errors++;
+                break;
+            }
+            memmove(r->pending->data, rest, rest_length + 1);
             r->pending_length = rest_length;
         }
         break;
@@ -597,36 +649,55 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
     }
     static po_entry e;
     clear_entry(&e);
-    static char raw[FIELD_SIZE * 2], converted[FIELD_SIZE * 6], pending[FIELD_SIZE * 2];
-    po_reading reading = {run, po, &e, NULL, NULL, NULL, false, false, 0, 0, pending, 0, 0, NULL, NULL};
+    static line_buffer raw_line, converted_line, pending;
+    po_reading reading = {run, po, &e, NULL, NULL, NULL, false, false, 0, 0, &pending, 0, 0, NULL, NULL};
     po_reading *r = &reading;
     for (unsigned number = 1;; number++) {
         size_t raw_length;
+        bool no_memory = false, nul = false;
         bool continued = r->pending_length != 0;  // kept already with the line it stood on
         if (r->pending_length) {
-            memcpy(raw, pending, r->pending_length + 1);
-            raw_length = r->pending_length;
+            // Converted already, with the line it stood on.
+            if (!make_room(&raw_line, r->pending_length + 1)) {
+                no_memory = true;
+                raw_length = 0;
+            } else {
+                memcpy(raw_line.data, pending.data, r->pending_length + 1);
+                raw_length = r->pending_length;
+            }
             r->pending_length = 0;
             number--;
         } else {
-            raw_length = next_line(&lines, raw, sizeof raw);
+            raw_length = next_line(&lines, &raw_line, &no_memory, &nul);
         }
-        bool end = raw_length == 0;
-        if (!end && !strchr(raw, '\n') && !feof(in)) {
-            report(stderr, "%s:%u: error: line too long\n", po, number);
+        if (nul) {
+            report(stderr, "%s:%u: error: a NUL byte in the line\n", po, number);
+            run->errors++;
+            break;
+        }
+        const char *raw = raw_length ? raw_line.data : "";
+        bool end = raw_length == 0 && !no_memory;
+        if (no_memory) {
+            report(stderr, "%s:%u: error: no memory for a line this long\n", po, number);
             run->errors++;
             break;
         }
         // Every line is UTF-8, comments too, or the charset the header names.
         const char *line = raw;
-        if (!end && lines.file_charset[0]) {
-            if (host_convert(lines.file_charset, "UTF-8", raw, raw_length, converted, sizeof converted) != 0) {
+        if (!end && lines.file_charset[0] && !continued) {
+            // At most four bytes of UTF-8 for each byte of the file's.
+            if (!make_room(&converted_line, raw_length * 4 + 4)) {
+                report(stderr, "%s:%u: error: no memory for a line this long\n", po, number);
+                run->errors++;
+                break;
+            }
+            if (host_convert(lines.file_charset, "UTF-8", raw, raw_length, converted_line.data, converted_line.size) != 0) {
                 report(stderr, "%s:%u: error: a byte that is not valid %s\n", po, number, lines.file_charset);
                 run->errors++;
                 continue;
             }
-            line = converted;
-        } else if (!end && !valid_utf8((const unsigned char *)raw, raw_length)) {
+            line = converted_line.data;
+        } else if (!end && !continued && !valid_utf8((const unsigned char *)raw, raw_length)) {
             report(stderr, "%s:%u: error: a byte that is not valid UTF-8\n", po, number);
             run->errors++;
             continue;
