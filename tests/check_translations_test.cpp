@@ -408,8 +408,8 @@ TEST_F(Checker, AttachedNamesAsAttachTakesThem)
 }
 
 // The header's names are the marks' own: a name given twice, or one that is
-// a macro the header defines itself, fails the check and leaves the old
-// header as it was.
+// a macro the header defines itself, fails the check, and the old header
+// is made one that stops the compiler (never a stale one).
 TEST_F(Checker, HeaderNamesAreTheMarksOwn)
 {
     const struct {
@@ -429,7 +429,7 @@ TEST_F(Checker, HeaderNamesAreTheMarksOwn)
         Outcome r = run_program({checker_path(), "--header", "app.h", "--prefix", "APP", "APP.EN"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(read_file("app.h"), "old");
+        EXPECT_NE(read_file("app.h").find("#error \"APP's messages: morvelc-check refused"), std::string::npos);
     }
     write_file("APP.EN", "# @name GREETING\n0,1:hello\n# @name FAREWELL\n0,2:bye\n");
     Outcome r = run_program({checker_path(), "--header", "app.h", "--prefix", "APP", "APP.EN"});

@@ -1420,3 +1420,62 @@ TEST_F(Po, AnOldSingularOfAPluralMessageIsNoStaleTranslation)
     EXPECT_EQ(attached.out.find("stale"), std::string::npos) << attached.out;
     EXPECT_NE(to_hex(read_file("prog")).find(to_hex(std::string("Byte") + '\0')), std::string::npos);
 }
+
+// A translator's comment above an entry nobody has translated yet is the
+// team's note to the next translator: it comes back on its entry.
+TEST_F(Po, ACommentAboveAnUntranslatedEntryComesBack)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    write_file("p.pot", header + "msgid \"Open\"\nmsgstr \"\"\n\nmsgid \"Close\"\nmsgstr \"\"\n");
+    ASSERT_EQ(po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"}).status, 0);
+    write_file("de.po", header + "# ask the team: Öffnen or Aufmachen?\nmsgid \"Open\"\nmsgstr \"\"\n\n"
+                                 "msgid \"Close\"\nmsgstr \"Schließen\"\n");
+    ASSERT_EQ(po({"--reference", "P.EN", "import", "de.po", "-o", "P.DE"}).status, 0);
+    EXPECT_EQ(to_hex(compiled("P.DE")).find(to_hex("Open")), std::string::npos) << "nothing of it in the block";
+    Outcome r = po({"export", "P.EN", "P.DE"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("# ask the team: Öffnen or Aufmachen?\n#: P.EN:4\nmsgctxt \"1,0\"\nmsgid \"Open\"\nmsgstr \"\"\n"),
+              std::string::npos) << r.out;
+}
+
+// PO lines of any length: a msgid of 400 KB or a translation of 60 KB on
+// one line are read whole; the rest of a line behind its strings is
+// converted once from the file's charset; a NUL byte is refused. What
+// export writes, the check takes: a translation longer than a record
+// holds goes out fuzzy, with the reason.
+TEST_F(Po, LinesOfAnyLengthAndWhatExportWritesTheCheckTakes)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    write_file("t.pot", header + "msgid \"" + std::string(400000, 'a') + "\"\nmsgstr \"\"\n\nmsgid \"long\"\nmsgstr \"\"\n");
+    Outcome r = po({"--ids", "ids.txt", "reference", "t.pot", "-o", "P.EN"});
+    EXPECT_EQ(r.status, 0) << r.out.substr(0, 300);
+    EXPECT_NE(r.out.find("the msgid is 400000 bytes"), std::string::npos) << r.out.substr(0, 300);
+    write_file("de.po", header + "msgid \"long\"\nmsgstr \"" + std::string(60000, 'l') + "\"\n");
+    r = po({"--reference", "P.EN", "import", "de.po", "-o", "P.DE"});
+    EXPECT_EQ(r.status, 0) << r.out.substr(0, 300);
+    EXPECT_NE(to_hex(compiled("P.DE", true)).find(to_hex(std::string(60000, 'l'))), std::string::npos);
+
+    write_file("l1.po", std::string("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n") +
+                            "msgctxt \"1,0\"\nmsgid \"a\" msgstr \"\xe9t\xe9\"\n");
+    r = po({"import", "l1.po", "-o", "L.DE"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(read_file("L.DE").find("1,0:\xc3\xa9t\xc3\xa9\n"), std::string::npos) << read_file("L.DE");
+    write_file("nul.po", header + "msgctxt \"1,0\"\nmsgid \"a\"\nmsgstr \"b" + std::string(1, '\0') + "c\"\n");
+    r = po({"import", "nul.po", "-o", "N.DE"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("nul.po:7: error: a NUL byte in the line"), std::string::npos) << r.out;
+
+    // A source text of 65,531 bytes, one more than a record holds.
+    std::string source = "1,0:" + std::string(500, 'b');
+    for (int left = 65531 - 500; left > 0; left -= 500)
+        source += "\n#+" + std::string(left < 500 ? left : 500, 'b');
+    write_file("P.EN", "1,0:hello\n");
+    write_file("T.DE", source + "\n");
+    EXPECT_EQ(run_program({checker_path(), "P.EN", "T.DE"}).status, 1);
+    write_file("out.po", "old\n");
+    r = po({"export", "P.EN", "T.DE", "-o", "out.po"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("T.DE:1: error: message 1,0: the text is 65531 bytes, more than the 65530 a message holds"),
+              std::string::npos) << r.out;
+    EXPECT_EQ(read_file("out.po"), "old\n") << "never its first 65,530 bytes alone";
+}

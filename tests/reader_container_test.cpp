@@ -452,7 +452,9 @@ TEST(Lookup, RefusalReasons)
         {"100%", nls_format_error::stray_percent, "%"},
         {"%y", nls_format_error::stray_percent, "%y"},
         {"%lm", nls_format_error::not_accepted, "%lm"},
-        {"%1$s %2$m", nls_format_error::not_accepted, "%2$m"},
+        {"%1$s %2$m", nls_format_error::numbered_errno, ""},  // no other conversion takes 2: a checked printf aborts
+        {"%1$s %1$m", nls_format_error::none, ""},
+        {"%s %1$m", nls_format_error::numbered_mixed, "%1$m"}, {"%1$m %s", nls_format_error::numbered_mixed, "%s"},
         {"%hs", nls_format_error::not_accepted, "%hs"},
         {"%999999999d", nls_format_error::width_too_large, "%999999999d"},
         {"%.300s", nls_format_error::width_too_large, "%.300s"},

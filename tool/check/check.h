@@ -138,10 +138,12 @@ int verify_program(const char *program, char **sources, int count, FILE *reports
 // language as the caller has read it (else it is read here).
 int verify_catalogue(int fd, const char *name, char **sources, int count, FILE *reports, bool quiet, bool fill,
                      const unsigned char *const *skip = nullptr, const source_language *known = nullptr);
-// Writes the C header of the reference's messages: 0, or 1 (said on reports).
 // In place of a header whose sources are refused, where one stands: a
 // header that stops the compiler with the reason, never one whose
 // buffer size is that of blocks no longer attached. 0, or 1 (said).
 int write_refused_header(const char *header, const char *prefix, FILE *reports);
+// Writes the C header of the reference's messages: 0; 1 when it could not
+// be written (said on reports; the old file stays); 2 when a name of the
+// reference's is refused (said; nothing written).
 int write_header(const char *header, const char *prefix, const char *reference, long largest, long room,
                  FILE *reports);

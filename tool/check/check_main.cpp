@@ -185,20 +185,20 @@ int main(int argc, char **argv)
     if (read_reference(c, reference))
         check_each_source(c, reference, argv + first + 1, argc - first - 1, mark ? (some ? only : NULL) : NULL, mark,
                           leave_out);
+    unsigned refused = c->errors;  // what the check of the sources refused (apart from failures to measure)
     // Alone, the one source is the one whose block is measured.
     long room;
     long largest = argc - first == 1 ? check_buffer(c, argv + first, 1, buffer, &room, false, nullptr, nullptr, fill)
                                      : check_buffer(c, argv + first + 1, argc - first - 1, buffer, &room, false, nullptr, nullptr, fill);
-    // A header is written only from sources without errors. Where there are
-    // any, an old one is made one that stops the compiler: a build must not
-    // compile against the buffer size of blocks it no longer attaches.
-    if (header && c->errors) {
-        c->errors++;
+    // A header is written only from sources without errors. Where the
+    // sources are refused, an old one is made one that stops the compiler:
+    // a build must not compile against the buffer size of blocks it no
+    // longer attaches. A failure to measure or to write leaves it as it was.
+    int written = header && !c->errors ? write_header(header, prefix, reference, largest, room, stdout) : 0;
+    if (header && (refused || written == 2))
         write_refused_header(header, prefix, stdout);
-    } else if (header && write_header(header, prefix, reference, largest, room, stdout) != 0) {
+    if (header && (c->errors || written))
         c->errors++;
-        write_refused_header(header, prefix, stdout);
-    }
     if (output_standard_done("morvelc-check") != 0)
         return 1;
     return c->errors ? 1 : 0;

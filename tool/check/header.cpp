@@ -187,7 +187,8 @@ int write_header(const char *header, const char *prefix, const char *reference, 
     fprintf(out, "\n/* A buffer of this size holds each block and its lookup index: each lookup\n"
                  "   then reads two table cells instead of walking the block. */\n");
     fprintf(out, "#define %s_BUFFER_MAX %ld\n\n#endif\n", prefix, room > largest ? room : largest > 0 ? largest : 1);
-    return output_close(&file, failed);
+    int closed = output_close(&file, failed);
+    return failed ? 2 : closed;
 }
 
 

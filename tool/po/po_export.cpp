@@ -152,8 +152,6 @@ struct staleness {
 // character set), in import's words; NULL when it takes it.
 static const char *refused_by_check(const char *translation, const char *text, bool plain)
 {
-    if (strlen(translation) > SOURCE_LONG_TEXT_LIMIT)
-        return "the translation is longer than a message holds";
     nls_judgement judged;
     nls_judge(translation, text, &judged, plain);
     if (judged.takes != 0 || judged.kind == nls_text_kind::refused)

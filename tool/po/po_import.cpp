@@ -535,8 +535,13 @@ static void visit_import(po_run *run, const char *po, po_entry *e, void *context
         state->counts.context_only++;
     }
     // A fuzzy entry stays out of the block, but its translation is the
-    // translator's work: kept as an obsolete one is, for the way back.
-    if (e->obsolete || (e->fuzzy && (e->has_context || e->msgid_length)))
+    // translator's work: kept as an obsolete one is, for the way back; so is
+    // an untranslated entry's translator comment (a note to the next one).
+    bool untranslated = !e->msgstr_length && !e->msgstr_extra;
+    for (int k = 0; k < e->form_count; k++)
+        untranslated = untranslated && !e->form_length[k] && !e->form_extra[k];
+    bool noted = !e->fuzzy && untranslated && e->comments_length && (e->has_context || e->msgid_length);
+    if (e->obsolete || (e->fuzzy && (e->has_context || e->msgid_length)) || noted)
         keep_obsolete(run, po, e, state);
     if (e->obsolete)
         return;

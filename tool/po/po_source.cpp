@@ -230,6 +230,14 @@ int read_source(const char *path, source_messages *m)
             m->repeats++;
             forget(&r);
         } else {
+            if (kind == SOURCE_LONG_TEXT) {
+                // Read cut to what a record holds: the check refuses it, and so
+                // does every PO file made from it (the rest would be lost).
+                report(stderr, "%s:%u: error: message %u,%u: the text is %u bytes, more than the %d a message holds\n",
+                       path, source.line_number, NLS_SET(source.id), NLS_NUMBER(source.id),
+                       (unsigned)source.decoded_length, SOURCE_LONG_TEXT_LIMIT);
+                failed = 1;
+            }
             take_message(&r, &source);
         }
     }
