@@ -196,14 +196,14 @@ TEST_F(Languages, AFilledBlockCountsByItsOwnRuleOrElseItsFallbacks)
 TEST_F(Languages, ANameAttachRefusesIsRefusedByImportAndCheck)
 {
     write_file("REF.EN", "1,1:x\n");
-    std::ofstream("zh_Hans.po") << po_header("zh_Hans", "nplurals=1; plural=0;")
-                                << "msgctxt \"1,1\"\nmsgid \"x\"\nmsgstr \"y\"\n";
+    std::ofstream("sr@ijekavian.po") << po_header("sr@ijekavian", "nplurals=1; plural=0;")
+                                     << "msgctxt \"1,1\"\nmsgid \"x\"\nmsgstr \"y\"\n";
     std::ofstream("en@quot.po") << po_header("en@quot", "nplurals=2; plural=(n != 1);")
                                 << "msgctxt \"1,1\"\nmsgid \"x\"\nmsgstr \"y\"\n";
     const std::string refused = ": error: not a message source name (its extension is the two-letter language code, "
                                 "or a language such as pt_BR, fil or sr@latin)\n";
     for (const std::string name : {"P.zh_Hans", "P.sr@ijekavian"}) {
-        Streams import = run_apart({po_path(), "import", "-o", name, "zh_Hans.po"});
+        Streams import = run_apart({po_path(), "import", "-o", name, "sr@ijekavian.po"});
         EXPECT_EQ(import.status, 1) << name;
         EXPECT_NE(import.err.find(name + refused), std::string::npos) << import.err;
         EXPECT_FALSE(file_exists(name));
@@ -337,3 +337,50 @@ TEST(LanguageTags, EveryModifierKeepsItsNumber)
 }
 
 }  // namespace
+
+// PO files named as gettext's build names them, LL[_CC][.charset][@modifier].po:
+// the language before the dot, the charset in the name the file's own where
+// its header names none, a script as the territory its users have (a
+// departure: gettext finds zh_Hant by LANGUAGE=zh_Hant alone); a copy of a
+// language's file in another charset is not imported beside it.
+TEST_F(Languages, PoFilesNamedAsGettextsBuildNamesThem)
+{
+    write_file("P.EN", "1,1:Open\n");
+    auto po = [](const std::string &language, const std::string &charset, const std::string &text) {
+        return "msgid \"\"\nmsgstr \"\"\n\"Language: " + language + "\\n\"\n\"Content-Type: text/plain; charset=" + charset +
+               "\\n\"\n\nmsgctxt \"1,1\"\nmsgid \"Open\"\nmsgstr \"" + text + "\"\n";
+    };
+    const struct {
+        const char *file;
+        std::string po;
+        const char *language;  // as INFO names the block
+        const char *text;      // in UTF-8
+    } cases[] = {
+        {"ru.cp1251.po", po("ru", "", "\xce\xf2\xea\xf0\xfb\xf2\xfc"), "RU 23 byte", "Открыть"},
+        {"zh_CN.UTF-8.po", po("zh_CN", "UTF-8", "打开"), "ZH 15 byte (zh_CN)", "打开"},
+        {"zh_Hant.po", po("zh_Hant", "UTF-8", "打開"), "ZH 15 byte (zh_TW)", "打開"},
+        {"sr.UTF-8@latin.po", po("sr@latin", "UTF-8", "Otvori"), "SR 15 byte (sr@latin)", "Otvori"},
+        {"pl.cp1250.po", po("pl", "CP1250", "Otw\xf3rz"), "PL 16 byte", "Otwórz"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        write_file(c.file, c.po);
+        const std::string source = "P." + std::string(c.file).substr(0, strlen(c.file) - 3);
+        Streams import = run_apart({po_path(), "import", "-o", source, c.file});
+        ASSERT_EQ(import.status, 0) << import.err;
+        EXPECT_NE(read_file(source).find(std::string("1,1:") + c.text + "\n"), std::string::npos) << read_file(source);
+        Streams attach = run_apart({MORVELC_ATTACH_PATH, "--reference", "P.EN", "-o", "prog", "P.EN", source});
+        ASSERT_EQ(attach.status, 0) << attach.err;
+        write_file("PROG", read_file("prog"));
+        Outcome info = run_tool({"PROG", "INFO"});
+        EXPECT_NE(info.out.find(c.language), std::string::npos) << info.out;
+    }
+    // Beside pl.po, its copy in CP1250 is gettext's build's to leave alone, and this one's.
+    write_file("pl.po", po("pl", "UTF-8", "Otwórz"));
+    remove("P.pl.cp1250");
+    Streams copy = run_apart({po_path(), "import", "-o", "P.pl.cp1250", "pl.cp1250.po"});
+    EXPECT_EQ(copy.status, 0);
+    EXPECT_EQ(copy.err, "pl.cp1250.po: note: a copy of pl.po in the charset cp1250: pl.po is the language's file, as "
+                        "gettext's build takes it; nothing written\n");
+    EXPECT_FALSE(file_exists("P.pl.cp1250"));
+}

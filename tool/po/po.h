@@ -34,7 +34,15 @@ struct po_run {
     const char *output;          // import: the source's name (NULL: standard output)
     char language_mark[16];      // the "# @language" mark import wrote, "" for none
     const char *refused_why;     // import: why the entry just read was left out, NULL when it was not
+    char name_charset[64];       // import: the charset the PO file's name carries (pl.cp1250.po), "" for none
 };
+
+// A PO file's language and charset as gettext's build names it,
+// LL[_CC][.charset][@modifier].po: the language with its modifier
+// ("sr@latin" of sr.UTF-8@latin.po), a script as the territory gettext's
+// users find it under (zh_Hant as zh_TW, zh_Hans as zh_CN), and the charset
+// ("" for none). False for a name that is no PO file's (no ".po").
+bool po_name_language(const char *po, char *language, size_t size, char *charset, size_t charset_size);
 
 // A message source read whole: each message's text and line, the comment
 // lines directly above it, and the ids given more than once.

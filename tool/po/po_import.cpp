@@ -127,11 +127,42 @@ static void keep_po_lines(po_run *run, const char *po, unsigned line, const char
 // file as (its name: pt_BR.po, fil.po), where the header's Language is that
 // language too. A de.po whose header says de_DE stays plain German, as
 // gettext serves it to every German user.
-static void put_language_mark(po_run *run, const char *po, const po_entry *e, FILE *out)
+bool po_name_language(const char *po, char *language, size_t size, char *charset, size_t charset_size)
 {
     host_path_parts parts = host_split_path(po);
     const char *base = po + parts.drive + parts.directory;
-    size_t stem = strlen(base) > 3 && !strcmp(base + strlen(base) - 3, ".po") ? strlen(base) - 3 : 0;
+    size_t length = strlen(base);
+    language[0] = charset[0] = 0;
+    if (length <= 3 || strcmp(base + length - 3, ".po") != 0)
+        return false;
+    length -= 3;
+    size_t at = strcspn(base, ".@");  // LL[_CC] ends at the charset or the modifier
+    if (at > length)
+        at = length;
+    const char *modifier = (const char *)memchr(base + at, '@', length - at);
+    size_t modifier_length = modifier ? length - (size_t)(modifier - base) : 0;
+    if (at < length && base[at] == '.') {
+        size_t charset_length = (modifier ? (size_t)(modifier - base) : length) - at - 1;
+        snprintf(charset, charset_size, "%.*s", (int)charset_length, base + at + 1);
+    }
+    // A script is no territory of a catalogue's: gettext's zh_Hant and
+    // zh_Hans are the Chinese of Taiwan and of China.
+    const char *script = NULL;
+    if (at == 7 && !strncmp(base, "zh_Hant", 7))
+        script = "zh_TW";
+    else if (at == 7 && !strncmp(base, "zh_Hans", 7))
+        script = "zh_CN";
+    snprintf(language, size, "%.*s%.*s", script ? 5 : (int)at, script ? script : base, (int)modifier_length,
+             modifier ? modifier : "");
+    return true;
+}
+
+static void put_language_mark(po_run *run, const char *po, const po_entry *e, FILE *out)
+{
+    char named_language[64], charset[64];
+    po_name_language(po, named_language, sizeof named_language, charset, sizeof charset);
+    const char *base = named_language;
+    size_t stem = strlen(named_language);
     unsigned char code[2], header_code[2];
     uint32_t tag, header_tag;
     const char *language = strstr(e->msgstr, "Language:");
@@ -141,13 +172,19 @@ static void put_language_mark(po_run *run, const char *po, const po_entry *e, FI
     if (language) {
         language += 9 + strspn(language + 9, " \t");
         length = strcspn(language, " \t\r\n");
+        if (length == 7 && (!strncmp(language, "zh_Hant", 7) || !strncmp(language, "zh_Hans", 7))) {
+            language = language[5] == 't' ? "zh_TW" : "zh_CN";  // as the name's script is taken
+            length = 5;
+        }
     }
     // No Language, or an empty one, agrees with any name.
     bool agrees = !length || nls_parse_language(language, length, header_code, &header_tag) == 0;
     // Without a Language, a PO file's name that is no language of the
     // source's own name (out.po into PROG.DE) says nothing.
     source_language named;
-    bool from_name = stem && nls_parse_language(base, stem, code, &tag) == 0 && tag;
+    // A plain language needs no mark but where the name carries a charset
+    // (pl.cp1250.po into PROG.pl.cp1250: the mark says the language).
+    bool from_name = stem && nls_parse_language(base, stem, code, &tag) == 0 && (tag || charset[0]);
     bool name_disagrees = from_name && !length && run->output && host_split_path(run->output).extension &&
                           language_of_name(run->output, "", &named, nullptr) == 0 && memcmp(named.code, code, 2) != 0;
     if (from_name && agrees && (!length || !memcmp(code, header_code, 2)) && !name_disagrees) {
@@ -601,6 +638,8 @@ static int load_reference(po_run *run)
 
 int read_po(po_run *run, const char *po, FILE *out)
 {
+    char language[64];
+    po_name_language(po, language, sizeof language, run->name_charset, sizeof run->name_charset);
     if (run->reference && load_reference(run) != 0)
         return 1;
     memset(run->written, 0, sizeof run->written);

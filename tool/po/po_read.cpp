@@ -225,6 +225,7 @@ struct po_lines {
     char file_charset[64];  // the PO file's, when it is not UTF-8; "" otherwise
     char held[FIELD_SIZE * 4];
     size_t held_length, held_at;
+    bool header_names_charset;  // the header names one (UTF-8 among them), not the template's CHARSET
 };
 
 // The value of the first "charset=" in text, up to a blank, ';', '\' or '"'.
@@ -294,6 +295,7 @@ static void hold_header(po_lines *lines)
         find_charset(line, true, &in_header, &context, &done, found, sizeof found);
     }
     lines->file_charset[0] = 0;
+    lines->header_names_charset = found[0] && strcmp(found, "CHARSET") != 0;
     if (found[0] && strcasecmp(found, "UTF-8") != 0 && strcasecmp(found, "UTF8") != 0 &&
         strcmp(found, "CHARSET") != 0)  // a template's placeholder: ASCII, read as UTF-8
         snprintf(lines->file_charset, sizeof lines->file_charset, "%s", found);
@@ -641,6 +643,10 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
     }
     FILE *in = lines.in;
     hold_header(&lines);
+    // A charset the header does not name is the one the file's name says (pl.cp1250.po).
+    if (!lines.file_charset[0] && !lines.header_names_charset && run->name_charset[0] &&
+        strcasecmp(run->name_charset, "UTF-8") != 0 && strcasecmp(run->name_charset, "UTF8") != 0)
+        snprintf(lines.file_charset, sizeof lines.file_charset, "%s", run->name_charset);
     if (lines.file_charset[0] && !host_knows_charset(lines.file_charset)) {
         report(stderr, "%s: error: the header's charset %s is not one this system converts\n", po, lines.file_charset);
         run->errors++;
