@@ -307,6 +307,8 @@ struct host_replacement {
     int descriptor;                  // an output named as an open descriptor (/dev/stdout): its number; else -1
     uint32_t mode, owner, group;     // the old file's
     bool keep_owner;                 // an old file whose owner and group the new one takes
+    bool dated_long_ago;             // the new file's times set far in the past, so that every build
+                                     // takes it for older than what it is made from (set after the start)
     int pending;                     // while armed, its place among the temporary files a signal removes
 };
 // r->fd once host_replace_ready has closed the new file, before the commit: HOST_READY.

@@ -707,6 +707,11 @@ int host_replace_ready(host_replacement *r)
     if (r->fd == HOST_READY)
         return 0;
     int kept = keep_what_it_was(r);
+    if (kept == 0 && r->dated_long_ago) {
+        // Best done: where the times cannot be set, the file is as good.
+        const struct timespec long_ago[2] = {{1, 0}, {1, 0}};
+        (void)futimens(r->fd, long_ago);
+    }
     if (kept == 0 && fsync(r->fd) != 0)
         kept = -1;
     if (kept == 0) {

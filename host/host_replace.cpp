@@ -44,6 +44,7 @@ static void start(host_replacement *r, int original, bool keep_owner)
     r->link[0] = 0;
     r->descriptor = -1;
     r->keep_owner = keep_owner;
+    r->dated_long_ago = false;
     r->pending = -1;
 }
 

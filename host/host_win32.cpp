@@ -460,6 +460,11 @@ int host_replace_ready(host_replacement *r)
 {
     if (r->fd == HOST_READY)
         return 0;
+    if (r->dated_long_ago) {
+        // 1 January 1980, before any source a build compares it with; best done.
+        FILETIME long_ago = {0xE1D58000u, 0x01A8E79Fu};
+        (void)SetFileTime(host_win32_handle(r->fd), NULL, &long_ago, &long_ago);
+    }
     if (!FlushFileBuffers(host_win32_handle(r->fd))) {
         errno = host_win32_error(GetLastError());
         return -1;

@@ -1,6 +1,7 @@
 // morvelc-check on a table of broken translations, run as a user runs it.
 #include "fixture.h"
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -485,6 +486,10 @@ TEST_F(Checker, TheHeaderRuleNeverLeavesAStaleHeader)
     const std::string stopped = read_file("p.h");
     EXPECT_NE(stopped.find("#error \"P's messages: morvelc-check refused the sources"), std::string::npos) << stopped;
     EXPECT_EQ(stopped.find("P_BUFFER_MAX"), std::string::npos) << stopped;
+    struct stat header_stat, source_stat;
+    ASSERT_EQ(stat("p.h", &header_stat), 0);
+    ASSERT_EQ(stat("T.DE", &source_stat), 0);
+    EXPECT_LT(header_stat.st_mtime, source_stat.st_mtime) << "older than its sources: the build runs the check again";
     remove("p.h");
     EXPECT_EQ(run_program({checker_path(), "--header", "p.h", "--prefix", "P", "REF.EN", "T.DE"}).status, 1);
     EXPECT_FALSE(std::ifstream("p.h").good()) << "none made where none stood";

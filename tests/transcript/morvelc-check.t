@@ -66,7 +66,7 @@ A failed check leaves an old header as it was:
   $ printf '# @name GREETING\n0,1:hello\n# @name GREETING\n0,2:again\n' > TWICE.EN
   $ morvelc-check --header app.h --prefix APP TWICE.EN; head -c 40 app.h; echo
   TWICE.EN:3: error: the name GREETING is given twice (first on line 1)
-  /* The messages of APP.EN and their defa
+  /* Made by morvelc-check --header, whose
 
 Outputs the checker refuses to write: one of its inputs, a file with other
 hard links, a read-only file, a directory.

@@ -202,6 +202,9 @@ int write_refused_header(const char *header, const char *prefix, FILE *reports)
     FILE *out = output_open(&file, header, reports);
     if (!out)
         return 1;
+    // Older than every source, so that the build runs the check again
+    // (and says why again) rather than compile against this.
+    file.replacement.dated_long_ago = true;
     fprintf(out, "/* Made by morvelc-check --header, whose sources were refused: do not edit. */\n"
                  "#error \"%s's messages: morvelc-check refused the sources this header is made from; mend them (or "
                  "check with --leave-out-refused) and make it again\"\n", prefix);
