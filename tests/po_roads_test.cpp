@@ -1365,6 +1365,8 @@ TEST_F(Po, EveryHeaderMsgfmtReads)
     } cases[] = {
         {"the key written twice", "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\"Plural-Forms: Plural-Forms: " +
                                       polish + "\\n\"\n", {}, "255,255:nplurals=3;"},
+        {"the key in other letters", "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\"plural-Forms: " + polish +
+                                         "\\n\"\n", {}, "255,255:nplurals=3;"},
         {"charset=CHARSET, after comments", "\"Content-Type: text/plain; charset=CHARSET\\n\"\n\"Plural-Forms: " +
                                                 polish + "\\n\"\n", {}, "255,255:nplurals=3;"},
         {"a form past nplurals", "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"

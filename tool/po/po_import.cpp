@@ -207,13 +207,16 @@ static void import_header(po_run *run, const char *po, const po_entry *e, FILE *
     fputs(kept, out);
     put_language_mark(run, po, e, out);
     fputc('\n', out);
-    // The field at the start of a line; its rule from its "nplurals=" on, as
-    // gettext reads it ("Plural-Forms: Plural-Forms: nplurals=2; ...", a
-    // key written twice, is read so by msgfmt and by gettext alike).
+    // The field at the start of a line, its key in any case ("plural-Forms:",
+    // as msgfmt and gettext read it); its rule from its "nplurals=" on
+    // ("Plural-Forms: Plural-Forms: nplurals=2; ...", a key written twice,
+    // is read so by both).
     const char *field = e->msgstr;
-    while ((field = strstr(field, "Plural-Forms:")) && field != e->msgstr && field[-1] != '\n')
-        field++;
-    if (!field)
+    while (*field && strncasecmp(field, "Plural-Forms:", 13) != 0) {
+        field += strcspn(field, "\n");
+        field += *field == '\n';
+    }
+    if (!*field)
         return;
     field += strlen("Plural-Forms:");
     field += strspn(field, " \t");
