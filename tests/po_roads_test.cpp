@@ -1481,3 +1481,28 @@ TEST_F(Po, LinesOfAnyLengthAndWhatExportWritesTheCheckTakes)
               std::string::npos) << r.out;
     EXPECT_EQ(read_file("out.po"), "old\n") << "never its first 65,530 bytes alone";
 }
+
+// What the import writes, the check takes: a singular message's translation
+// from a plural entry is judged against the singular whole, and a plural
+// form against the reference's plural default (an older PO file's
+// msgid_plural may differ from today's).
+TEST_F(Po, WhatTheImportWritesTheCheckTakes)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+    write_file("p.pot", header + "\nmsgid \"one file\"\nmsgstr \"\"\n\n"
+                                 "#, c-format\nmsgid \"one byte\"\nmsgid_plural \"%<PRIuMAX> bytes\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n");
+    ASSERT_EQ(po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"}).status, 0);
+    write_file("de.po", header + "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
+                                 "msgid \"one file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"%d Datei\"\nmsgstr[1] \"%d Dateien\"\n\n"
+                                 "#, c-format\nmsgid \"one byte\"\nmsgid_plural \"%d bytes\"\nmsgstr[0] \"ein Byte\"\n"
+                                 "msgstr[1] \"%d Bytes\"\n");
+    Outcome r = po({"--reference", "P.EN", "--leave-out-refused", "import", "de.po", "-o", "P.DE"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("warning: message 1,0: the translation's conversions are not the msgid's: left out"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("warning: message 1,2: the translation's conversions are not the msgid's: left out"),
+              std::string::npos) << r.out;
+    Outcome checked = run_program({checker_path(), "P.EN", "P.DE"});
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    EXPECT_EQ(checked.out.find("error"), std::string::npos) << checked.out;
+}
