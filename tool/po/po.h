@@ -43,6 +43,10 @@ struct po_run {
 // users find it under (zh_Hant as zh_TW, zh_Hans as zh_CN), and the charset
 // ("" for none). False for a name that is no PO file's (no ".po").
 bool po_name_language(const char *po, char *language, size_t size, char *charset, size_t charset_size);
+// The language's own PO file beside po, where po's name carries a charset
+// and that file is there (po/pl.po beside po/pl.cp1250.po; the charset
+// into charset): its name, in a buffer of the function's own; else NULL.
+const char *po_plain_sibling(const char *po, char *charset, size_t charset_size);
 
 // A message source read whole: each message's text and line, the comment
 // lines directly above it, and the ids given more than once.

@@ -157,6 +157,27 @@ bool po_name_language(const char *po, char *language, size_t size, char *charset
     return true;
 }
 
+const char *po_plain_sibling(const char *po, char *charset, size_t charset_size)
+{
+    static char plain[4096];
+    char language[64];
+    if (!po_name_language(po, language, sizeof language, charset, charset_size) || !charset[0])
+        return NULL;
+    host_path_parts parts = host_split_path(po);
+    const char *base = po + parts.drive + parts.directory;
+    const char *dot = base + strcspn(base, ".@");  // the charset's; the modifier stands behind it
+    const char *modifier = strchr(dot, '@');
+    int n = snprintf(plain, sizeof plain, "%.*s%.*s.po", (int)(dot - po), po, modifier ? (int)strlen(modifier) - 3 : 0,
+                     modifier ? modifier : "");
+    if (n < 0 || (size_t)n >= sizeof plain)
+        return NULL;
+    FILE *sibling = fopen(plain, "r");
+    if (!sibling)
+        return NULL;
+    fclose(sibling);
+    return plain;
+}
+
 static void put_language_mark(po_run *run, const char *po, const po_entry *e, FILE *out)
 {
     char named_language[64], charset[64];

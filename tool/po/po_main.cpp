@@ -124,25 +124,13 @@ int main(int argc, char **argv)
     host_prepare_process();
     // A copy of a language's PO file in another charset (pl.cp1250.po beside
     // pl.po): gettext's build takes the plain one, and so does this one.
-    if (!strcmp(command, "import")) {
-        char language[64], charset[64], plain[4096];
-        const char *po = operands[1];
-        host_path_parts parts = host_split_path(po);
-        const char *base = po + parts.drive + parts.directory;
-        size_t dot = strcspn(base, ".@");
-        if (po_name_language(po, language, sizeof language, charset, sizeof charset) && charset[0]) {
-            const char *modifier = strchr(base + dot, '@');
-            int n = snprintf(plain, sizeof plain, "%.*s%.*s", (int)(base - po + dot), po,
-                             modifier ? (int)(strlen(modifier) - 3) : 0, modifier ? modifier : "");
-            FILE *sibling = n > 0 && (size_t)n + 4 < sizeof plain && strcat(plain, ".po") ? fopen(plain, "r") : NULL;
-            if (sibling) {
-                fclose(sibling);
-                report(stderr, "%s: note: a copy of %s in the charset %s: %s is the language's file, as gettext's "
-                       "build takes it; nothing written\n", po, plain, charset, plain);
-                return 0;
-            }
+    char charset[64];
+    if (!strcmp(command, "import"))
+        if (const char *plain = po_plain_sibling(operands[1], charset, sizeof charset)) {
+            report(stderr, "%s: note: a copy of %s in the charset %s: %s is the language's file, as gettext's build "
+                   "takes it; nothing written\n", operands[1], plain, charset, plain);
+            return 0;
         }
-    }
     // Written beside the output and renamed over it only when all went well.
     output_file file;
     FILE *out = output_open(&file, output, stderr);
