@@ -1506,3 +1506,22 @@ TEST_F(Po, WhatTheImportWritesTheCheckTakes)
     EXPECT_EQ(checked.status, 0) << checked.out;
     EXPECT_EQ(checked.out.find("error"), std::string::npos) << checked.out;
 }
+
+// The reference an import goes by, read with its plural defaults: one not
+// valid in the sources' charset is named by its own line; a plural message
+// written without its plural default is read as the singular alone.
+TEST_F(Po, TheReferencesPluralDefaultsAsTheImportReadsThem)
+{
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                               "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n";
+    write_file("de.po", header + "msgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"%d Datei\"\n"
+                                 "msgstr[1] \"%d Dateien\"\n");
+    write_file("BAD.EN", "# @plural FILES\n1,0:%d file\n1,1:%d files\xff\n");
+    Outcome r = po({"--reference", "BAD.EN", "import", "de.po", "-o", "P.DE"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("BAD.EN:3: error: the text is not valid in UTF-8"), std::string::npos) << r.out;
+    write_file("LONE.EN", "# @plural FILES\n1,0:%d file\n");
+    r = po({"--reference", "LONE.EN", "import", "de.po", "-o", "P.DE"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(read_file("P.DE").find("1,0:%d Datei\n"), std::string::npos) << read_file("P.DE");
+}
