@@ -457,6 +457,7 @@ TEST(Lookup, RefusalReasons)
         {"%s %1$m", nls_format_error::numbered_mixed, "%1$m"}, {"%1$m %s", nls_format_error::numbered_mixed, "%s"},
         {"%hs", nls_format_error::not_accepted, "%hs"},
         {"%999999999d", nls_format_error::width_too_large, "%999999999d"},
+        {"%2550d", nls_format_error::width_too_large, "%2550d"},  // past 255 by a digit behind 255
         {"%.300s", nls_format_error::width_too_large, "%.300s"},
         // Without a conversion letter behind it, a wide "width" begins no conversion at all.
         {"(%377)", nls_format_error::stray_percent, "%377)"},
