@@ -1525,3 +1525,15 @@ TEST_F(Po, TheReferencesPluralDefaultsAsTheImportReadsThem)
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(read_file("P.DE").find("1,0:%d Datei\n"), std::string::npos) << read_file("P.DE");
 }
+
+// A PO string's escapes as msgfmt reads them: hex digits 0-9, a-f and A-F
+// (the first and last of each), octal digits 0-7.
+TEST_F(Po, EscapesAsMsgfmtReadsThem)
+{
+    write_file("de.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                        "msgctxt \"1,0\"\nmsgid \"a\"\nmsgstr \"\\x39\\x4A\\x4a\\x4F\\x4f\\x30|\\7\\47\\60\"\n");
+    Outcome r = po({"import", "de.po", "-o", "P.DE"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(to_hex(compiled("P.DE")).find(to_hex(std::string("9JJOO0|\x07'0") + '\0')), std::string::npos)
+        << read_file("P.DE");
+}
