@@ -16,10 +16,17 @@
 // PT block tagged BR, else the plain PT one; "pt_PT" never the BR one).
 static int nls_choose_entry(const nls_entry *directory, uint32_t count, int *built_in)
 {
+    // The locale the program set for its messages, as gettext reads it
+    // (setlocale(LC_ALL, "de_DE.ISO-8859-1") with a clean environment);
+    // where it set none, the environment's, as a program that never calls
+    // setlocale (or whose locale is not installed) has always had it.
     const char *locale = NULL;
+    char set_locale[64];
+    if (host_program_locale(set_locale, sizeof set_locale))
+        locale = set_locale;
     const char *names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
     for (const char *name : names) {
-        const char *value = host_env(name);
+        const char *value = locale ? NULL : host_env(name);
         if (value && value[0]) {
             locale = value;
             break;
@@ -30,7 +37,10 @@ static int nls_choose_entry(const nls_entry *directory, uint32_t count, int *bui
     char interface_language[32];
     if (!locale && host_user_language(interface_language, sizeof interface_language))
         locale = interface_language;
-    *built_in = !locale || nls_same_text(locale, "C") || nls_same_text(locale, "POSIX");
+    // C, POSIX and C.<codeset> (C.UTF-8) show the defaults, LANGUAGE or not,
+    // as gettext has it.
+    *built_in = !locale || nls_same_text(locale, "C") || nls_same_text(locale, "POSIX") ||
+                (locale[0] == 'C' && locale[1] == '.');
     if (*built_in)
         return -1;
     // LANGUAGE's entries, then the locale: the first that names a block.

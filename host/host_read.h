@@ -52,6 +52,12 @@ int host_close(int fd);
 [[nodiscard]] bool host_user_language(char *name, size_t size);
 // --- the screen's character set (host_screen_posix.cpp, host_screen_win32.cpp)
 
+// The locale the program set for its messages (setlocale's LC_MESSAGES, as
+// gettext reads it), into name: false where it set none, or only C, POSIX
+// or C.<codeset> (as a program that never called setlocale has it), or the
+// platform has no such category.
+[[nodiscard]] bool host_program_locale(char *name, size_t size);
+
 enum { HOST_CHARACTER_MAX = 16 };  // the bytes of one character, in any set
 // Whether what the program writes for its user is to be in another
 // character set than UTF-8: on POSIX the C library's locale as setlocale

@@ -8,13 +8,34 @@
 
 static_assert(MB_LEN_MAX <= HOST_CHARACTER_MAX, "a character of any locale fits");
 
+// C, POSIX or C.<codeset>: what a program that never called setlocale has.
+static bool no_locale_set(const char *name, bool codeset_too)
+{
+    return !name || (name[0] == 'C' && (!name[1] || (codeset_too && name[1] == '.'))) ||
+           (name[0] == 'P' && name[1] == 'O' && name[2] == 'S' && name[3] == 'I' && name[4] == 'X' && !name[5]);
+}
+
+bool host_program_locale(char *name, size_t size)
+{
+    const char *set = setlocale(LC_MESSAGES, NULL);
+    if (no_locale_set(set, true) || !size)
+        return false;
+    size_t n = 0;
+    while (set[n] && n + 1 < size)
+        n++;
+    if (set[n])
+        return false;  // longer than any locale name: none
+    for (size_t i = 0; i <= n; i++)
+        name[i] = set[i];
+    return true;
+}
+
 bool host_screen_converts(void)
 {
     // The C and POSIX locales are those of a program that never called
     // setlocale: it shows the bytes as they are, as it always has.
     const char *name = setlocale(LC_CTYPE, NULL);
-    if (!name || ((name[0] == 'C' && !name[1]) || (name[0] == 'P' && name[1] == 'O' && name[2] == 'S' && name[3] == 'I' &&
-                                                 name[4] == 'X' && !name[5])))
+    if (no_locale_set(name, false))
         return false;
     // UTF-8 writes U+00E9 as C3 A9.
     char out[HOST_CHARACTER_MAX];

@@ -5,6 +5,10 @@
 
 static UINT screen_page;
 
+// The C runtime has no LC_MESSAGES: the user's language comes from the
+// environment and the interface language (host_user_language).
+bool host_program_locale(char *, size_t) { return false; }
+
 bool host_screen_converts(void)
 {
     DWORD mode;

@@ -128,6 +128,16 @@ TEST_F(Charsets, EachLocaleShowsWhatItsGettextTwinShows)
         << "the sign left out where it stands first, spelled where the Cyrillic before it gave room";
     EXPECT_EQ(shown["de_DE.UTF-8"].substr(0, 17), "Halb\nGr\xc3\xb6\xc3\x9f" "e: %d ");
 
+    // The locale the program sets, in a clean environment: German in
+    // ISO-8859-1, as gettext reads it from setlocale.
+    for (const std::string set : {"de_DE.ISO-8859-1", "ru_RU.KOI8-R"}) {
+        std::vector<std::string> env = {"LOCPATH=" + locales, "LOOKUP_LOCALE=" + set};
+        Outcome reader = run_program(ours, env), gettext = run_program(theirs, env);
+        EXPECT_EQ(reader.out, shown[set]) << "setlocale(LC_ALL, \"" << set << "\")";
+        if (set == "de_DE.ISO-8859-1")
+            EXPECT_EQ(reader.out, gettext.out);
+    }
+
     // The C locale shows English, as gettext does (it ignores LANGUAGE there).
     std::vector<std::string> c = {"LC_ALL=C", "LANGUAGE=de"};
     EXPECT_EQ(run_program(ours, c).out, run_program(theirs, c).out);

@@ -115,15 +115,19 @@ TEST_F(Languages, EveryLanguageShowsWhatItsGettextTwinShows)
     ASSERT_EQ(unfilled_run.status, 0);
     EXPECT_EQ(unfilled_run.err.find("note:"), std::string::npos) << unfilled_run.err;
 
-    // The locales the LANG lines name, made where the machine can (gettext
-    // takes a locale's name only from one the C library has).
-    std::vector<std::vector<std::string>> environments = {
-        {"LC_ALL=C.UTF-8", "LANGUAGE=en@quot"}, {"LC_ALL=C.UTF-8", "LANGUAGE=pt_BR"},
-        {"LC_ALL=C.UTF-8", "LANGUAGE=pt_PT"},   {"LC_ALL=C.UTF-8", "LANGUAGE=pt"},
-        {"LC_ALL=C.UTF-8", "LANGUAGE=de:pt_BR"}, {"LC_ALL=C.UTF-8", "LANGUAGE=en"},
-        {"LC_ALL=C.UTF-8"}};
-    std::string made = "made locales: ";
+    // LANGUAGE counts under a locale that is not C (nor C.UTF-8), made into
+    // a scratch folder; and the locales the LANG lines name, made where the
+    // machine can (gettext takes a locale's name only from one the C
+    // library has).
     std::string locales = dir + "/locales";
+    if (shell("mkdir -p locales && localedef -i en_US -f UTF-8 locales/en_US.UTF-8 2>/dev/null").status != 0)
+        GTEST_SKIP() << "localedef cannot make en_US.UTF-8 here";
+    const std::string lp = "LOCPATH=" + locales, english = "LC_ALL=en_US.UTF-8";
+    std::vector<std::vector<std::string>> environments = {
+        {lp, english, "LANGUAGE=en@quot"}, {lp, english, "LANGUAGE=pt_BR"},   {lp, english, "LANGUAGE=pt_PT"},
+        {lp, english, "LANGUAGE=pt"},      {lp, english, "LANGUAGE=de:pt_BR"}, {lp, english, "LANGUAGE=en"},
+        {lp, english},                     {"LC_ALL=C", "LANGUAGE=pt_BR"}};
+    std::string made = "made locales: ";
     for (const std::string name : {"en_US.UTF-8@quot", "pt_BR.UTF-8", "pt_PT.UTF-8"}) {
         if (shell("mkdir -p locales && localedef -i C -f UTF-8 locales/" + name + " 2>/dev/null || localedef -i " +
                   name.substr(0, 5) + " -f UTF-8 locales/" + name + " 2>/dev/null")
@@ -147,13 +151,17 @@ TEST_F(Languages, EveryLanguageShowsWhatItsGettextTwinShows)
         EXPECT_EQ(reader.out, gettext.out) << "under " << shown << "(" << made << ")";
     }
     // What each shows, spelled out for two of them: the regional block filled, English with its quotes.
-    EXPECT_EQ(run_program(ours, {"LC_ALL=C.UTF-8", "LANGUAGE=pt_BR"}).out,
+    EXPECT_EQ(run_program(ours, {lp, english, "LANGUAGE=pt_BR"}).out,
               "Abrir \xe2\x80\x9c%s\xe2\x80\x9d\nFechar\nGuardar\nQuit\n"
               "%d arquivo\n%d arquivo\n%d arquivos\n%d arquivos\n%d arquivos\n%d arquivos\n");
-    EXPECT_EQ(run_program(ours, {"LC_ALL=C.UTF-8", "LANGUAGE=en@quot"}).out.substr(0, 14), "Open \xe2\x80\x9c%s\xe2\x80\x9d\n");
+    EXPECT_EQ(run_program(ours, {lp, english, "LANGUAGE=en@quot"}).out.substr(0, 14), "Open \xe2\x80\x9c%s\xe2\x80\x9d\n");
+    // C.UTF-8 is C, LANGUAGE or not, as glibc's and gettext's current
+    // sources have it (this machine's glibc may still translate there: no twin).
+    for (const char *c : {"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "LC_ALL=C.utf8"})
+        EXPECT_EQ(run_program(ours, {c, "LANGUAGE=pt_BR"}).out.substr(0, 16), "Open \"%s\"\nClose\n") << c;
     std::vector<std::string> unfilled = ours;
     unfilled[0] = dir + "/unfilled";
-    EXPECT_EQ(run_program(unfilled, {"LC_ALL=C.UTF-8", "LANGUAGE=pt_BR"}).out,
+    EXPECT_EQ(run_program(unfilled, {lp, english, "LANGUAGE=pt_BR"}).out,
               "Abrir \xe2\x80\x9c%s\xe2\x80\x9d\nClose\nSave\nQuit\n"
               "%d arquivo\n%d arquivo\n%d arquivos\n%d arquivos\n%d arquivos\n%d arquivos\n");
     // morvelc-check builds the blocks as attach does: with the fill, or without it under --no-fill.
@@ -185,8 +193,8 @@ TEST_F(Languages, AFilledBlockCountsByItsOwnRuleOrElseItsFallbacks)
     std::vector<std::string> lookups = {dir + "/prog"};
     for (const char *n : {"1", "2", "5"})
         lookups.insert(lookups.end(), {"p", "1,0", "%d file", "%d files", n});
-    EXPECT_EQ(run_program(lookups, {"LC_ALL=C.UTF-8", "LANGUAGE=sr@ije"}).out, "%d fajl\n%d fajla\n%d fajlova\n");
-    EXPECT_EQ(run_program(lookups, {"LC_ALL=C.UTF-8", "LANGUAGE=sr@latin"}).out, "%d fajl\n%d fajla\n%d fajla\n")
+    EXPECT_EQ(run_program(lookups, {"LANG=sr@ije"}).out, "%d fajl\n%d fajla\n%d fajlova\n");
+    EXPECT_EQ(run_program(lookups, {"LANG=sr@latin"}).out, "%d fajl\n%d fajla\n%d fajla\n")
         << "its own rule, two forms";
 }
 

@@ -48,8 +48,17 @@ printf 'a\n' > one; printf 'a\nb\n' > two; printf '1\n2\n3\n4\n5' > five; : > em
 many=()
 for i in $(seq 1 22); do printf '%s\n' "$i" > "n$i"; many+=("n$i"); done
 runs=("" "one" "one two" "one two five empty missing" "${many[*]}" "--help")
-environments=("LC_ALL=C.UTF-8 LANGUAGE=de" "LC_ALL=C.UTF-8 LANGUAGE=pl" "LC_ALL=C.UTF-8 LANGUAGE=fr:de"
-              "LC_ALL=C.UTF-8 LANGUAGE=fr" "LC_ALL=C.UTF-8" "")
+# LANGUAGE counts under a locale that is not C (nor C.UTF-8): one made
+# into a scratch folder, as both programs find it.
+locales=$scratch/locales
+mkdir -p "$locales"
+if ! localedef -i en_US -f UTF-8 "$locales/en_US.UTF-8" 2>/dev/null; then
+  echo "skipped: localedef cannot make en_US.UTF-8 here"
+  exit 77
+fi
+english="LOCPATH=$locales LC_ALL=en_US.UTF-8"
+environments=("$english LANGUAGE=de" "$english LANGUAGE=pl" "$english LANGUAGE=fr:de"
+              "$english LANGUAGE=fr" "$english" "")
 # Where the machine has the locales, LANG alone too.
 for locale in de_DE pl_PL; do
   locale -a 2>/dev/null | grep -qix "$locale.utf-\?8" && environments+=("LANG=$locale.UTF-8")
@@ -71,10 +80,13 @@ for environment in "${environments[@]}"; do
   done
 done
 # Both spoke the translations, not English alone.
-env -i LC_ALL=C.UTF-8 LANGUAGE=pl ./tally one two five "${many[@]:0:2}" | grep -qx "policzono 5 plików" ||
+# shellcheck disable=SC2086
+env -i $english LANGUAGE=pl ./tally one two five "${many[@]:0:2}" | grep -qx "policzono 5 plików" ||
   fail "the moved program did not speak Polish"
-env -i LC_ALL=C.UTF-8 LANGUAGE=de ./tally-gettext one | grep -qx "Summe  *2" || fail "the gettext program did not speak German"
+# shellcheck disable=SC2086
+env -i $english LANGUAGE=de ./tally-gettext one | grep -qx "Summe  *2" || fail "the gettext program did not speak German"
 # The --help text, 1,654 bytes in German, whole.
-[ "$(env -i LC_ALL=C.UTF-8 LANGUAGE=de ./tally --help | sed -n '1p;$p')" = "Aufruf: tally DATEI...
+# shellcheck disable=SC2086
+[ "$(env -i $english LANGUAGE=de ./tally --help | sed -n '1p;$p')" = "Aufruf: tally DATEI...
 der Text, den Sie gerade lesen, so kurz wie das Programm." ] || fail "the moved program's --help is not the German one"
 echo "the gettext program and the moved one printed the same in $compared runs"

@@ -9,7 +9,9 @@
    SET,NUMBER ignored). Built with LOOKUP_MAPPED, the same program that
    maps its block (nls_map_program) instead of reading it into a buffer.
    Each calls setlocale first, as a gettext program does: the texts are
-   shown in the locale's character set. */
+   shown in the locale's character set. LOOKUP_LOCALE, where it is set,
+   names the locale the program sets (setlocale(LC_ALL, "de_DE.ISO-8859-1")),
+   in place of the environment's. */
 #ifdef LOOKUP_GETTEXT
 #include <libintl.h>
 #include <locale.h>
@@ -42,12 +44,13 @@ int main(int argc, char **argv)
 #ifdef LOOKUP_GETTEXT
     if (argc < 3)
         return 2;
-    setlocale(LC_ALL, "");
+    setlocale(LC_ALL, getenv("LOOKUP_LOCALE") ? getenv("LOOKUP_LOCALE") : "");
     bindtextdomain(argv[2], argv[1]);
     textdomain(argv[2]);
     int i = 3;
 #else
-    setlocale(LC_ALL, "");  /* the screen's character set, as a gettext program sets it */
+    /* the screen's character set, as a gettext program sets it */
+    setlocale(LC_ALL, getenv("LOOKUP_LOCALE") ? getenv("LOOKUP_LOCALE") : "");
 #ifdef LOOKUP_MAPPED
     (void)messages;
     nls_map_program(argv[0]);
