@@ -501,4 +501,15 @@ TEST_F(Checker, TheHeaderRuleNeverLeavesAStaleHeader)
     EXPECT_NE(read_file("p.h").find("#define P_BUFFER_MAX "), std::string::npos);
     r = run_program({checker_path(), "--leave-out-refused", "REF.EN", "T.DE"});
     EXPECT_EQ(r.status, 0) << r.out;
+
+    // The buffer is the translations' own: a reference of long defaults
+    // (never attached) does not grow it.
+    write_file("REF.EN", "1,0:%d files\n1,1:" + std::string(2000, 'h') + "\n");
+    write_file("T.DE", "1,0:%d Dateien\n1,1:hallo\n");
+    r = run_program({checker_path(), "--header", "p.h", "--prefix", "P", "REF.EN", "T.DE"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string made = read_file("p.h");
+    size_t at = made.find("#define P_BLOCK_MAX ");
+    ASSERT_NE(at, std::string::npos) << made;
+    EXPECT_LT(std::stol(made.substr(at + 20)), 200) << made.substr(at, 40);
 }
