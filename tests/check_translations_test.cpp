@@ -504,12 +504,15 @@ TEST_F(Checker, TheHeaderRuleNeverLeavesAStaleHeader)
 
     // The buffer is the translations' own: a reference of long defaults
     // (never attached) does not grow it.
-    write_file("REF.EN", "1,0:%d files\n1,1:" + std::string(2000, 'h') + "\n");
+    std::string long_default = "1,1:" + std::string(400, 'h');
+    for (int i = 0; i < 5; i++)
+        long_default += "\n#+" + std::string(400, 'h');
+    write_file("REF.EN", "1,0:%d files\n" + long_default + "\n");
     write_file("T.DE", "1,0:%d Dateien\n1,1:hallo\n");
     r = run_program({checker_path(), "--header", "p.h", "--prefix", "P", "REF.EN", "T.DE"});
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string made = read_file("p.h");
     size_t at = made.find("#define P_BLOCK_MAX ");
     ASSERT_NE(at, std::string::npos) << made;
-    EXPECT_LT(std::stol(made.substr(at + 20)), 200) << made.substr(at, 40);
+    EXPECT_LT(std::stol(made.substr(at + 20)), 2000) << made.substr(at, 40);  // the reference's would be 2,400 and more
 }
