@@ -75,10 +75,12 @@ unsigned spelled(uint32_t character, char *out, nls_encoder encode)
 }  // namespace
 
 long nls_convert_text(const unsigned char *text, unsigned length, unsigned char *out, unsigned room,
-                      nls_encoder encode, bool in_place)
+                      nls_encoder encode, bool in_place, long *ahead)
 {
     char character[HOST_CHARACTER_MAX];
     unsigned used = 0;
+    if (ahead)
+        *ahead = 0;
     for (const unsigned char *p = text, *end = text + length; p < end;) {
         unsigned bytes = 1, n = 1;
         long decoded_character = *p < 0x80 ? *p : decoded(p, end, &bytes);
@@ -89,6 +91,12 @@ long nls_convert_text(const unsigned char *text, unsigned length, unsigned char 
         else
             n = spelled((uint32_t)decoded_character, character, encode);
         p += bytes;
+        if (ahead && (long)(used + n) - (long)(p - text) > *ahead)
+            *ahead = (long)(used + n) - (long)(p - text);
+        if (!out) {  // measured only
+            used += n;
+            continue;
+        }
         // In place, a character may not pass the bytes read so far.
         if (used + n > room || (in_place && out + used + n > p))
             return -1;
@@ -98,11 +106,40 @@ long nls_convert_text(const unsigned char *text, unsigned length, unsigned char 
     return (long)used;
 }
 
-uint32_t nls_convert_block(unsigned char *block, uint32_t length)
+uint32_t nls_convert_lead(const unsigned char *block, uint32_t length, nls_encoder encode)
 {
+    // Each text as the conversion will write it, where the records before
+    // it leave it: how far its bytes ever run ahead of those read.
+    long most = 0, ahead;
     uint32_t from = 0, to = 0;
     while (length - from >= 4) {
         unsigned size = (unsigned)(block[from] | block[from + 1] << 8);
+        if (size == 0 || size < 5 || size > length - from)
+            break;
+        long text = block[from + size - 1] == 0
+                        ? nls_convert_text(block + from + 4, size - 5, nullptr, 0, encode, false, &ahead)
+                        : -1;
+        if (text >= 0 && 4 + text + 1 <= 0xFFFF) {
+            if ((long)to - (long)from + ahead > most)
+                most = (long)to - (long)from + ahead;
+            to += 4 + (uint32_t)text + 1;
+        }
+        from += size;
+    }
+    // And what closes the block, copied behind the last text.
+    if ((long)to - (long)from > most)
+        most = (long)to - (long)from;
+    return most > 0 ? (uint32_t)most : 0;
+}
+
+uint32_t nls_convert_block(unsigned char *block, uint32_t length, uint32_t lead)
+{
+    // The block's bytes stand lead bytes on: the texts are written from the
+    // start, never over a byte not yet read.
+    const unsigned char *in = block + lead;
+    uint32_t from = 0, to = 0;
+    while (length - from >= 4) {
+        unsigned size = (unsigned)(in[from] | in[from + 1] << 8);
         if (size == 0) {
             length = from + 4;  // the zero record ends it (a stored index behind it goes)
             break;
@@ -110,11 +147,14 @@ uint32_t nls_convert_block(unsigned char *block, uint32_t length)
         if (size < 5 || size > length - from)
             break;
         // The text converted where it stands, or where the records before
-        // it gave up room; its header in front of it once its length is known.
-        // A record without its NUL is left out, as the lookups leave it.
-        unsigned char id[2] = {block[from + 2], block[from + 3]};
-        bool ended = block[from + size - 1] == 0;
-        long text = ended ? nls_convert_text(block + from + 4, size - 5, block + to + 4, from + size - 1 - (to + 4),
+        // it and the lead gave room; its header in front of it once its
+        // length is known. A record without its NUL is left out, as the
+        // lookups leave it; so is one whose text would no longer fit its
+        // record's 16 bits, or the room.
+        unsigned char id[2] = {in[from + 2], in[from + 3]};
+        bool ended = in[from + size - 1] == 0;
+        uint32_t room = lead + from + size - 1 - (to + 4);
+        long text = ended ? nls_convert_text(in + from + 4, size - 5, block + to + 4, room < 0xFFFA ? room : 0xFFFA,
                                              host_screen_character, true)
                           : -1;
         if (text >= 0) {
@@ -131,6 +171,6 @@ uint32_t nls_convert_block(unsigned char *block, uint32_t length)
     // What follows the last record read (the zero record, or bytes that
     // are no record) closes the block as it stood.
     for (uint32_t i = from; i < length; i++)
-        block[to++] = block[i];
+        block[to++] = in[i];
     return to;
 }

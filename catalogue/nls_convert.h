@@ -13,11 +13,21 @@ typedef int (*nls_encoder)(uint32_t character, char *out);
 // -1 where the text is no UTF-8 or does not fit. in_place: out is text
 // itself or lies before it in the same buffer, and a character that would
 // overwrite a byte not yet read makes it -1 too (nls_convert.cpp).
+// With out NULL, the text is measured only; ahead, where given, is set to
+// the most its written bytes ever run ahead of those read.
 long nls_convert_text(const unsigned char *text, unsigned length, unsigned char *out, unsigned room,
-                      nls_encoder encode, bool in_place = false);
-// The block's texts, UTF-8, rewritten in place in the character set of the
-// user's screen (host_screen_character); its new length (nls_convert.cpp).
-uint32_t nls_convert_block(unsigned char *block, uint32_t length);
+                      nls_encoder encode, bool in_place = false, long *ahead = nullptr);
+// The room a block's texts need in front of them to be converted whole in
+// the character set of the user's screen: the most the converted texts run
+// ahead of the bytes they are read from (0 where none grows past the
+// room the texts before it give up).
+// (encode: the set; by default the screen's.)
+uint32_t nls_convert_lead(const unsigned char *block, uint32_t length, nls_encoder encode = host_screen_character);
+// The block's texts, UTF-8, standing lead bytes into block (lead: at most
+// nls_convert_lead's), rewritten from block's start in the character set
+// of the user's screen (host_screen_character); its new length. A text
+// longer than the room it has is left out whole (nls_convert.cpp).
+uint32_t nls_convert_block(unsigned char *block, uint32_t length, uint32_t lead = 0);
 // Whether a load converts the block of entry: a UTF-8 block, where the
 // user's screen shows another set.
 inline bool nls_block_converts(const nls_entry *entry)

@@ -103,9 +103,19 @@ static nls_status load_opened(int fd, void *buffer, unsigned size)
         } else if (nls_read_block(fd, &container, entry, buffer) < 0) {
             status.result = NLS_UNREADABLE;
         } else {
-            // A UTF-8 block in the character set of the user's screen, where that is another.
-            if (nls_block_converts(entry))
-                nls_messages_length = nls_convert_block((unsigned char *)buffer, nls_messages_length);
+            // A UTF-8 block in the character set of the user's screen, where
+            // that is another: moved on first by the room its longer texts
+            // need (as much of it as the buffer has), so that each is whole.
+            if (nls_block_converts(entry)) {
+                uint32_t lead = nls_convert_lead((const unsigned char *)buffer, nls_messages_length);
+                if (lead > size - nls_messages_length)
+                    lead = size - nls_messages_length;
+                // A loop of its own, from the end: no C library call more to import.
+                unsigned char *bytes = (unsigned char *)buffer;
+                for (uint32_t i = nls_messages_length; lead && i-- > 0;)
+                    bytes[i + lead] = bytes[i];
+                nls_messages_length = nls_convert_block((unsigned char *)buffer, nls_messages_length, lead);
+            }
             // What the block leaves of the buffer holds its index, where it fits.
             nls_index_build((unsigned char *)buffer, size, nls_messages_length);
             status.result = NLS_LOADED;

@@ -19,7 +19,8 @@
 static host_mapping block_mapping, index_mapping;
 
 // A block whose texts are not in the screen's character set is read into
-// zeroed pages of the system's and converted there, not mapped: 0, or -1.
+// zeroed pages of the system's and converted there, not mapped, in pages
+// with the room its longer texts need: 0, or -1.
 static int read_converted(int fd, int64_t start, uint32_t *bytes, host_mapping *pages)
 {
     if (host_map_zeroed(*bytes, pages) != 0)
@@ -28,7 +29,17 @@ static int read_converted(int fd, int64_t start, uint32_t *bytes, host_mapping *
         host_unmap(pages);
         return -1;
     }
-    *bytes = nls_convert_block(pages->at, *bytes);
+    uint32_t lead = nls_convert_lead(pages->at, *bytes);
+    host_mapping roomier;
+    if (lead && host_map_zeroed(*bytes + lead, &roomier) == 0) {
+        for (uint32_t i = 0; i < *bytes; i++)  // a loop of its own: no C library call more to import
+            roomier.at[lead + i] = pages->at[i];
+        host_unmap(pages);
+        *pages = roomier;
+    } else {
+        lead = 0;  // no pages for it: the texts that grow past their room are left out
+    }
+    *bytes = nls_convert_block(pages->at, *bytes, lead);
     return 0;
 }
 

@@ -90,10 +90,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ended += data[at + record - 1] == 0;
         at += record;
     }
+    // Converted where it stands (the records before a longer text give it
+    // room, or it is left out), then with the lead its longer texts need:
+    // every text the first way keeps, the second keeps too.
     unsigned char *block = new unsigned char[size ? size : 1];
     memcpy(block, data, size);
     uint32_t length = nls_convert_block(block, (uint32_t)size);
     FUZZ_CHECK(length <= size);
+    uint32_t lead = nls_convert_lead(data, (uint32_t)size);
+    unsigned char *roomy = new unsigned char[size + lead + 1];
+    memcpy(roomy + lead, data, size);
+    uint32_t roomy_length = nls_convert_block(roomy, (uint32_t)size, lead);
+    FUZZ_CHECK(roomy_length <= size + lead);
+    auto records = [](const unsigned char *b, uint32_t n) {
+        unsigned count = 0;
+        for (uint32_t at = 0; n - at >= 4; count++) {
+            unsigned record = b[at] | b[at + 1] << 8;
+            if (record == 0 || record < 5 || record > n - at)
+                break;
+            at += record;
+        }
+        return count;
+    };
+    FUZZ_CHECK(records(roomy, roomy_length) >= records(block, length));
+    delete[] roomy;
     unsigned kept = 0;
     for (uint32_t at = 0; length - at >= 4; kept++) {
         unsigned record = block[at] | block[at + 1] << 8;

@@ -10,6 +10,7 @@
 
 #include "../catalogue/morvelc/nls_container.h"
 #include "../catalogue/nls_core.h"
+#include "../catalogue/nls_convert.h"
 
 #include <fstream>
 
@@ -113,19 +114,16 @@ TEST_F(Charsets, EachLocaleShowsWhatItsGettextTwinShows)
         std::vector<std::string> mapped = ours;
         mapped[0] = dir + "/mapped";
         EXPECT_EQ(run_program(mapped, env).out, reader.out) << "the mapped load under LANG=" << m.name;
-        // The first line apart: Russian's sign, longer in KOI8-R, is left out.
-        std::string mine = reader.out.substr(reader.out.find('\n')), twin = gettext.out.substr(gettext.out.find('\n'));
-        EXPECT_EQ(mine, twin) << "under LANG=" << m.name;
-        if (m.name != "ru_RU.KOI8-R")
-            EXPECT_EQ(reader.out, gettext.out) << "under LANG=" << m.name;
+        // Russian's sign, longer in KOI8-R where it stands first, spelled all the same.
+        EXPECT_EQ(reader.out, gettext.out) << "under LANG=" << m.name;
     }
     EXPECT_EQ(shown["de_DE.ISO-8859-1"], "Halb\nGr\xf6\xdf" "e: %d Bytes\nPreis: %d EUR\nKopiert - fertig...\nTokio (?" "?)\n"
                                          "%d Datei\n%d Dateien\n%d Dateien\n");
     EXPECT_EQ(shown["de_DE.ISO-8859-15"].substr(0, 33), "Halb\nGr\xf6\xdf" "e: %d Bytes\nPreis: %d \xa4\n");
-    EXPECT_EQ(shown["ru_RU.KOI8-R"], "Half\n\xf2\xc1\xda\xcd\xc5\xd2: %d \xc2\xc1\xca\xd4\n\xe3\xc5\xce\xc1: %d EUR\n"
+    EXPECT_EQ(shown["ru_RU.KOI8-R"], " 1/2 \n\xf2\xc1\xda\xcd\xc5\xd2: %d \xc2\xc1\xca\xd4\n\xe3\xc5\xce\xc1: %d EUR\n"
                                      "Copied - done...\n\xf4\xcf\xcb\xc9\xcf  1/2 \n%d \xc6\xc1\xca\xcc\n%d \xc6\xc1\xca\xcc\xc1\n"
                                      "%d \xc6\xc1\xca\xcc\xcf\xd7\n")
-        << "the sign left out where it stands first, spelled where the Cyrillic before it gave room";
+        << "the sign spelled where it stands first, with room of its own, as where the Cyrillic before it gave room";
     EXPECT_EQ(shown["de_DE.UTF-8"].substr(0, 17), "Halb\nGr\xc3\xb6\xc3\x9f" "e: %d ");
 
     // The locale the program sets, in a clean environment: German in
@@ -174,4 +172,37 @@ TEST_F(Charsets, AttachWritesADosCodePage)
     EXPECT_NE(refused.err.find("--charset takes one of UTF-8, CP437, CP850, CP852, CP858, CP866, not 'CP851'"),
               std::string::npos) << refused.err;
     EXPECT_FALSE(std::ifstream("never").good());
+}
+
+// A text whose spelled form is longer than its UTF-8 gets room of its own,
+// wherever it stands: the lead the block's texts need in front of them,
+// converted whole with it; left out (never cut) where there is none, as a
+// text that would no longer fit its record is. In the C locale every
+// character past ASCII is spelled.
+TEST(Conversion, ALongerSpellingHasRoomOfItsOwnWhereverItStands)
+{
+    auto record = [](unsigned id, const std::string &text) {
+        std::string r(4, '\0');
+        unsigned size = (unsigned)text.size() + 5;
+        r[0] = (char)(size & 0xFF), r[1] = (char)(size >> 8), r[2] = (char)(id & 0xFF), r[3] = (char)(id >> 8);
+        return r + text + '\0';
+    };
+    std::string half;  // 32,765 signs of one half, 65,530 bytes: spelled, five times as long as a record holds
+    for (int i = 0; i < 32765; i++)
+        half += "\xc2\xbd";
+    const std::string block = record(0x0101, "\xc2\xa9 \xc2\xbd") + record(0x0102, "x") + record(0x0103, half) +
+                              record(0x0104, "A\xc3\x84\xc3\x9f") + std::string(4, '\0');
+    std::vector<unsigned char> bytes(block.begin(), block.end());
+    uint32_t lead = nls_convert_lead(bytes.data(), (uint32_t)bytes.size());
+    EXPECT_EQ(lead, 4u) << "(C) and  1/2 : 3 + 5 bytes for 2 + 2, first in the block";
+    // Without the lead, the first text is left out; with it, all but the one too long for a record.
+    std::vector<unsigned char> in_place = bytes;
+    uint32_t length = nls_convert_block(in_place.data(), (uint32_t)in_place.size());
+    std::string shown(in_place.begin(), in_place.begin() + length);
+    EXPECT_EQ(shown.find("(C)"), std::string::npos);
+    std::vector<unsigned char> roomy(bytes.size() + lead);
+    std::copy(bytes.begin(), bytes.end(), roomy.begin() + lead);
+    length = nls_convert_block(roomy.data(), (uint32_t)bytes.size(), lead);
+    shown.assign(roomy.begin(), roomy.begin() + length);
+    EXPECT_EQ(shown, record(0x0101, "(C)  1/2 ") + record(0x0102, "x") + record(0x0104, "AAss") + std::string(4, '\0'));
 }

@@ -4,6 +4,7 @@
 #include "check.h"
 #include "../morvelc/inspect.h"
 #include "../common/shown.h"
+#include "../../catalogue/nls_convert.h"
 #include "../../catalogue/nls_index.h"
 
 #include <errno.h>
@@ -174,6 +175,11 @@ static long block_size(const block_plan *plan, int i, long *needed, long *stored
     *stored = 0;
     if (got == size && block) {
         *needed = (long)nls_buffer_needed(block, (uint32_t)size);
+        // A UTF-8 block is converted where the user's screen shows another
+        // set: room for its texts spelled in ASCII, the longest any set of
+        // one byte a character writes them (the C locale's, an ISO-8859 one's).
+        if (plan->charset == NLS_CHARSET_UTF8)
+            *needed += (long)nls_convert_lead(block, (uint32_t)size, [](uint32_t, char *) { return 0; });
         *stored = (long)nls_stored_index_size(block, (uint32_t)size);
     }
     int error = got != size ? (got < 0 ? errno : EIO) : 0;
