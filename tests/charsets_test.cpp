@@ -206,3 +206,18 @@ TEST(Conversion, ALongerSpellingHasRoomOfItsOwnWhereverItStands)
     shown.assign(roomy.begin(), roomy.begin() + length);
     EXPECT_EQ(shown, record(0x0101, "(C)  1/2 ") + record(0x0102, "x") + record(0x0104, "AAss") + std::string(4, '\0'));
 }
+
+// A record that claims more bytes than the block holds ends the conversion
+// there: what stands from it on is kept as it was, never read past.
+TEST(Conversion, ARecordPastTheBlocksEndEndsIt)
+{
+    std::string block = std::string("\x0a\x00\x01\x01" "\xc2\xa9" "ab\x00\x00", 10) + std::string("\x40\x00\x02\x01" "xy", 6);
+    std::vector<unsigned char> bytes(block.begin(), block.end());
+    uint32_t lead = nls_convert_lead(bytes.data(), (uint32_t)bytes.size());
+    std::vector<unsigned char> roomy(bytes.size() + lead);
+    std::copy(bytes.begin(), bytes.end(), roomy.begin() + lead);
+    uint32_t length = nls_convert_block(roomy.data(), (uint32_t)bytes.size(), lead);
+    EXPECT_EQ(std::string(roomy.begin(), roomy.begin() + length),
+              std::string("\x0b\x00\x01\x01" "(C)ab\x00\x00", 11) + std::string("\x40\x00\x02\x01" "xy", 6))
+        << "the first text with its NUL within, spelled; the second record as it stood";
+}

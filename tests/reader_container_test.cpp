@@ -211,6 +211,13 @@ TEST_F(Catalogue, BufferSize)
     EXPECT_EQ(r.first, 1);
     EXPECT_EQ(r.second, "nls_buffer too small(103). we need at least 104\n");
     EXPECT_EQ(nls_messages, nullptr);
+    // The author's loader the same: a buffer of the block's size holds it (walked, no index).
+    setenv("LANG", "DE", 1);
+    EXPECT_EQ(nls_load_file("B.EXE", buffer, 104).result, NLS_LOADED);
+    EXPECT_EQ(std::string(nls_text(7, "d")), std::string(95, 'x'));
+    nls_status small = nls_load_file("B.EXE", buffer, 103);
+    EXPECT_EQ(small.result, NLS_TOO_LARGE);
+    EXPECT_EQ(small.needed, 104u);
 
     // An end below the start is a huge size.
     Bytes file = container_file("host", {{"DE", exact}});
