@@ -61,8 +61,9 @@ int host_close(int fd);
 enum { HOST_CHARACTER_MAX = 16 };  // the bytes of one character, in any set
 // Whether what the program writes for its user is to be in another
 // character set than UTF-8: on POSIX the C library's locale as setlocale
-// set it (never while it is "C" or "POSIX", as in a program that never
-// called setlocale); on Windows the console's output code page where
+// set it (while its characters' is "C" or "POSIX", only where the program
+// set a locale for its messages: ASCII, as gettext writes them; never in a
+// program that never called setlocale); on Windows the console's output code page where
 // standard output is a console, else the ANSI code page.
 [[nodiscard]] bool host_screen_converts(void);
 // A Unicode character in that set, into out (HOST_CHARACTER_MAX bytes):

@@ -33,10 +33,12 @@ bool host_program_locale(char *name, size_t size)
 bool host_screen_converts(void)
 {
     // The C and POSIX locales are those of a program that never called
-    // setlocale: it shows the bytes as they are, as it always has.
+    // setlocale: it shows the bytes as they are, as it always has. One
+    // that set a locale for its messages and left its characters' C shows
+    // them in ASCII, as gettext does (LC_MESSAGES=de_DE.UTF-8 alone).
     const char *name = setlocale(LC_CTYPE, NULL);
     if (no_locale_set(name, false))
-        return false;
+        return !no_locale_set(setlocale(LC_MESSAGES, NULL), true);
     // UTF-8 writes U+00E9 as C3 A9.
     char out[HOST_CHARACTER_MAX];
     mbstate_t state = {};

@@ -136,6 +136,22 @@ TEST_F(Charsets, EachLocaleShowsWhatItsGettextTwinShows)
             EXPECT_EQ(reader.out, gettext.out);
     }
 
+    // A locale set for the messages alone, the characters' left C: German
+    // in ASCII, as gettext writes it (the texts with no letter past ASCII
+    // but those the reader and gettext spell alike).
+    {
+        std::vector<std::string> env = {"LOCPATH=" + locales, "LANG=C", "LC_MESSAGES=de_DE.UTF-8"};
+        Outcome reader = run_program(ours, env), gettext = run_program(theirs, env);
+        EXPECT_EQ(reader.out.substr(0, 5), "Halb\n");
+        std::string mine = reader.out, twin = gettext.out;
+        const std::string letters = "Gr";  // the line with "Größe", spelled otherwise by the two tables
+        mine.erase(mine.find(letters), mine.find('\n', mine.find(letters)) - mine.find(letters));
+        twin.erase(twin.find(letters), twin.find('\n', twin.find(letters)) - twin.find(letters));
+        EXPECT_EQ(mine, twin) << reader.out << "\n" << gettext.out;
+        for (unsigned char c : reader.out)
+            EXPECT_LT(c, 0x80) << reader.out;
+    }
+
     // The C locale shows English, as gettext does (it ignores LANGUAGE there).
     std::vector<std::string> c = {"LC_ALL=C", "LANGUAGE=de"};
     EXPECT_EQ(run_program(ours, c).out, run_program(theirs, c).out);
