@@ -106,37 +106,17 @@ long nls_convert_text(const unsigned char *text, unsigned length, unsigned char 
     return (long)used;
 }
 
-uint32_t nls_convert_lead(const unsigned char *block, uint32_t length, nls_encoder encode)
-{
-    // Each text as the conversion will write it, where the records before
-    // it leave it: how far its bytes ever run ahead of those read.
-    long most = 0, ahead;
-    uint32_t from = 0, to = 0;
-    while (length - from >= 4) {
-        unsigned size = (unsigned)(block[from] | block[from + 1] << 8);
-        if (size == 0 || size < 5 || size > length - from)
-            break;
-        long text = block[from + size - 1] == 0
-                        ? nls_convert_text(block + from + 4, size - 5, nullptr, 0, encode, false, &ahead)
-                        : -1;
-        if (text >= 0 && 4 + text + 1 <= 0xFFFF) {
-            if ((long)to - (long)from + ahead > most)
-                most = (long)to - (long)from + ahead;
-            to += 4 + (uint32_t)text + 1;
-        }
-        from += size;
-    }
-    // And what closes the block, copied behind the last text.
-    if ((long)to - (long)from > most)
-        most = (long)to - (long)from;
-    return most > 0 ? (uint32_t)most : 0;
-}
+namespace {
 
-uint32_t nls_convert_block(unsigned char *block, uint32_t length, uint32_t lead)
+// The block's records as the conversion writes them, each text where the
+// records before it leave it: read from in; with out, written from out's
+// start (in standing lead bytes into out), each character never over a
+// byte not yet read: the new length. Without out, measured only: how far
+// the written bytes ever run ahead of those read, the lead out needs.
+uint32_t convert_records(const unsigned char *in, uint32_t length, unsigned char *out, uint32_t lead,
+                         nls_encoder encode)
 {
-    // The block's bytes stand lead bytes on: the texts are written from the
-    // start, never over a byte not yet read.
-    const unsigned char *in = block + lead;
+    long most = 0, ahead = 0;
     uint32_t from = 0, to = 0;
     while (length - from >= 4) {
         unsigned size = (unsigned)(in[from] | in[from + 1] << 8);
@@ -151,26 +131,44 @@ uint32_t nls_convert_block(unsigned char *block, uint32_t length, uint32_t lead)
         // length is known. A record without its NUL is left out, as the
         // lookups leave it; so is one whose text would no longer fit its
         // record's 16 bits, or the room.
-        unsigned char id[2] = {in[from + 2], in[from + 3]};
+        unsigned char id[2] = {in[from + 2], in[from + 3]};  // before the text may be written over them
         bool ended = in[from + size - 1] == 0;
         uint32_t room = lead + from + size - 1 - (to + 4);
-        long text = ended ? nls_convert_text(in + from + 4, size - 5, block + to + 4, room < 0xFFFA ? room : 0xFFFA,
-                                             host_screen_character, true)
+        long text = ended ? nls_convert_text(in + from + 4, size - 5, out ? out + to + 4 : nullptr,
+                                             room < 0xFFFA ? room : 0xFFFA, encode, true, out ? nullptr : &ahead)
                           : -1;
-        if (text >= 0) {
+        if (text >= 0 && text <= 0xFFFA) {
             unsigned used = 4 + (unsigned)text + 1;
-            block[to] = (unsigned char)used;
-            block[to + 1] = (unsigned char)(used >> 8);
-            block[to + 2] = id[0];
-            block[to + 3] = id[1];
-            block[to + used - 1] = 0;
+            if (!out && (long)to - (long)from + ahead > most) {
+                most = (long)to - (long)from + ahead;
+            } else if (out) {
+                out[to] = (unsigned char)used;
+                out[to + 1] = (unsigned char)(used >> 8);
+                out[to + 2] = id[0];
+                out[to + 3] = id[1];
+                out[to + used - 1] = 0;
+            }
             to += used;
         }
         from += size;
     }
     // What follows the last record read (the zero record, or bytes that
     // are no record) closes the block as it stood.
+    if (!out)
+        return (long)to - (long)from > most ? to - from : most > 0 ? (uint32_t)most : 0;
     for (uint32_t i = from; i < length; i++)
-        block[to++] = in[i];
+        out[to++] = in[i];
     return to;
+}
+
+}  // namespace
+
+uint32_t nls_convert_lead(const unsigned char *block, uint32_t length, nls_encoder encode)
+{
+    return convert_records(block, length, nullptr, 0, encode);
+}
+
+uint32_t nls_convert_block(unsigned char *block, uint32_t length, uint32_t lead)
+{
+    return convert_records(block + lead, length, block, lead, host_screen_character);
 }
