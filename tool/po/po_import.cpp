@@ -193,10 +193,9 @@ static void put_language_mark(po_run *run, const char *po, const po_entry *e, FI
     if (language) {
         language += 9 + strspn(language + 9, " \t");
         length = strcspn(language, " \t\r\n");
-        if (length == 7 && (!strncmp(language, "zh_Hant", 7) || !strncmp(language, "zh_Hans", 7))) {
-            language = language[5] == 't' ? "zh_TW" : "zh_CN";  // as the name's script is taken
-            length = 5;
-        }
+        // A script is no territory: the header agrees with the name by its language.
+        if (length == 7 && (!strncmp(language, "zh_Hant", 7) || !strncmp(language, "zh_Hans", 7)))
+            length = 2;
     }
     // No Language, or an empty one, agrees with any name.
     bool agrees = !length || nls_parse_language(language, length, header_code, &header_tag) == 0;

@@ -271,6 +271,9 @@ static void find_charset(const char *line, bool first_only, bool *in_header, boo
     }
 }
 
+// Whether a charset's name is UTF-8's, which a PO file is read in anyway.
+static bool names_utf8(const char *charset) { return !strcasecmp(charset, "UTF-8") || !strcasecmp(charset, "UTF8"); }
+
 static void hold_header(po_lines *lines)
 {
     static char line[FIELD_SIZE * 2];
@@ -295,9 +298,9 @@ static void hold_header(po_lines *lines)
         find_charset(line, true, &in_header, &context, &done, found, sizeof found);
     }
     lines->file_charset[0] = 0;
+    // CHARSET, a template's placeholder, names none: ASCII, read as UTF-8.
     lines->header_names_charset = found[0] && strcmp(found, "CHARSET") != 0;
-    if (found[0] && strcasecmp(found, "UTF-8") != 0 && strcasecmp(found, "UTF8") != 0 &&
-        strcmp(found, "CHARSET") != 0)  // a template's placeholder: ASCII, read as UTF-8
+    if (lines->header_names_charset && !names_utf8(found))
         snprintf(lines->file_charset, sizeof lines->file_charset, "%s", found);
 }
 
@@ -644,8 +647,7 @@ int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
     FILE *in = lines.in;
     hold_header(&lines);
     // A charset the header does not name is the one the file's name says (pl.cp1250.po).
-    if (!lines.file_charset[0] && !lines.header_names_charset && run->name_charset[0] &&
-        strcasecmp(run->name_charset, "UTF-8") != 0 && strcasecmp(run->name_charset, "UTF8") != 0)
+    if (!lines.header_names_charset && run->name_charset[0] && !names_utf8(run->name_charset))
         snprintf(lines.file_charset, sizeof lines.file_charset, "%s", run->name_charset);
     if (lines.file_charset[0] && !host_knows_charset(lines.file_charset)) {
         report(stderr, "%s: error: the header's charset %s is not one this system converts\n", po, lines.file_charset);
