@@ -25,6 +25,16 @@ Outcome po(const std::vector<std::string> &args)
 
 Outcome shell(const std::string &command) { return run_program({"/bin/sh", "-c", command}, {"PATH=/usr/bin:/bin"}); }
 
+// The header of a UTF-8 PO file or template (the blank line behind it the caller's).
+const std::string utf8_header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+
+// P.EN (and ids.txt) made by morvelc-po reference from a template of these entries: its status.
+int reference_of(const std::string &entries)
+{
+    write_file("p.pot", utf8_header + "\n" + entries);
+    return po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"}).status;
+}
+
 }  // namespace
 
 using Po = TempDir;
@@ -1393,10 +1403,8 @@ TEST_F(Po, EveryHeaderMsgfmtReads)
 // only the move's "set,number" context is taken as translated.
 TEST_F(Po, AFuzzyEntryOfTheProgramsOwnContextStaysFuzzy)
 {
-    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
-    write_file("p.pot", header + "msgctxt \"Role\"\nmsgid \"Folder\"\nmsgstr \"\"\n\nmsgid \"Open\"\nmsgstr \"\"\n");
-    ASSERT_EQ(po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"}).status, 0);
-    write_file("ar.po", header + "#, fuzzy\n#| msgid \"Folder\"\nmsgctxt \"Role\"\nmsgid \"Folder\"\nmsgstr \"مجلد\"\n\n"
+    ASSERT_EQ(reference_of("msgctxt \"Role\"\nmsgid \"Folder\"\nmsgstr \"\"\n\nmsgid \"Open\"\nmsgstr \"\"\n"), 0);
+    write_file("ar.po", utf8_header + "\n#, fuzzy\n#| msgid \"Folder\"\nmsgctxt \"Role\"\nmsgid \"Folder\"\nmsgstr \"مجلد\"\n\n"
                                  "msgid \"Open\"\nmsgstr \"افتح\"\n");
     Outcome r = po({"--reference", "P.EN", "import", "ar.po", "-o", "P.ar"});
     EXPECT_EQ(r.status, 0) << r.out;
@@ -1408,10 +1416,8 @@ TEST_F(Po, AFuzzyEntryOfTheProgramsOwnContextStaysFuzzy)
 // translation, not a stale one: form 0 reaches the block, as gettext shows it.
 TEST_F(Po, AnOldSingularOfAPluralMessageIsNoStaleTranslation)
 {
-    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
-    write_file("p.pot", header + "\nmsgid \"byte\"\nmsgid_plural \"bytes\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n");
-    ASSERT_EQ(po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"}).status, 0);
-    write_file("de.po", header + "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\nmsgid \"byte\"\nmsgstr \"Byte\"\n");
+    ASSERT_EQ(reference_of("msgid \"byte\"\nmsgid_plural \"bytes\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n"), 0);
+    write_file("de.po", utf8_header + "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\nmsgid \"byte\"\nmsgstr \"Byte\"\n");
     ASSERT_EQ(po({"--reference", "P.EN", "import", "de.po", "-o", "P.DE"}).status, 0);
     Outcome checked = run_program({checker_path(), "P.EN", "P.DE"});
     EXPECT_EQ(checked.status, 0) << checked.out;
@@ -1427,10 +1433,8 @@ TEST_F(Po, AnOldSingularOfAPluralMessageIsNoStaleTranslation)
 // team's note to the next translator: it comes back on its entry.
 TEST_F(Po, ACommentAboveAnUntranslatedEntryComesBack)
 {
-    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
-    write_file("p.pot", header + "msgid \"Open\"\nmsgstr \"\"\n\nmsgid \"Close\"\nmsgstr \"\"\n");
-    ASSERT_EQ(po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"}).status, 0);
-    write_file("de.po", header + "# ask the team: Öffnen or Aufmachen?\nmsgid \"Open\"\nmsgstr \"\"\n\n"
+    ASSERT_EQ(reference_of("msgid \"Open\"\nmsgstr \"\"\n\nmsgid \"Close\"\nmsgstr \"\"\n"), 0);
+    write_file("de.po", utf8_header + "\n# ask the team: Öffnen or Aufmachen?\nmsgid \"Open\"\nmsgstr \"\"\n\n"
                                  "msgid \"Close\"\nmsgstr \"Schließen\"\n");
     ASSERT_EQ(po({"--reference", "P.EN", "import", "de.po", "-o", "P.DE"}).status, 0);
     EXPECT_EQ(to_hex(compiled("P.DE")).find(to_hex("Open")), std::string::npos) << "nothing of it in the block";
@@ -1488,11 +1492,10 @@ TEST_F(Po, LinesOfAnyLengthAndWhatExportWritesTheCheckTakes)
 // msgid_plural may differ from today's).
 TEST_F(Po, WhatTheImportWritesTheCheckTakes)
 {
-    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
-    write_file("p.pot", header + "\nmsgid \"one file\"\nmsgstr \"\"\n\n"
-                                 "#, c-format\nmsgid \"one byte\"\nmsgid_plural \"%<PRIuMAX> bytes\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n");
-    ASSERT_EQ(po({"--ids", "ids.txt", "reference", "p.pot", "-o", "P.EN"}).status, 0);
-    write_file("de.po", header + "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
+    ASSERT_EQ(reference_of("msgid \"one file\"\nmsgstr \"\"\n\n"
+                           "#, c-format\nmsgid \"one byte\"\nmsgid_plural \"%<PRIuMAX> bytes\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n"),
+              0);
+    write_file("de.po", utf8_header + "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
                                  "msgid \"one file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"%d Datei\"\nmsgstr[1] \"%d Dateien\"\n\n"
                                  "#, c-format\nmsgid \"one byte\"\nmsgid_plural \"%d bytes\"\nmsgstr[0] \"ein Byte\"\n"
                                  "msgstr[1] \"%d Bytes\"\n");
