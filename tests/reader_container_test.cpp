@@ -353,9 +353,9 @@ TEST(Lookup, CheckedFormatKeepsTheDefaultsConversions)
     // glibc's old spellings (%Z, %C, %S, %q, %L on integers) as their new ones;
     // %m (glibc's text of errno) takes no argument.
     nls_format_parse lengths;
-    nls_parse_format("%hhd %hd %d %hhu %hx %o %Zu %Zd %C %lc %S %ls %qd %Lu %m %jx %td %tu", &lengths);
+    nls_parse_format("%hhd %hd %d %hhu %hx %o %Zu %Zd %C %lc %S %ls %qd %Lu %lu %ld %m %jx %td %tu", &lengths);
     EXPECT_EQ((int)lengths.error, (int)nls_format_error::none);
-    EXPECT_STREQ(lengths.types, "abiABuZzwwSSqQJtT");
+    EXPECT_STREQ(lengths.types, "abiABuZzwwSSqQmlJtT");
     EXPECT_TRUE(lengths.errno_text);
 }
 
@@ -465,6 +465,10 @@ TEST(Lookup, RefusalReasons)
         {"%hs", nls_format_error::not_accepted, "%hs"},
         {"%999999999d", nls_format_error::width_too_large, "%999999999d"},
         {"%2550d", nls_format_error::width_too_large, "%2550d"},  // past 255 by a digit behind 255
+        {"%255d", nls_format_error::none, ""},                     // 255 itself is taken
+        {"%310$d", nls_format_error::too_many, "%310$d"},          // past 31 by a digit behind 31
+        {"%lm!", nls_format_error::not_accepted, "%lm"},           // the conversion named, nothing behind it
+        {"%n!", nls_format_error::percent_n, "%n"},
         {"%.300s", nls_format_error::width_too_large, "%.300s"},
         // Without a conversion letter behind it, a wide "width" begins no conversion at all.
         {"(%377)", nls_format_error::stray_percent, "%377)"},
