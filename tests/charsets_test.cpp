@@ -237,3 +237,54 @@ TEST(Conversion, ARecordPastTheBlocksEndEndsIt)
               std::string("\x0b\x00\x01\x01" "(C)ab\x00\x00", 11) + std::string("\x40\x00\x02\x01" "xy", 6))
         << "the first text with its NUL within, spelled; the second record as it stood";
 }
+
+// The decoder at the edges of each length of UTF-8, spelled as the C
+// locale spells it (no character past ASCII written as itself): what it
+// takes, what it refuses (-1), and the room a text must fit.
+TEST(Conversion, TheDecodersEdges)
+{
+    auto spell = [](uint32_t, char *) { return 0; };
+    const struct {
+        const char *text;
+        long length;         // -1: no UTF-8
+        const char *spelled;
+    } cases[] = {
+        {"\x7f", 1, "\x7f"},
+        {"\x80", -1, ""},                  // a continuation byte alone
+        {"\xc1\xbf", -1, ""},              // an overlong two-byte form
+        {"\xc2\x80", 1, "?"},
+        {"\xc3\x80", 1, "A"},              // U+00C0, the first letter without its accent
+        {"\xdf\xbf", 1, "?"},
+        {"\xe0\xa4\x80", 1, "?"},          // U+0900: E0 begins three bytes
+        {"\xed\xa0\x80", -1, ""},          // U+D800, a surrogate
+        {"\xed\x9f\xbf", 1, "?"},          // U+D7FF
+        {"\xef\xbf\xbf", 1, "?"},
+        {"\xf0\x9f\x98\x80", 1, "?"},      // U+1F600: F0 begins four
+        {"\xf4\x8f\xbf\xbf", 1, "?"},      // U+10FFFF
+        {"\xf4\x90\x80\x80", -1, ""},      // past U+10FFFF
+    };
+    for (const auto &c : cases) {
+        unsigned char out[16] = {};
+        long n = nls_convert_text((const unsigned char *)c.text, (unsigned)strlen(c.text), out, sizeof out, spell);
+        EXPECT_EQ(n, c.length) << to_hex(c.text);
+        if (n >= 0)
+            EXPECT_EQ(std::string((const char *)out, (size_t)n), c.spelled) << to_hex(c.text);
+    }
+    unsigned char small[2];
+    EXPECT_EQ(nls_convert_text((const unsigned char *)"abc", 3, small, sizeof small, spell), -1) << "past its room";
+}
+
+// A record of no text converts as any other, and so does a last record
+// that fills the block to its end (no zero record behind it).
+TEST(Conversion, AnEmptyTextAndALastRecordAreConvertedLikeAnyOther)
+{
+    const std::string block = std::string("\x05\x00\x01\x01\x00", 5) + std::string("\x07\x00\x02\x01\xc2\xa9\x00", 7);
+    std::vector<unsigned char> bytes(block.begin(), block.end());
+    uint32_t lead = nls_convert_lead(bytes.data(), (uint32_t)bytes.size());
+    EXPECT_EQ(lead, 1u);
+    std::vector<unsigned char> roomy(bytes.size() + lead);
+    std::copy(bytes.begin(), bytes.end(), roomy.begin() + lead);
+    uint32_t length = nls_convert_block(roomy.data(), (uint32_t)bytes.size(), lead);
+    EXPECT_EQ(std::string(roomy.begin(), roomy.begin() + length),
+              std::string("\x05\x00\x01\x01\x00", 5) + std::string("\x08\x00\x02\x01(C)\x00", 8));
+}
