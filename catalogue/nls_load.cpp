@@ -25,12 +25,10 @@ static int nls_choose_entry(const nls_entry *directory, uint32_t count, int *bui
     if (host_program_locale(set_locale, sizeof set_locale))
         locale = set_locale;
     const char *names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-    for (const char *name : names) {
-        const char *value = locale ? NULL : host_env(name);
-        if (value && value[0]) {
+    for (int i = 0; !locale && i < 3; i++) {
+        const char *value = host_env(names[i]);
+        if (value && value[0])
             locale = value;
-            break;
-        }
     }
     // Where the platform keeps the user's language apart from the
     // environment (Windows), it stands for the locale none of these set.
