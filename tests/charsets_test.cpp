@@ -258,6 +258,8 @@ TEST(Conversion, TheDecodersEdges)
         {"\xe0\xa4\x80", 1, "?"},          // U+0900: E0 begins three bytes
         {"\xed\xa0\x80", -1, ""},          // U+D800, a surrogate
         {"\xed\x9f\xbf", 1, "?"},          // U+D7FF
+        {"\xee\x80\x80", 1, "?"},          // U+E000, past the surrogates
+        {"\x81\x90\x80\x80", -1, ""},      // a continuation byte never begins four
         {"\xef\xbf\xbf", 1, "?"},
         {"\xf0\x9f\x98\x80", 1, "?"},      // U+1F600: F0 begins four
         {"\xf4\x8f\xbf\xbf", 1, "?"},      // U+10FFFF
