@@ -1,9 +1,10 @@
 // A loaded block's texts in the character set of the user's screen: the
 // block's UTF-8 decoded here, each character written by the host in the
 // screen's set (host_screen_character), a character the set lacks by the
-// letters of a small table (as gettext's conversion transliterates: "EUR"
-// for the euro sign, ASCII quotes for typographic ones, a letter without
-// its accent), else '?'. Each record is rewritten in place, in order, into
+// letters the C library's conversion spells it with (as gettext's
+// transliterates: "EUR" for the euro sign, ASCII quotes for typographic
+// ones, a Latin letter without its marks, "fi" for the ligature; German
+// "ae" for U+00E4 where the locale is German), else '?'. Each record is rewritten in place, in order, into
 // the room its own bytes and those the records before it gave up leave
 // (each character written only over bytes already read): a text longer
 // than that, or one that is no UTF-8, is left out whole, and the program
@@ -13,24 +14,14 @@
 
 namespace {
 
-// The letters of a character the screen's set lacks; those of U+00C0 to
-// U+00FF not here are their letter without its accent.
-struct spelling {
-    uint16_t character;
-    char letters[6];
-};
-const spelling spellings[] = {
-    {0x00A0, " "},     {0x00A9, "(C)"},   {0x00AB, "<<"},    {0x00AE, "(R)"},   {0x00BB, ">>"},
-    {0x00BC, " 1/4 "}, {0x00BD, " 1/2 "}, {0x00BE, " 3/4 "}, {0x00C6, "AE"},    {0x00D7, "x"},
-    {0x00DE, "TH"},    {0x00DF, "ss"},    {0x00E6, "ae"},    {0x00FE, "th"},    {0x2010, "-"},
-    {0x2011, "-"},     {0x2012, "-"},     {0x2013, "-"},     {0x2014, "--"},    {0x2015, "-"},
-    {0x2018, "'"},     {0x2019, "'"},     {0x201A, ","},     {0x201B, "'"},     {0x201C, "\""},
-    {0x201D, "\""},    {0x201E, ",,"},    {0x201F, "\""},    {0x2022, "o"},     {0x2026, "..."},
-    {0x2039, "<"},     {0x203A, ">"},     {0x20AC, "EUR"},   {0x2122, "(TM)"},  {0x2190, "<-"},
-    {0x2192, "->"},    {0x2212, "-"},     {0x2264, "<="},    {0x2265, ">="},
-};
-// U+00C0 to U+00FF without their accents ('?' where a letter has none).
-const char unaccented[] = "AAAAAAACEEEEIIIIDNOOOOO?OUUUUY??aaaaaaaceeeeiiiidnooooo?ouuuuy?y";
+#include "nls_spelling_table.h"
+
+constexpr unsigned most_own_group(unsigned i = 0)
+{
+    return i == sizeof spelling_own_group ? 0
+           : spelling_own_group[i] > most_own_group(i + 1) ? spelling_own_group[i] : most_own_group(i + 1);
+}
+static_assert(most_own_group() < NLS_OWN_SPELLINGS, "every group of own spellings has its number");
 
 // The character at p (end: one past the text), its bytes into *length; -1
 // for bytes that are no UTF-8 (overlong, a surrogate, past U+10FFFF, cut).
@@ -54,28 +45,85 @@ long decoded(const unsigned char *p, const unsigned char *end, unsigned *length)
     return (long)character;
 }
 
-// The character by encode, or its letters, into out; their number.
-unsigned spelled(uint32_t character, char *out, nls_encoder encode)
+// The letters at text (up to its NUL) into out; their number.
+unsigned copied(const char *text, char *out)
+{
+    unsigned length = 0;
+    for (; text[length]; length++)
+        out[length] = text[length];
+    return length;
+}
+
+// The NUL-separated text k of list.
+const char *nth(const char *list, unsigned k)
+{
+    for (; k; list++)
+        k -= *list == 0;
+    return list;
+}
+
+// The character by encode, or its letters, into out; their number. own:
+// the group of the spellings of the locale's own letters, or 0.
+unsigned spelled(uint32_t character, char *out, nls_encoder encode, unsigned own)
 {
     int length = encode(character, out);
     if (length > 0)
         return (unsigned)length;
-    const char *letters = "?";
-    for (const spelling &s : spellings)
-        if (s.character == character)
-            letters = s.letters;
-    if (letters[0] == '?' && character >= 0xC0 && character <= 0xFF)
-        out[0] = unaccented[character - 0xC0], length = 1;
-    else
-        for (; letters[length]; length++)
-            out[length] = letters[length];
-    return (unsigned)length;
+    for (const spelling_own &o : spelling_own_characters)
+        if (o.group == own && o.character == character) {
+            if (o.latin && (length = encode(o.latin, out)) > 0)
+                return (unsigned)length;
+            out[0] = o.letters[0], out[1] = o.letters[1];
+            return o.letters[1] ? 2 : o.letters[0] ? 1 : 0;
+        }
+    out[0] = '?';
+    for (const spelling_run &run : spelling_runs) {
+        if (character < run.first || character >= (uint32_t)run.first + run.count)
+            continue;
+        unsigned value = spelling_letters[run.at + character - run.first];
+        if (value == 0)
+            return 1;  // none: '?'
+        if (value == 1)
+            return 0;  // nothing at all: a joiner, a letter whose every spelling the set lacks
+        if (value >= 0x80)
+            return copied(nth(spelling_longer, value - 0x80), out);
+        if (value >= 0x20) {
+            out[0] = (char)value;
+            return 1;
+        }
+        // A Latin-1 spelling where the screen has each of its letters, else the ASCII one.
+        const unsigned char *latin = (const unsigned char *)nth(spelling_pairs, 2 * (value - 2));
+        unsigned used = 0;
+        for (char one[HOST_CHARACTER_MAX]; *latin; latin++) {
+            int n = encode(*latin, one);
+            if (n <= 0 || used + (unsigned)n > HOST_CHARACTER_MAX)
+                return copied(nth(spelling_pairs, 2 * (value - 2) + 1), out);
+            for (int i = 0; i < n; i++)
+                out[used++] = one[i];
+        }
+        return used;
+    }
+    return 1;
 }
 
 }  // namespace
 
+unsigned nls_own_spellings(const char code[2])
+{
+    for (unsigned i = 0; spelling_own_languages[2 * i]; i++)
+        if (spelling_own_languages[2 * i] == code[0] && spelling_own_languages[2 * i + 1] == code[1])
+            return spelling_own_group[i];
+    return 0;
+}
+
+unsigned nls_screen_spellings(void)
+{
+    char code[2];
+    return host_screen_language(code) ? nls_own_spellings(code) : 0;
+}
+
 long nls_convert_text(const unsigned char *text, unsigned length, unsigned char *out, unsigned room,
-                      nls_encoder encode, bool in_place, long *ahead)
+                      nls_encoder encode, bool in_place, long *ahead, unsigned own)
 {
     char character[HOST_CHARACTER_MAX];
     unsigned used = 0;
@@ -89,7 +137,7 @@ long nls_convert_text(const unsigned char *text, unsigned length, unsigned char 
         if (decoded_character < 0x80)
             character[0] = (char)decoded_character;
         else
-            n = spelled((uint32_t)decoded_character, character, encode);
+            n = spelled((uint32_t)decoded_character, character, encode, own);
         p += bytes;
         if (ahead && (long)(used + n) - (long)(p - text) > *ahead)
             *ahead = (long)(used + n) - (long)(p - text);
@@ -114,7 +162,7 @@ namespace {
 // byte not yet read: the new length. Without out, measured only: how far
 // the written bytes ever run ahead of those read, the lead out needs.
 uint32_t convert_records(const unsigned char *in, uint32_t length, unsigned char *out, uint32_t lead,
-                         nls_encoder encode)
+                         nls_encoder encode, unsigned own)
 {
     long most = 0, ahead = 0;
     uint32_t from = 0, to = 0;
@@ -135,7 +183,7 @@ uint32_t convert_records(const unsigned char *in, uint32_t length, unsigned char
         bool ended = in[from + size - 1] == 0;
         uint32_t room = lead + from + size - 1 - (to + 4);
         long text = ended ? nls_convert_text(in + from + 4, size - 5, out ? out + to + 4 : nullptr,
-                                             room < 0xFFFA ? room : 0xFFFA, encode, true, out ? nullptr : &ahead)
+                                             room < 0xFFFA ? room : 0xFFFA, encode, true, out ? nullptr : &ahead, own)
                           : -1;
         if (text >= 0 && text <= 0xFFFA) {
             unsigned used = 4 + (unsigned)text + 1;
@@ -163,12 +211,12 @@ uint32_t convert_records(const unsigned char *in, uint32_t length, unsigned char
 
 }  // namespace
 
-uint32_t nls_convert_lead(const unsigned char *block, uint32_t length, nls_encoder encode)
+uint32_t nls_convert_lead(const unsigned char *block, uint32_t length, nls_encoder encode, unsigned own)
 {
-    return convert_records(block, length, nullptr, 0, encode);
+    return convert_records(block, length, nullptr, 0, encode, own);
 }
 
 uint32_t nls_convert_block(unsigned char *block, uint32_t length, uint32_t lead)
 {
-    return convert_records(block + lead, length, block, lead, host_screen_character);
+    return convert_records(block + lead, length, block, lead, host_screen_character, nls_screen_spellings());
 }

@@ -69,6 +69,11 @@ enum { HOST_CHARACTER_MAX = 16 };  // the bytes of one character, in any set
 // A Unicode character in that set, into out (HOST_CHARACTER_MAX bytes):
 // its length, or 0 where the set has no such character.
 [[nodiscard]] int host_screen_character(uint32_t character, char *out);
+// The language of the locale the program set for its characters (the two
+// letters of LC_CTYPE's "de_DE.ISO-8859-1"), whose own spelling of what
+// the screen lacks the conversion follows: false where it set none, or the
+// platform keeps none (Windows).
+[[nodiscard]] bool host_screen_language(char code[2]);
 
 // --- mappings (host_map_posix.cpp, host_map_win32.cpp): linked only into a
 // program that maps its catalogue (nls_map_program)

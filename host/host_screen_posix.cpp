@@ -51,3 +51,17 @@ int host_screen_character(uint32_t character, char *out)
     size_t length = wcrtomb(out, (wchar_t)character, &state);
     return length == (size_t)-1 ? 0 : (int)length;
 }
+
+bool host_screen_language(char code[2])
+{
+    const char *name = setlocale(LC_CTYPE, NULL);
+    if (no_locale_set(name, true))
+        return false;
+    for (int i = 0; i < 2; i++)
+        if (name[i] < 'a' || name[i] > 'z')
+            return false;
+    if (name[2] && name[2] != '_' && name[2] != '.' && name[2] != '@')
+        return false;  // a language of three letters: none of those with spellings of their own
+    code[0] = name[0], code[1] = name[1];
+    return true;
+}

@@ -19,6 +19,9 @@ bool host_screen_converts(void)
 
 int host_screen_character(uint32_t character, char *out) { return host_win32_page_character(screen_page, character, out); }
 
+// A code page has no language: the common spellings serve every user.
+bool host_screen_language(char *) { return false; }
+
 int host_win32_page_character(UINT page, uint32_t character, char *out)
 {
     wchar_t units[2];

@@ -13,6 +13,10 @@
 #include "../catalogue/nls_convert.h"
 
 #include <fstream>
+#include <set>
+
+#include <iconv.h>
+#include <locale.h>
 
 namespace {
 
@@ -289,4 +293,139 @@ TEST(Conversion, AnEmptyTextAndALastRecordAreConvertedLikeAnyOther)
     uint32_t length = nls_convert_block(roomy.data(), (uint32_t)bytes.size(), lead);
     EXPECT_EQ(std::string(roomy.begin(), roomy.begin() + length),
               std::string("\x05\x00\x01\x01\x00", 5) + std::string("\x08\x00\x02\x01(C)\x00", 8));
+}
+
+namespace {
+
+// A character's UTF-8.
+std::string utf8_of(uint32_t c)
+{
+    std::string s;
+    if (c < 0x80)
+        s += (char)c;
+    else if (c < 0x800)
+        s += (char)(0xC0 | c >> 6), s += (char)(0x80 | (c & 63));
+    else
+        s += (char)(0xE0 | c >> 12), s += (char)(0x80 | (c >> 6 & 63)), s += (char)(0x80 | (c & 63));
+    return s;
+}
+
+}  // namespace
+
+// Every Latin letter, ligature and sign of the reader's table, and each
+// locale's own letters (German "ae" for U+00E4), spelled in ASCII and in
+// Latin-1 as the C library's iconv spells them under //TRANSLIT in a
+// locale of that set (made with localedef into a scratch LOCPATH): the
+// spelling gettext's conversion writes.
+TEST_F(Charsets, EveryCharacterIsSpelledAsTheCLibrarySpellsIt)
+{
+    if (shell("command -v localedef").status != 0)
+        GTEST_SKIP() << "the C library's localedef is not installed";
+    const struct {
+        const char *name, *input;
+        bool latin;
+    } locales[] = {{"en_US", "en_US", false}, {"en_US.ISO-8859-1", "en_US", true}, {"de_DE", "de_DE", false},
+                   {"de_DE.ISO-8859-1", "de_DE", true}, {"da_DK", "da_DK", false}, {"hu_HU", "hu_HU", false},
+                   {"hr_HR", "hr_HR", false}, {"fr_FR", "fr_FR", false}};
+    std::system("mkdir -p locales");
+    setenv("LOCPATH", (dir + "/locales").c_str(), 1);
+    const uint32_t blocks[][2] = {{0x00A0, 0x0250}, {0x1E00, 0x1F00}, {0x2000, 0x20C0}, {0x2100, 0x2160},
+                                  {0x2190, 0x2300}, {0xFB00, 0xFB07}};
+    auto ascii = [](uint32_t c, char *out) { return c < 0x80 ? (out[0] = (char)c, 1) : 0; };
+    auto latin = [](uint32_t c, char *out) { return c < 0x100 ? (out[0] = (char)c, 1) : 0; };
+    int differ = 0, compared = 0;
+    for (const auto &l : locales) {
+        std::string charset = l.latin ? "ISO-8859-1" : "ANSI_X3.4-1968";
+        shell(std::string("localedef -c -i ") + l.input + " -f " + charset + " locales/" + l.name + " >/dev/null 2>&1");
+        locale_t locale = newlocale(LC_ALL_MASK, l.name, (locale_t)0);
+        if (!locale) {  // a locale localedef cannot make in the set has no user
+            EXPECT_NE(std::string(l.input), "en_US") << "localedef cannot make " << l.name;
+            continue;
+        }
+        locale_t before = uselocale(locale);
+        char code[2] = {l.input[0], l.input[1]};
+        unsigned own = nls_own_spellings(code);
+        iconv_t cd = iconv_open((charset + "//TRANSLIT").c_str(), "UTF-8");
+        ASSERT_NE(cd, (iconv_t)-1);
+        for (const auto &block : blocks)
+            for (uint32_t c = block[0]; c < block[1]; c++) {
+                std::string in = utf8_of(c);
+                char theirs[64], *ip = &in[0], *op = theirs;
+                size_t il = in.size(), ol = sizeof theirs;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                if (iconv(cd, &ip, &il, &op, &ol) == (size_t)-1)
+                    op = theirs;
+                unsigned char ours[64];
+                long n = nls_convert_text((const unsigned char *)in.data(), (unsigned)in.size(), ours, sizeof ours,
+                                          l.latin ? +latin : +ascii, false, nullptr, own);
+                std::string mine(ours, ours + (n > 0 ? n : 0)), twin(theirs, op);
+                compared++;
+                if (mine != twin && differ++ < 20)
+                    ADD_FAILURE() << l.name << ": U+" << std::hex << c << " spelled '" << to_hex(mine)
+                                  << "', the C library's '" << to_hex(twin) << "'";
+            }
+        iconv_close(cd);
+        uselocale(before);
+        freelocale(locale);
+        if (std::string(l.name) == "de_DE" || std::string(l.name) == "hu_HU")
+            EXPECT_NE(own, 0u) << l.name << " spells letters of its own";
+    }
+    unsetenv("LOCPATH");
+    EXPECT_EQ(differ, 0) << "of " << compared;
+}
+
+// What gettext writes for letters an ASCII or Latin-1 screen lacks, the
+// reader writes too: ligatures as their letters, signs as ASCII ones, and
+// a German locale's own umlauts ("ae"), in the buffer load and the mapped
+// one alike.
+TEST_F(Charsets, LettersTheScreenLacksAreSpelledAsGettextSpellsThem)
+{
+    if (std::string(MORVELC_LOOKUP_GETTEXT_PATH).empty())
+        GTEST_SKIP() << "the C library has no gettext (libintl.h)";
+    if (shell("command -v msgfmt && command -v localedef").status != 0)
+        GTEST_SKIP() << "gettext's msgfmt or the C library's localedef is not installed";
+    std::ofstream("t.pot") << "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                              "msgid \"Works\"\nmsgstr \"\"\n\nmsgid \"Found\"\nmsgstr \"\"\n";
+    std::system("mkdir -p NLS locale/de/LC_MESSAGES locales");
+    std::ofstream("de.po") << po("de", "nplurals=2; plural=(n != 1);",
+                                 // Œuvre œ ﬁ ÷ ä Å ő ©
+                                 "msgid \"Works\"\nmsgstr \"\xc5\x92uvre \xc5\x93 \xef\xac\x81 \xc3\xb7 \xc3\xa4 \xc3\x85 "
+                                 "\xc5\x91 \xc2\xa9\"\n\n"
+                                 // Gefunden ﬂ … ≠ ǅ (whose spelling, D and ž, ASCII lacks: nothing at all)
+                                 "msgid \"Found\"\nmsgstr \"Gefunden \xef\xac\x82 \xe2\x80\xa6 \xe2\x89\xa0 \xc7\x85\"\n");
+    ASSERT_EQ(run_program({po_path(), "--ids", "ids.txt", "reference", "-o", "NLS/P.EN", "t.pot"}).status, 0);
+    ASSERT_EQ(run_program({po_path(), "--reference", "NLS/P.EN", "import", "-o", "NLS/P.DE", "de.po"}).status, 0);
+    ASSERT_EQ(shell("msgfmt -c -o locale/de/LC_MESSAGES/p.mo de.po").status, 0);
+    ASSERT_EQ(run_apart({MORVELC_ATTACH_PATH, "--reference", "NLS/P.EN", "-o", "prog", MORVELC_LOOKUP_PATH, "NLS/P.EN",
+                         "NLS/P.DE"}).status, 0);
+    ASSERT_EQ(run_apart({MORVELC_ATTACH_PATH, "--reference", "NLS/P.EN", "--index", "-o", "mapped",
+                         MORVELC_LOOKUP_MAPPED_PATH, "NLS/P.EN", "NLS/P.DE"}).status, 0);
+    const struct {
+        const char *name, *input, *charset;
+    } made[] = {{"de_DE", "de_DE", "ANSI_X3.4-1968"},
+                {"de_DE.ISO-8859-1", "de_DE", "ISO-8859-1"},
+                {"en_US", "en_US", "ANSI_X3.4-1968"},
+                {"hu_HU", "hu_HU", "ANSI_X3.4-1968"}};
+    for (const auto &m : made)
+        if (shell(std::string("localedef -i ") + m.input + " -f " + m.charset + " locales/" + m.name + " 2>/dev/null")
+                .status != 0)
+            GTEST_SKIP() << "localedef cannot make " << m.name << " here";
+    const std::vector<std::string> lookups = {"t", "1,0", "Works", "t", "1,1", "Found"};
+    std::map<std::string, std::string> shown;
+    for (const auto &m : made) {
+        // German under every locale: LANGUAGE names it where the locale is another's.
+        std::vector<std::string> env = {"LOCPATH=" + dir + "/locales", std::string("LANG=") + m.name, "LANGUAGE=de"};
+        std::vector<std::string> ours = {dir + "/prog"}, mapped = {dir + "/mapped"},
+                                 theirs = {MORVELC_LOOKUP_GETTEXT_PATH, dir + "/locale", "p"};
+        for (auto *v : {&ours, &mapped, &theirs})
+            v->insert(v->end(), lookups.begin(), lookups.end());
+        Outcome reader = run_program(ours, env), gettext = run_program(theirs, env);
+        EXPECT_EQ(reader.out, gettext.out) << "under LANG=" << m.name;
+        EXPECT_EQ(run_program(mapped, env).out, reader.out) << "the mapped load under LANG=" << m.name;
+        shown[m.name] = reader.out;
+    }
+    EXPECT_EQ(shown["de_DE"], "OEuvre oe fi / ae AA o (C)\nGefunden fl ... != \n");
+    EXPECT_EQ(shown["en_US"], "OEuvre oe fi / a A o (C)\nGefunden fl ... != \n");
+    EXPECT_EQ(shown["de_DE.ISO-8859-1"], "OEuvre oe fi \xf7 \xe4 \xc5 o \xa9\nGefunden fl ... != \n");
+    EXPECT_EQ(shown["hu_HU"], "OEuvre oe fi / a A o\" (C)\nGefunden fl ... != \n");
 }

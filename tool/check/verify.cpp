@@ -177,9 +177,14 @@ static long block_size(const block_plan *plan, int i, long *needed, long *stored
         *needed = (long)nls_buffer_needed(block, (uint32_t)size);
         // A UTF-8 block is converted where the user's screen shows another
         // set: room for its texts spelled in ASCII, the longest any set of
-        // one byte a character writes them (the C locale's, an ISO-8859 one's).
-        if (plan->charset == NLS_CHARSET_UTF8)
-            *needed += (long)nls_convert_lead(block, (uint32_t)size, [](uint32_t, char *) { return 0; });
+        // one byte a character writes them (the C locale's, an ISO-8859 one's),
+        // under whichever locale's own spellings need the most.
+        uint32_t lead = 0;
+        for (unsigned own = 0; plan->charset == NLS_CHARSET_UTF8 && own < NLS_OWN_SPELLINGS; own++) {
+            uint32_t its = nls_convert_lead(block, (uint32_t)size, [](uint32_t, char *) { return 0; }, own);
+            lead = its > lead ? its : lead;
+        }
+        *needed += (long)lead;
         *stored = (long)nls_stored_index_size(block, (uint32_t)size);
     }
     int error = got != size ? (got < 0 ? errno : EIO) : 0;
