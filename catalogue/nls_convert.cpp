@@ -14,7 +14,7 @@
 
 namespace {
 
-#include "nls_spelling_table.h"
+#include "nls_spellings.h"
 
 constexpr unsigned most_own_group(unsigned i = 0)
 {
