@@ -37,7 +37,8 @@ long nls_read_block(int fd, const nls_container *container, const nls_entry *ent
     uint32_t bytes = entry->end - entry->start;
     long got = start >= 0 ? host_read_at(fd, start, buffer, bytes) : -1;
     if (got >= 0) {
-        nls_loaded_index = NULL;  // whatever served the block before
+        nls_loaded_index = NULL;  // whatever served the block before, and the languages behind it
+        nls_later_forget();
         nls_messages = (const unsigned char *)buffer;
         nls_messages_length = (uint32_t)got;
     }

@@ -84,5 +84,9 @@ void nls_judge(const char *translation, const char *text, nls_judgement *j, bool
 // first_allowed, the first of them too, the last left out), else text.
 // numbered, when not NULL, is set to whether the translation returned
 // numbers its conversions, or to -1 when text is returned.
+// language: -1 the loaded block, then each later language's in turn; 0
+// the loaded block alone; k the kth later language's alone (nls_language_of).
 const char *nls_checked_lookup(unsigned id, const char *text, const char *check_against, bool numbered_allowed,
-                               int *numbered = nullptr, bool first_allowed = false);
+                               int *numbered = nullptr, bool first_allowed = false, int language = -1);
+// nls_text in the block of language, as nls_checked_lookup takes it.
+const char *nls_text_in(unsigned id, const char *text, int language);

@@ -356,47 +356,121 @@ static uint8_t verdict_of(const nls_index *index, long cell, const char *transla
     return verdict;
 }
 
+const nls_index *nls_later_indexes[NLS_LISTED_MAX - 1];
+unsigned nls_later_count = 0;
+
+// What the lookup of id finds past the loaded block's index: the walk of
+// the loaded block where it has no index (walk), then (language -1) each
+// later language's block in turn, or (language k) the kth one's alone.
+// The text, or text where none has it; *index and *cell where an index
+// found it. Apart from the lookups, which inline the loaded block's index.
+static __attribute__((noinline)) const char *past_the_index(unsigned id, const char *text, int language, bool walk,
+                                                            const nls_index **index, long *cell)
+{
+    *index = nullptr;
+    if (walk) {
+        const char *translation = nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr);
+        if (translation != text)
+            return translation;
+    }
+    if (language == 0)
+        return text;
+    // Each later block has its index (a stored one that disagrees with its
+    // block serves nothing).
+    for (unsigned k = language > 0 ? (unsigned)language - 1 : 0; k < nls_later_count; k++) {
+        const nls_index *later = nls_later_indexes[k];
+        uint32_t offset = cell_text(later, id, cell);
+        if (offset != NLS_DISAGREES && offset != NO_TEXT)
+            return *index = later, (const char *)later->block + offset;
+        if (language > 0)
+            break;
+    }
+    return text;
+}
+
+// Where id's text stands in a block of the user's languages: the loaded
+// block (language 0, or -1: then each later one in turn, where the loaded
+// one lacks it) or the kth later one's alone. The text, or text where none
+// has it; *index and *cell where an index found it, *index NULL where the
+// walk did (the loaded block without an index).
+static __attribute__((always_inline)) inline const char *translation_of(unsigned id, const char *text, int language,
+                                                                 const nls_index **index, long *cell)
+{
+    *cell = -1;
+    const nls_index *loaded = language <= 0 ? current_index() : nullptr;
+    uint32_t offset = loaded ? cell_text(loaded, id, cell) : NLS_DISAGREES;
+    if (offset < NLS_DISAGREES)  // (NO_TEXT, none, is the one above it)
+        return *index = loaded, (const char *)loaded->block + offset;
+    if (offset == NO_TEXT && (language == 0 || !nls_later_count))
+        return *index = nullptr, text;
+    return past_the_index(id, text, language, language <= 0 && offset == NLS_DISAGREES, index, cell);
+}
+
+int nls_language_of(unsigned id)
+{
+    if (!nls_later_count || !nls_messages)
+        return 0;
+    const nls_index *index;
+    long cell;
+    const char *found = translation_of(id, nullptr, 0, &index, &cell);
+    if (!found)
+        found = past_the_index(id, nullptr, -1, false, &index, &cell);
+    for (unsigned k = 0; found && k < nls_later_count; k++)
+        if (nls_later_indexes[k] == index)
+            return (int)k + 1;
+    return 0;
+}
+
 const char *nls_text(unsigned id, const char *text)
 {
     if (!nls_messages)
         return text;
-    const nls_index *index = current_index();
+    const nls_index *index;
+    long cell;
+    return translation_of(id, text, -1, &index, &cell);
+}
+
+const char *nls_text_in(unsigned id, const char *text, int language)
+{
+    if (language < 0 || !nls_messages)
+        return nls_text(id, text);
+    const nls_index *index = language == 0 ? current_index() : nullptr;
     long cell;
     uint32_t offset = index ? cell_text(index, id, &cell) : NLS_DISAGREES;
-    if (offset == NLS_DISAGREES)  // no index (or one put aside): the walk
-        return nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr);
-    return offset != NO_TEXT ? (const char *)index->block + offset : text;
+    if (offset < NLS_DISAGREES)
+        return (const char *)index->block + offset;
+    return offset == NO_TEXT ? text : past_the_index(id, text, language, language == 0, &index, &cell);
 }
 
 const char *nls_checked_lookup(unsigned id, const char *text, const char *check_against, bool numbered_allowed,
-                               int *numbered, bool first_allowed)
+                               int *numbered, bool first_allowed, int language)
 {
     if (numbered)
         *numbered = -1;
     if (!nls_messages)
         return text;
-    const nls_index *index = current_index();
-    long cell = -1;
-    uint32_t offset = index ? cell_text(index, id, &cell) : NLS_DISAGREES;
-    const char *translation = offset == NLS_DISAGREES ? nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr)
-                              : offset == NO_TEXT     ? text
-                                                      : (const char *)index->block + offset;
+    const nls_index *index;
+    long cell;
+    const char *translation = translation_of(id, text, language, &index, &cell);
     if (translation == text)
         return text;
-    // The verdict, remembered where an index serves; else found on the call.
-    uint8_t verdict = offset == NLS_DISAGREES ? judge_translation(translation, check_against)
-                                              : verdict_of(index, cell, translation, check_against, id);
+    // The verdict, remembered where an index serves (each block's its
+    // own); else found on the call.
+    uint8_t verdict = !index ? judge_translation(translation, check_against)
+                             : verdict_of(index, cell, translation, check_against, id);
     return by_verdict(verdict, translation, text, numbered_allowed, numbered, first_allowed);
 }
 
-int nls_loaded_plural_form(unsigned long n)
+int nls_loaded_plural_form(unsigned long n, int language)
 {
-    const nls_index *index = current_index();
+    const nls_index *index = language > 0 && (unsigned)language <= nls_later_count ? nls_later_indexes[language - 1]
+                                                                                    : current_index();
     if (index) {
         if (!index->rule.count)
             return -1;
         return nls_rule_run(&index->rule, n);
     }
-    const char *rule = nls_text(NLS_PLURAL_RULE, nullptr);
+    const char *rule = nls_messages ? nls_walk_lookup(nls_messages, nls_messages_length, NLS_PLURAL_RULE, nullptr, nullptr)
+                                    : nullptr;
     return rule ? nls_plural_rule(rule, n, nullptr) : -1;
 }

@@ -34,6 +34,18 @@ struct nls_index {
 };
 enum { NLS_INDEX_ALIGN = 16 };
 extern const nls_index *nls_loaded_index;  // the last index built, NULL for none
+// The blocks of the user's later languages (LANGUAGE=pl:de: German behind
+// Polish), each with its index, in the order listed: a message the loaded
+// block lacks is looked up in each in turn. Set by a load, after the
+// loaded block and its index; none after a load of one block.
+enum { NLS_LISTED_MAX = 8 };  // the user's languages a load takes, the first among them
+extern const nls_index *nls_later_indexes[NLS_LISTED_MAX - 1];
+extern unsigned nls_later_count;
+// Forgets the later languages: a load's first step.
+inline void nls_later_forget(void) { nls_later_count = 0; }
+// The language whose block serves id: 0 the loaded one (and where no block
+// has it), k the kth later one (its index is nls_later_indexes[k - 1]).
+int nls_language_of(unsigned id);
 // A cell of a stored index that disagrees with its block puts the index
 // aside (nls_loaded_index NULL), and the walk answers.
 enum : uint32_t { NLS_DISAGREES = 0xFFFFFFFEu };

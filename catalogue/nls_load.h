@@ -14,7 +14,11 @@ int nls_open_catalogue(const char *path);
 // NLS_NO_CATALOGUE, NLS_BUILT_IN, NLS_NO_LANGUAGE) or, when there is one, to
 // NLS_UNREADABLE until the caller has read it; zeroed but for that
 // (nls_load.cpp).
-int nls_entry_of(int fd, nls_container *container, nls_entry *directory, nls_status *status);
+// With later, the entries of the user's later languages that name a block
+// (NLS_LISTED_MAX - 1 at most, each once) into it, their number into
+// *later_count.
+int nls_entry_of(int fd, nls_container *container, nls_entry *directory, nls_status *status, int *later = nullptr,
+                 unsigned *later_count = nullptr);
 
 // Reads the chosen block into buffer and makes it the loaded block; the
 // block's size, or -1 when it could not be read.

@@ -19,7 +19,10 @@ const char *nls_plural_form_text(unsigned id, const char *singular, const char *
     const char *fallback = n == 1 ? singular : plural;
     if (numbered)
         *numbered = -1;
-    int form = nls_loaded_plural_form(n);
+    // The form by the rule of the language whose block has the message (a
+    // later one's, where the loaded block lacks it), looked up there.
+    int language = nls_language_of(id);
+    int form = nls_loaded_plural_form(n, language);
     // The forms stay within the id's set: a number past 255 would be another set's.
     if (form < 0 || !nls_form_in_set(id, (unsigned)form))
         return fallback;
@@ -27,7 +30,7 @@ const char *nls_plural_form_text(unsigned id, const char *singular, const char *
     // plural default, or the first of them (a form for one number may leave
     // the count out, "ein Byte", as the singular default may: printf passes
     // over the arguments no conversion takes).
-    return nls_checked_lookup(id + (unsigned)form, fallback, plural, numbered_allowed, numbered, true);
+    return nls_checked_lookup(id + (unsigned)form, fallback, plural, numbered_allowed, numbered, true, language);
 }
 
 const char *nls_plural(unsigned id, const char *singular, const char *plural, unsigned long n)
@@ -38,8 +41,9 @@ const char *nls_plural(unsigned id, const char *singular, const char *plural, un
 const char *nls_plural_text(unsigned id, const char *singular, const char *plural, unsigned long n)
 {
     const char *fallback = n == 1 ? singular : plural;
-    int form = nls_loaded_plural_form(n);
+    int language = nls_language_of(id);
+    int form = nls_loaded_plural_form(n, language);
     if (form < 0 || !nls_form_in_set(id, (unsigned)form))
         return fallback;
-    return nls_text(id + (unsigned)form, fallback);
+    return nls_text_in(id + (unsigned)form, fallback, language);
 }

@@ -54,8 +54,9 @@ constexpr unsigned nls_rule_room(unsigned rule_length)
     return rule_length + 1 < (unsigned)NLS_RULE_OPS_MAX ? rule_length + 1 : (unsigned)NLS_RULE_OPS_MAX;
 }
 
-// The form the loaded block's rule picks for n, or -1.
-int nls_loaded_plural_form(unsigned long n);
+// The form the rule of language's block (nls_language_of; 0: the loaded
+// block) picks for n, or -1.
+int nls_loaded_plural_form(unsigned long n, int language = 0);
 // nls_plural, with numbered conversions allowed or not.
 const char *nls_plural_form_text(unsigned id, const char *singular, const char *plural, unsigned long n,
                                  bool numbered_allowed, int *numbered = nullptr);

@@ -12,10 +12,11 @@ const char *nls_status_text(nls_status status, char *text, unsigned size)
     case NLS_LOADED: {
         char name[16];
         nls_language_name(status.code, status.tag, name);
-        if (status.tag && name[0])
-            snprintf(text, size, "loaded %.2s (%s)", status.code, name);
-        else
-            snprintf(text, size, "loaded %.2s", status.code);
+        int n = status.tag && name[0] ? snprintf(text, size, "loaded %.2s (%s)", status.code, name)
+                                      : snprintf(text, size, "loaded %.2s", status.code);
+        if (status.needed && n > 0 && (unsigned)n < size)
+            snprintf(text + n, size - (unsigned)n, "; the user's other languages need a buffer of %lu bytes at least",
+                     (unsigned long)status.needed);
         break;
     }
     case NLS_BUILT_IN:

@@ -57,7 +57,10 @@ uint32_t stored_text(const nls_index *index, unsigned id, long *at)
     if (size > sizeof(nls_record) && size <= end - start && le16(r + 2) == nls_record_id(id) &&
         (r[size - 1] == 0 || has_nul(r + sizeof(nls_record), size - sizeof(nls_record) - 1)))
         return offset;
-    __atomic_store_n(&nls_loaded_index, (const nls_index *)nullptr, __ATOMIC_RELAXED);
+    // (Where it serves the loaded block; a later language's serves nothing.)
+    const nls_index *expected = index;
+    __atomic_compare_exchange_n(&nls_loaded_index, &expected, (const nls_index *)nullptr, false, __ATOMIC_RELAXED,
+                                __ATOMIC_RELAXED);
     return NLS_DISAGREES;
 }
 

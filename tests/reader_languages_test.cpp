@@ -6,10 +6,12 @@
 
 #include "../catalogue/morvelc/nls_container.h"
 #include "../catalogue/nls_core.h"
+#include "../catalogue/nls_index.h"
 #include "../catalogue/nls_language.h"
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -196,6 +198,138 @@ TEST_F(Languages, AFilledBlockCountsByItsOwnRuleOrElseItsFallbacks)
     EXPECT_EQ(run_program(lookups, {"LANG=sr@ije"}).out, "%d fajl\n%d fajla\n%d fajlova\n");
     EXPECT_EQ(run_program(lookups, {"LANG=sr@latin"}).out, "%d fajl\n%d fajla\n%d fajla\n")
         << "its own rule, two forms";
+}
+
+// Every language LANGUAGE lists serves what the ones before it lack, as
+// gettext looks a message up in each in turn: a message the Polish block
+// lacks is German under LANGUAGE=pl:de, a plural counted by the rule of the
+// block that has it, a message neither has the default; beside the
+// program's twin on gettext, in the buffer load and the mapped one (its
+// index stored or built). The locale names no later language.
+TEST_F(Languages, EachListedLanguageServesWhatTheOnesBeforeItLack)
+{
+    if (std::string(MORVELC_LOOKUP_GETTEXT_PATH).empty())
+        GTEST_SKIP() << "the C library has no gettext (libintl.h)";
+    if (shell("command -v msgfmt").status != 0)
+        GTEST_SKIP() << "gettext's msgfmt is not installed";
+    std::ofstream("t.pot") << "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                              "msgid \"Open\"\nmsgstr \"\"\n\nmsgid \"Close\"\nmsgstr \"\"\n\n"
+                              "msgid \"Save\"\nmsgstr \"\"\n\nmsgid \"Quit\"\nmsgstr \"\"\n\n"
+                              "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
+                              "#, c-format\nmsgid \"%d folder\"\nmsgid_plural \"%d folders\"\nmsgstr[0] \"\"\n"
+                              "msgstr[1] \"\"\n";
+    const std::string polish_rule = "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);";
+    std::system("mkdir -p po NLS locale");
+    // Polish lacks Close and the files; German lacks Save; neither has Quit.
+    std::ofstream("po/pl.po") << po_header("pl", polish_rule)
+                              << "msgid \"Open\"\nmsgstr \"Otw\xc3\xb3rz\"\n\nmsgid \"Save\"\nmsgstr \"Zapisz\"\n\n"
+                                 "#, c-format\nmsgid \"%d folder\"\nmsgid_plural \"%d folders\"\nmsgstr[0] \"%d folder\"\n"
+                                 "msgstr[1] \"%d foldery\"\nmsgstr[2] \"%d folder\xc3\xb3w\"\n";
+    std::ofstream("po/de.po") << po_header("de", "nplurals=2; plural=(n != 1);")
+                              << "msgid \"Open\"\nmsgstr \"\xc3\x96" "ffnen\"\n\nmsgid \"Close\"\nmsgstr \"Schlie\xc3\x9f" "en\"\n\n"
+                                 "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"%d Datei\"\n"
+                                 "msgstr[1] \"%d Dateien\"\n\n"
+                                 "#, c-format\nmsgid \"%d folder\"\nmsgid_plural \"%d folders\"\nmsgstr[0] \"%d Ordner\"\n"
+                                 "msgstr[1] \"%d Ordner\"\n";
+    ASSERT_EQ(run_program({po_path(), "--ids", "ids.txt", "reference", "-o", "NLS/P.EN", "t.pot"}).status, 0);
+    for (const std::string language : {"pl", "de"}) {
+        std::string upper = language == "pl" ? "PL" : "DE";
+        Outcome r = run_program({po_path(), "--reference", "NLS/P.EN", "import", "-o", "NLS/P." + upper,
+                                 "po/" + language + ".po"});
+        ASSERT_EQ(r.status, 0) << language << ": " << r.out;
+        std::string folder = "locale/" + language + "/LC_MESSAGES";
+        ASSERT_EQ(shell("mkdir -p " + folder + " && msgfmt -c -o " + folder + "/p.mo po/" + language + ".po").status, 0);
+    }
+    const std::vector<std::string> sources = {"NLS/P.EN", "NLS/P.PL", "NLS/P.DE"};
+    const struct {
+        std::string name, program;
+        std::vector<std::string> options;
+    } programs[] = {{"the buffer load", MORVELC_LOOKUP_PATH, {}},
+                    {"the mapped load, its index stored", MORVELC_LOOKUP_MAPPED_PATH, {"--index"}},
+                    {"the mapped load, its index built", MORVELC_LOOKUP_MAPPED_PATH, {}}};
+    int n = 0;
+    for (const auto &p : programs) {
+        std::vector<std::string> attach = {MORVELC_ATTACH_PATH, "--reference", "NLS/P.EN", "-o", "prog" + std::to_string(n++)};
+        attach.insert(attach.end(), p.options.begin(), p.options.end());
+        attach.push_back(p.program);
+        attach.insert(attach.end(), sources.begin(), sources.end());
+        Streams attached = run_apart(attach);
+        ASSERT_EQ(attached.status, 0) << attached.err;
+    }
+    std::string locales = dir + "/locales";
+    if (shell("mkdir -p locales && localedef -i en_US -f UTF-8 locales/en_US.UTF-8 2>/dev/null").status != 0)
+        GTEST_SKIP() << "localedef cannot make en_US.UTF-8 here";
+    const std::string lp = "LOCPATH=" + locales, english = "LC_ALL=en_US.UTF-8";
+    std::vector<std::string> lookups = lookups_of("NLS/P.EN");
+    std::vector<std::string> theirs = {MORVELC_LOOKUP_GETTEXT_PATH, dir + "/locale", "p"};
+    theirs.insert(theirs.end(), lookups.begin(), lookups.end());
+    std::map<std::string, std::string> shown;
+    for (const std::string listed : {"pl:de", "de:pl", "pl:xx:de", "pl", "xx:de:pl"}) {
+        std::vector<std::string> env = {lp, english, "LANGUAGE=" + listed};
+        Outcome gettext = run_program(theirs, env);
+        for (int k = 0; k < n; k++) {
+            std::vector<std::string> ours = {dir + "/prog" + std::to_string(k)};
+            ours.insert(ours.end(), lookups.begin(), lookups.end());
+            Outcome reader = run_program(ours, env);
+            EXPECT_EQ(reader.out, gettext.out) << programs[k].name << " under LANGUAGE=" << listed;
+            shown[listed] = reader.out;
+        }
+    }
+    // Spelled out: Close and the files German, Quit English, the folders Polish (three forms).
+    EXPECT_EQ(shown["pl:de"], "Otw\xc3\xb3rz\nSchlie\xc3\x9f" "en\nZapisz\nQuit\n"
+                              "%d Dateien\n%d Datei\n%d Dateien\n%d Dateien\n%d Dateien\n%d Dateien\n"
+                              "%d folder\xc3\xb3w\n%d folder\n%d foldery\n%d folder\xc3\xb3w\n%d folder\xc3\xb3w\n"
+                              "%d folder\xc3\xb3w\n");
+    // The locale's language is no later one: German alone under LANG=de_DE
+    // with LANGUAGE=pl shows Close in English, as gettext does.
+    EXPECT_EQ(run_program({dir + "/prog0", "t", "1,1", "Close"}, {lp, "LANG=en_US.UTF-8", "LC_MESSAGES=de_DE.UTF-8",
+                                                                  "LANGUAGE=pl"}).out,
+              "Close\n");
+}
+
+// A buffer the header sizes for one block holds the first language listed
+// alone, as before, and the status says what the others need; one of k
+// times PREFIX_BUFFER_MAX holds k of them.
+TEST_F(Languages, ABufferForOneBlockHoldsTheFirstLanguageAlone)
+{
+    write_file("P.EN", "1,0:Open\n1,1:Close\n");
+    write_file("P.PL", "1,0:Otw\xc3\xb3rz\n");
+    write_file("P.DE", "1,0:\xc3\x96" "ffnen\n1,1:Schlie\xc3\x9f" "en\n");
+    Outcome r = run_program({checker_path(), "--header", "p.h", "--prefix", "P", "P.EN", "P.PL", "P.DE"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string h = text_of("p.h");
+    size_t at = h.find("#define P_BUFFER_MAX ");
+    ASSERT_NE(at, std::string::npos) << h;
+    unsigned long buffer_max = std::strtoul(h.c_str() + at + 21, nullptr, 10);
+    write_file("P.EXE", "host");
+    r = run_program({MORVELC_ATTACH_PATH, "--reference", "P.EN", "P.EXE", "P.PL", "P.DE"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    setenv("LANGUAGE", "pl:de", 1);
+    for (unsigned k : {1u, 2u}) {
+        std::vector<unsigned char> buffer(k * buffer_max);
+        nls_status status = nls_load_file("P.EXE", buffer.data(), (unsigned)buffer.size());
+        ASSERT_EQ(status.result, NLS_LOADED);
+        EXPECT_STREQ(status.code, "PL");
+        EXPECT_STREQ(nls_format(0x0100, "Open"), "Otw\xc3\xb3rz");
+        char text[160];
+        nls_status_text(status, text, sizeof text);
+        if (k == 1) {
+            EXPECT_STREQ(nls_format(0x0101, "Close"), "Close") << "German has no room";
+            EXPECT_GT(status.needed, buffer_max);
+            EXPECT_EQ(std::string(text), "loaded PL; the user's other languages need a buffer of " +
+                                             std::to_string(status.needed) + " bytes at least");
+        } else {
+            EXPECT_STREQ(nls_format(0x0101, "Close"), "Schlie\xc3\x9f" "en");
+            EXPECT_EQ(status.needed, 0u);
+            EXPECT_STREQ(text, "loaded PL");
+        }
+        nls_messages = nullptr;  // nothing of the test's buffer stays loaded
+        nls_loaded_index = nullptr;
+        nls_later_forget();
+    }
+    unsetenv("LANGUAGE");
+    unsetenv("LC_ALL");
 }
 
 // A name morvelc-attach does not take (a script for a territory, a modifier

@@ -52,6 +52,17 @@ extern "C" {
 // The first that names a block is loaded: "pt_BR" picks the PT block tagged
 // BR, else the plain PT one; "pt_PT" the plain one, never BR's; "sr_RS@latin"
 // the SR@latin block, else plain SR; "fil_PH" the fil block, never Finnish.
+// The locale counts only where LANGUAGE names no block. The blocks of the
+// other languages LANGUAGE lists (LANGUAGE=pl:de) are loaded behind it, as
+// gettext looks a message up in each in turn: a message the first block
+// lacks is taken from the next that has it, counted by that block's plural
+// rule. The buffer load takes each where the buffer has room for it and
+// its index (a buffer of k times the header's PREFIX_BUFFER_MAX holds any
+// k); where it has not, needed says so. The mapped load maps each.
+//
+// The locale is the one the program set, where it called setlocale
+// (setlocale(LC_MESSAGES, NULL), as gettext reads it): nls_load_program,
+// nls_load_file and the mapped loads; the environment's where it set none.
 typedef enum nls_result {
     NLS_LOADED = 0,    // a block was loaded: code names its language
     NLS_BUILT_IN,      // the locale is C or POSIX: the built-in texts
@@ -64,7 +75,10 @@ typedef enum nls_result {
 typedef struct nls_status {
     nls_result result;
     char code[3];     // NLS_LOADED: the language code of the block, and a NUL
-    uint32_t needed;  // NLS_TOO_LARGE: the bytes the block needs
+    uint32_t needed;  // NLS_TOO_LARGE: the bytes the block needs; NLS_LOADED: 0, or where the
+                      // buffer had no room for another language LANGUAGE lists, the bytes
+                      // a buffer needs at least to hold it too (k times
+                      // PREFIX_BUFFER_MAX hold k languages)
     uint32_t tag;     // NLS_LOADED: the block's tag (its region, modifier, a three-letter
                       // language's letters; 0 for a plain block): nls_status_text names it
 } nls_status;

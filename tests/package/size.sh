@@ -5,9 +5,10 @@
 # by the CMake package) against the installed libraries,
 # beside the same program without the reader. It may import nothing that
 # allocates, writes, renames, locks or lists directories, nor add more than
-# 512 bytes of BSS (its own buffer not counted) and 11.5 KiB of text (9 KiB
+# 512 bytes of BSS (its own buffer not counted) and 15.5 KiB of text (9 KiB
 # before the conversion to the locale's character set, 11 KiB before a
-# longer spelling had room of its own).
+# longer spelling had room of its own, 11.5 KiB before the C library's
+# spellings and the user's later languages).
 . "$(dirname "$0")/common.sh"
 install_project
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
@@ -55,7 +56,7 @@ check_link() {
   read -r text_p _ bss_p _ < <(size "$plain" | tail -1)
   echo "$what: the reader adds $((text_r - text_p)) bytes of text and $((bss_r - bss_p)) of BSS"
   [ $((bss_r - bss_p)) -le 512 ] || fail "$what: the reader adds $((bss_r - bss_p)) bytes of BSS"
-  [ $((text_r - text_p)) -le 11776 ] || fail "$what: the reader adds $((text_r - text_p)) bytes of text"
+  [ $((text_r - text_p)) -le 15872 ] || fail "$what: the reader adds $((text_r - text_p)) bytes of text"
   local imports call
   imports=$(nm -u "$program" | awk '{print $NF}' | sed 's/@.*//')
   for call in malloc calloc realloc free write pwrite rename renameat flock fsync ftruncate unlink unlinkat \
