@@ -80,13 +80,16 @@ struct nls_judgement {
 void nls_judge(const char *translation, const char *text, nls_judgement *j, bool plain = false);
 
 // The translation of id when its conversions take the arguments that
-// check_against takes (numbered ones only when numbered_allowed; with
-// first_allowed, the first of them too, the last left out), else text.
-// numbered, when not NULL, is set to whether the translation returned
-// numbers its conversions, or to -1 when text is returned.
-// language: -1 the loaded block, then each later language's in turn; 0
-// the loaded block alone; k the kth later language's alone (nls_language_of).
+// check_against takes (numbered ones only when numbered_allowed), else
+// text; where the loaded block lacks it, each of the user's later
+// languages' blocks in turn. numbered, when not NULL, is set to whether
+// the translation returned numbers its conversions, or to -1 when text is
+// returned. form_language, for a form of a plural message: the language
+// whose block has the message (nls_language_of: 0 the loaded block), in
+// whose block alone the form is looked up, and which may take the first of
+// check_against's arguments alone (the last left out); -1 for any other.
 const char *nls_checked_lookup(unsigned id, const char *text, const char *check_against, bool numbered_allowed,
-                               int *numbered = nullptr, bool first_allowed = false, int language = -1);
-// nls_text in the block of language, as nls_checked_lookup takes it.
+                               int *numbered = nullptr, int form_language = -1);
+// nls_text in the block of one language: 0 the loaded block alone, k the
+// kth later language's alone (nls_language_of); -1 nls_text itself.
 const char *nls_text_in(unsigned id, const char *text, int language);

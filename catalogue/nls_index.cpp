@@ -359,22 +359,23 @@ static uint8_t verdict_of(const nls_index *index, long cell, const char *transla
 const nls_index *nls_later_indexes[NLS_LISTED_MAX - 1];
 unsigned nls_later_count = 0;
 
-// What the lookup of id finds past the loaded block's index: the walk of
-// the loaded block where it has no index (walk), then (language -1) each
-// later language's block in turn, or (language k) the kth one's alone.
-// The text, or text where none has it; *index and *cell where an index
-// found it. Apart from the lookups, which inline the loaded block's index.
-static __attribute__((noinline)) const char *past_the_index(unsigned id, const char *text, int language, bool walk,
-                                                            const nls_index **index, long *cell)
+// id's text in the blocks of the user's later languages: each in turn
+// (language -1), or the kth one's alone (language k); or the loaded
+// block's alone (language 0: its index, else the walk). The text, or text
+// where none has it; *index and *cell where an index found it (*index NULL
+// where the walk did). Apart from the lookups, which reach it only past a
+// miss in the loaded block.
+static __attribute__((noinline)) const char *in_language(unsigned id, const char *text, int language,
+                                                         const nls_index **index, long *cell)
 {
-    *index = nullptr;
-    if (walk) {
-        const char *translation = nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr);
-        if (translation != text)
-            return translation;
+    *index = language == 0 ? current_index() : nullptr;
+    *cell = -1;
+    if (language == 0) {
+        uint32_t offset = *index ? cell_text(*index, id, cell) : NLS_DISAGREES;
+        if (offset == NLS_DISAGREES)
+            return *index = nullptr, nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr);
+        return offset == NO_TEXT ? text : (const char *)(*index)->block + offset;
     }
-    if (language == 0)
-        return text;
     // Each later block has its index (a stored one that disagrees with its
     // block serves nothing).
     for (unsigned k = language > 0 ? (unsigned)language - 1 : 0; k < nls_later_count; k++) {
@@ -388,34 +389,15 @@ static __attribute__((noinline)) const char *past_the_index(unsigned id, const c
     return text;
 }
 
-// Where id's text stands in a block of the user's languages: the loaded
-// block (language 0, or -1: then each later one in turn, where the loaded
-// one lacks it) or the kth later one's alone. The text, or text where none
-// has it; *index and *cell where an index found it, *index NULL where the
-// walk did (the loaded block without an index).
-static __attribute__((always_inline)) inline const char *translation_of(unsigned id, const char *text, int language,
-                                                                 const nls_index **index, long *cell)
-{
-    *cell = -1;
-    const nls_index *loaded = language <= 0 ? current_index() : nullptr;
-    uint32_t offset = loaded ? cell_text(loaded, id, cell) : NLS_DISAGREES;
-    if (offset < NLS_DISAGREES)  // (NO_TEXT, none, is the one above it)
-        return *index = loaded, (const char *)loaded->block + offset;
-    if (offset == NO_TEXT && (language == 0 || !nls_later_count))
-        return *index = nullptr, text;
-    return past_the_index(id, text, language, language <= 0 && offset == NLS_DISAGREES, index, cell);
-}
-
 int nls_language_of(unsigned id)
 {
     if (!nls_later_count || !nls_messages)
         return 0;
     const nls_index *index;
     long cell;
-    const char *found = translation_of(id, nullptr, 0, &index, &cell);
-    if (!found)
-        found = past_the_index(id, nullptr, -1, false, &index, &cell);
-    for (unsigned k = 0; found && k < nls_later_count; k++)
+    if (in_language(id, nullptr, 0, &index, &cell) || !in_language(id, nullptr, -1, &index, &cell))
+        return 0;
+    for (unsigned k = 0; k < nls_later_count; k++)
         if (nls_later_indexes[k] == index)
             return (int)k + 1;
     return 0;
@@ -425,40 +407,61 @@ const char *nls_text(unsigned id, const char *text)
 {
     if (!nls_messages)
         return text;
-    const nls_index *index;
+    const nls_index *index = current_index();
     long cell;
-    return translation_of(id, text, -1, &index, &cell);
+    uint32_t offset = index ? cell_text(index, id, &cell) : NLS_DISAGREES;
+    const char *translation = offset == NLS_DISAGREES ? nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr)
+                              : offset != NO_TEXT     ? (const char *)index->block + offset
+                                                      : text;
+    // A message the loaded block lacks: the user's later languages'.
+    return translation != text || !nls_later_count ? translation : in_language(id, text, -1, &index, &cell);
 }
 
 const char *nls_text_in(unsigned id, const char *text, int language)
 {
     if (language < 0 || !nls_messages)
         return nls_text(id, text);
-    const nls_index *index = language == 0 ? current_index() : nullptr;
+    const nls_index *index;
     long cell;
-    uint32_t offset = index ? cell_text(index, id, &cell) : NLS_DISAGREES;
-    if (offset < NLS_DISAGREES)
-        return (const char *)index->block + offset;
-    return offset == NO_TEXT ? text : past_the_index(id, text, language, language == 0, &index, &cell);
+    return in_language(id, text, language, &index, &cell);
+}
+
+// The translation found (by index's cell, or by the walk where index is
+// NULL), when its verdict against check_against lets it be used; else text.
+static __attribute__((always_inline)) inline const char *judged(const nls_index *index, long cell, unsigned id,
+                                                                 const char *translation, const char *text,
+                                                                 const char *check_against, bool numbered_allowed,
+                                                                 int *numbered, bool first_allowed)
+{
+    // The verdict, remembered where an index serves (each block's its
+    // own); else found on the call.
+    uint8_t verdict = index ? verdict_of(index, cell, translation, check_against, id)
+                            : judge_translation(translation, check_against);
+    return by_verdict(verdict, translation, text, numbered_allowed, numbered, first_allowed);
 }
 
 const char *nls_checked_lookup(unsigned id, const char *text, const char *check_against, bool numbered_allowed,
-                               int *numbered, bool first_allowed, int language)
+                               int *numbered, int form_language)
 {
     if (numbered)
         *numbered = -1;
     if (!nls_messages)
         return text;
-    const nls_index *index;
-    long cell;
-    const char *translation = translation_of(id, text, language, &index, &cell);
+    const nls_index *index = form_language > 0 ? nullptr : current_index();
+    long cell = -1;
+    uint32_t offset = index ? cell_text(index, id, &cell) : NLS_DISAGREES;
+    const char *translation = offset == NO_TEXT || form_language > 0 ? text
+                              : offset == NLS_DISAGREES ? nls_walk_lookup(nls_messages, nls_messages_length, id, text, nullptr)
+                                                        : (const char *)index->block + offset;
+    if (offset == NLS_DISAGREES)
+        index = nullptr;  // found by the walk, if at all
+    // A message the loaded block lacks: the user's later languages' (a
+    // plural form the block of its message's language's alone).
+    if (translation == text && nls_later_count && form_language != 0)
+        translation = in_language(id, text, form_language > 0 ? form_language : -1, &index, &cell);
     if (translation == text)
         return text;
-    // The verdict, remembered where an index serves (each block's its
-    // own); else found on the call.
-    uint8_t verdict = !index ? judge_translation(translation, check_against)
-                             : verdict_of(index, cell, translation, check_against, id);
-    return by_verdict(verdict, translation, text, numbered_allowed, numbered, first_allowed);
+    return judged(index, cell, id, translation, text, check_against, numbered_allowed, numbered, form_language >= 0);
 }
 
 int nls_loaded_plural_form(unsigned long n, int language)

@@ -30,7 +30,7 @@ const char *nls_plural_form_text(unsigned id, const char *singular, const char *
     // plural default, or the first of them (a form for one number may leave
     // the count out, "ein Byte", as the singular default may: printf passes
     // over the arguments no conversion takes).
-    return nls_checked_lookup(id + (unsigned)form, fallback, plural, numbered_allowed, numbered, true, language);
+    return nls_checked_lookup(id + (unsigned)form, fallback, plural, numbered_allowed, numbered, language);
 }
 
 const char *nls_plural(unsigned id, const char *singular, const char *plural, unsigned long n)
@@ -45,5 +45,5 @@ const char *nls_plural_text(unsigned id, const char *singular, const char *plura
     int form = nls_loaded_plural_form(n, language);
     if (form < 0 || !nls_form_in_set(id, (unsigned)form))
         return fallback;
-    return nls_text_in(id + (unsigned)form, fallback, language);
+    return nls_later_count ? nls_text_in(id + (unsigned)form, fallback, language) : nls_text(id + (unsigned)form, fallback);
 }
