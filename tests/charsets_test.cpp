@@ -225,6 +225,14 @@ TEST(Conversion, ALongerSpellingHasRoomOfItsOwnWhereverItStands)
     length = nls_convert_block(roomy.data(), (uint32_t)bytes.size(), lead);
     shown.assign(roomy.begin(), roomy.begin() + length);
     EXPECT_EQ(shown, record(0x0101, "(C)  1/2 ") + record(0x0102, "x") + record(0x0104, "AAss") + std::string(4, '\0'));
+    // A text that fills a record's 16 bits whole once converted stays.
+    const std::string full = record(0x0105, std::string(0xFFF7, 'a') + "\xc2\xa9") + std::string(4, '\0');
+    std::vector<unsigned char> whole(full.size() + 1);
+    std::copy(full.begin(), full.end(), whole.begin() + 1);
+    EXPECT_EQ(nls_convert_lead(whole.data() + 1, (uint32_t)full.size()), 1u);
+    length = nls_convert_block(whole.data(), (uint32_t)full.size(), 1);
+    EXPECT_EQ(std::string(whole.begin(), whole.begin() + length),
+              record(0x0105, std::string(0xFFF7, 'a') + "(C)") + std::string(4, '\0'));
 }
 
 // A record that claims more bytes than the block holds ends the conversion
@@ -278,6 +286,10 @@ TEST(Conversion, TheDecodersEdges)
     }
     unsigned char small[2];
     EXPECT_EQ(nls_convert_text((const unsigned char *)"abc", 3, small, sizeof small, spell), -1) << "past its room";
+    // A character cut by the text's end is no UTF-8, whatever follows the end.
+    unsigned char out[16];
+    EXPECT_EQ(nls_convert_text((const unsigned char *)"a\xc3\xa9", 2, out, sizeof out, spell), -1);
+    EXPECT_EQ(nls_convert_text((const unsigned char *)"\xe2\x82\xac", 2, out, sizeof out, spell), -1);
 }
 
 // A record of no text converts as any other, and so does a last record
