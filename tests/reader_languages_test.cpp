@@ -312,6 +312,7 @@ TEST_F(Languages, ABufferForOneBlockHoldsTheFirstLanguageAlone)
         ASSERT_EQ(status.result, NLS_LOADED);
         EXPECT_STREQ(status.code, "PL");
         EXPECT_STREQ(nls_format(0x0100, "Open"), "Otw\xc3\xb3rz");
+        EXPECT_STREQ(nls_text(0x0100, "Open"), "Otw\xc3\xb3rz") << "the first language's, where it has the message";
         char text[160];
         nls_status_text(status, text, sizeof text);
         if (k == 1) {
@@ -321,6 +322,8 @@ TEST_F(Languages, ABufferForOneBlockHoldsTheFirstLanguageAlone)
                                              std::to_string(status.needed) + " bytes at least");
         } else {
             EXPECT_STREQ(nls_format(0x0101, "Close"), "Schlie\xc3\x9f" "en");
+            EXPECT_STREQ(nls_text(0x0101, "Close"), "Schlie\xc3\x9f" "en");
+            EXPECT_STREQ(nls_text(0x0102, "Quit"), "Quit") << "a message no block has";
             EXPECT_EQ(status.needed, 0u);
             EXPECT_STREQ(text, "loaded PL");
         }
