@@ -21,7 +21,7 @@ const char *nls_plural_form_text(unsigned id, const char *singular, const char *
         *numbered = -1;
     // The form by the rule of the language whose block has the message (a
     // later one's, where the loaded block lacks it), looked up there.
-    int language = nls_language_of(id);
+    int language = nls_later_count ? nls_language_of(id) : 0;
     int form = nls_loaded_plural_form(n, language);
     // The forms stay within the id's set: a number past 255 would be another set's.
     if (form < 0 || !nls_form_in_set(id, (unsigned)form))
@@ -41,7 +41,7 @@ const char *nls_plural(unsigned id, const char *singular, const char *plural, un
 const char *nls_plural_text(unsigned id, const char *singular, const char *plural, unsigned long n)
 {
     const char *fallback = n == 1 ? singular : plural;
-    int language = nls_language_of(id);
+    int language = nls_later_count ? nls_language_of(id) : 0;
     int form = nls_loaded_plural_form(n, language);
     if (form < 0 || !nls_form_in_set(id, (unsigned)form))
         return fallback;
