@@ -17,6 +17,9 @@
 
 #include <iconv.h>
 #include <locale.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -341,6 +344,9 @@ TEST_F(Charsets, EveryCharacterIsSpelledAsTheCLibrarySpellsIt)
                    {"hr_HR", "hr_HR", false}, {"fr_FR", "fr_FR", false}};
     std::system("mkdir -p locales");
     setenv("LOCPATH", (dir + "/locales").c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();  // the C library keeps what it read of a LOCPATH locale, and never gives it back
+#endif
     const uint32_t blocks[][2] = {{0x00A0, 0x0250}, {0x1E00, 0x1F00}, {0x2000, 0x20C0}, {0x2100, 0x2160},
                                   {0x2190, 0x2300}, {0xFB00, 0xFB07}};
     auto ascii = [](uint32_t c, char *out) { return c < 0x80 ? (out[0] = (char)c, 1) : 0; };
@@ -383,6 +389,9 @@ TEST_F(Charsets, EveryCharacterIsSpelledAsTheCLibrarySpellsIt)
             EXPECT_NE(own, 0u) << l.name << " spells letters of its own";
     }
     unsetenv("LOCPATH");
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
     EXPECT_EQ(differ, 0) << "of " << compared;
 }
 
