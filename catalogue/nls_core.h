@@ -63,3 +63,25 @@ constexpr unsigned nls_fingerprint_of_hash(uint32_t hash)
 inline unsigned nls_fingerprint(const char *text) { return nls_fingerprint_of_hash(nls_text_hash(text)); }
 // The id of a record, without the fingerprint an id from the header carries.
 constexpr unsigned nls_record_id(unsigned id) { return id & 0xFFFFu; }
+
+// --- the hash of a msgid, by which the gettext interface finds its id --------
+//
+// Over its bytes eight at a time (little-endian), multiplied in: the reader's
+// lookup (nls_gettext.cpp) and the table morvelc-check --texts writes agree
+// on it on every platform.
+inline uint32_t nls_msgid_hash(const char *text, size_t length)
+{
+    const unsigned char *p = (const unsigned char *)text;
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
+    for (; length >= 8; length -= 8, p += 8) {
+        uint64_t word = (uint64_t)p[0] | (uint64_t)p[1] << 8 | (uint64_t)p[2] << 16 | (uint64_t)p[3] << 24 |
+                        (uint64_t)p[4] << 32 | (uint64_t)p[5] << 40 | (uint64_t)p[6] << 48 | (uint64_t)p[7] << 56;
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    }
+    uint64_t last = 0;
+    for (size_t i = 0; i < length; i++)
+        last |= (uint64_t)p[i] << (8 * i);
+    hash = (hash ^ last) * 0xC4CEB9FE1A85EC53ull;
+    return (uint32_t)(hash ^ hash >> 29 ^ hash >> 47);
+}

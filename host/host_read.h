@@ -75,6 +75,9 @@ enum { HOST_CHARACTER_MAX = 16 };  // the bytes of one character, in any set
 // platform keeps none (Windows).
 [[nodiscard]] bool host_screen_language(char code[2]);
 
+// The rest of the thread's time slice given up (host_read_yield.cpp).
+void host_yield(void);
+
 // --- mappings (host_map_posix.cpp, host_map_win32.cpp): linked only into a
 // program that maps its catalogue (nls_map_program)
 

@@ -145,5 +145,8 @@ int write_refused_header(const char *header, const char *prefix, FILE *reports);
 // Writes the C header of the reference's messages: 0; 1 when it could not
 // be written (said on reports; the old file stays); 2 when a name of the
 // reference's is refused (said; nothing written).
+// --texts: the table of the reference's msgids for the gettext interface
+// (<morvelc/nls_texts.h>), a C file; domains: the text domains they are.
+int write_texts(const char *path, const char *reference, const char *const *domains, int domain_count, FILE *reports);
 int write_header(const char *header, const char *prefix, const char *reference, long largest, long room,
                  FILE *reports);

@@ -33,6 +33,11 @@ static const char usage_text[] =
     "                   '# @name NAME') for each, PREFIX_BLOCK_MAX and\n"
     "                   PREFIX_BUFFER_MAX\n"
     "  --prefix PREFIX  the prefix of the header's macros (needed by --header)\n"
+    "  --texts FILE     write FILE, a C file of the REFERENCE's msgids and their\n"
+    "                   ids, by which the gettext interface (<morvelc/libintl.h>)\n"
+    "                   finds a text's translation\n"
+    "  --domain DOMAIN  with --texts: a text domain the program's own texts are\n"
+    "                   (its own, its gnulib's); once for each (none: every domain)\n"
     "  --program PROGRAM  check that PROGRAM carries, byte for byte, the catalogue\n"
     "                   that ATTACH builds from the SOURCEs, in their order (run it\n"
     "                   after any strip)\n"
@@ -115,16 +120,18 @@ int main(int argc, char **argv)
     check_state *c = &state;
     c->reports = stdout;
     long buffer = -1;
-    const char *header = NULL, *prefix = NULL, *program = NULL;
+    const char *header = NULL, *prefix = NULL, *program = NULL, *texts = NULL;
+    const char *domains[8];
+    int domain_count = 0;
     bool mark = false, fill = true;
     const char *value_of_option;
     bool leave_out = false;
-    enum { STATISTICS, ATTACHED, MARK, BUFFER, HEADER, PREFIX, PROGRAM, NO_FILL, VERBOSE, LEAVE_OUT };
+    enum { STATISTICS, ATTACHED, MARK, BUFFER, HEADER, PREFIX, PROGRAM, NO_FILL, VERBOSE, LEAVE_OUT, TEXTS, DOMAIN };
     static const known_option options[] = {
         {"statistics", 0, false, STATISTICS}, {"attached", 0, false, ATTACHED}, {"mark", 0, false, MARK},
         {"buffer", 0, true, BUFFER},          {"header", 0, true, HEADER},      {"prefix", 0, true, PREFIX},
         {"program", 0, true, PROGRAM},        {"no-fill", 0, false, NO_FILL},   {"verbose", 0, false, VERBOSE},
-        {"leave-out-refused", 0, false, LEAVE_OUT}};
+        {"leave-out-refused", 0, false, LEAVE_OUT}, {"texts", 0, true, TEXTS}, {"domain", 0, true, DOMAIN}};
     int first = argc;
     for (int key; (key = next_option(&checker, argc, argv, options, &value_of_option, &first)) != OPTIONS_END;) {
         const char *value = value_of_option;
@@ -150,6 +157,12 @@ int main(int argc, char **argv)
             c->verbose = true;
         else if (key == LEAVE_OUT)
             leave_out = true;
+        else if (key == TEXTS)
+            texts = value;
+        else if (key == DOMAIN && (domain_count == 8 || !value[0]))
+            return usage_error(&checker, "--domain takes a name, at most 8 times");
+        else if (key == DOMAIN)
+            domains[domain_count++] = value;
     }
     if (program) {
         if (first >= argc)
@@ -177,6 +190,7 @@ int main(int argc, char **argv)
     static run_files files;
     run_files_start(&files, "the check reads");
     run_files_write(&files, header, "--header", "the header");
+    run_files_write(&files, texts, "--texts", "the table of msgids");
     for (int i = first; i < argc; i++)
         run_files_read(&files, argv[i]);
     if (int clash = run_files_check(&files, &checker))
@@ -198,6 +212,8 @@ int main(int argc, char **argv)
     if (header && (refused || written == 2))
         write_refused_header(header, prefix, stdout);
     if (header && (c->errors || written))
+        c->errors++;
+    if (texts && !c->errors && write_texts(texts, reference, domains, domain_count, stdout) != 0)
         c->errors++;
     if (output_standard_done("morvelc-check") != 0)
         return 1;

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# A program written for gettext (examples/shelf: gnulib's gettext.h, _(),
+# an N_() table looked up by variable, ngettext, pgettext, npgettext, a
+# --help of over 250 bytes), built two ways from one source tree: on
+# gettext, its PO files compiled by msgfmt; and on the reader's gettext
+# interface, its compile line the same but for the include folder and the
+# libraries (pkg-config morvelc-gettext, and the table of its msgids that
+# morvelc-check --texts writes, in a library of its own), the catalogue
+# attached. Both print the same, byte for byte, for every run, in every
+# language it carries, under LANG and under each LANGUAGE, plurals at
+# 0, 1, 2, 5, 11, 21 and 101. The build is -Wall -Wextra -Werror, and the
+# program defines none of gettext's names.
+. "$(dirname "$0")/common.sh"
+for tool in msgfmt xgettext cc localedef; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+install_project
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig PATH=$prefix/bin:$PATH
+cp -r "$root/examples/shelf" "$scratch/shelf"
+cd "$scratch/shelf"
+
+# The translators' files stay theirs: the template is xgettext's of the
+# unchanged code, and the blocks are made from the PO files as they are.
+xgettext --from-code=UTF-8 -k_ -kN_ -kpgettext:1c,2 -knpgettext:1c,2,3 --add-comments=xgettext \
+  --package-name=shelf --msgid-bugs-address=shelf@example.org -o shelf.pot shelf.c
+grep -q 'msgid "Shelves are counted from the door."' shelf.pot || fail "xgettext found no N_() text"
+mkdir -p NLS
+morvelc-po --ids NLS/ids.txt reference -o NLS/SHELF.EN shelf.pot >/dev/null
+languages=(de fr pl)
+for language in "${languages[@]}"; do
+  upper=$(echo "$language" | tr a-z A-Z)
+  morvelc-po --reference NLS/SHELF.EN import -o "NLS/SHELF.$upper" "po/$language.po" >/dev/null
+  mkdir -p "locale/$language/LC_MESSAGES"
+  msgfmt -c -o "locale/$language/LC_MESSAGES/shelf.mo" "po/$language.po"
+done
+morvelc-check --texts shelf_texts.c --domain shelf NLS/SHELF.EN NLS/SHELF.DE NLS/SHELF.FR NLS/SHELF.PL >/dev/null \
+  || fail "morvelc-check --texts failed"
+cc -Wall -Wextra -Werror -c shelf_texts.c $(pkg-config --cflags morvelc) -o shelf_texts.o
+ar rcs libshelf_texts.a shelf_texts.o
+
+flags=(-Wall -Wextra -Werror -DENABLE_NLS=1 "-DLOCALEDIR=\"$scratch/shelf/locale\"")
+cc "${flags[@]}" shelf.c -o shelf-gettext
+# shellcheck disable=SC2046
+cc "${flags[@]}" $(pkg-config --cflags morvelc-gettext) shelf.c $(pkg-config --libs --static morvelc-gettext) \
+  -L. -lshelf_texts -o shelf.bare
+morvelc-attach --reference NLS/SHELF.EN -o shelf shelf.bare NLS/SHELF.DE NLS/SHELF.FR NLS/SHELF.PL >/dev/null
+
+# None of gettext's names is the program's own: the C library keeps them.
+defined=$(nm shelf | awk '$2 ~ /^[TtWwDdBb]$/ {print $3}' |
+  grep -xE 'gettext|dgettext|dcgettext|ngettext|dngettext|dcngettext|textdomain|bindtextdomain|bind_textdomain_codeset' || true)
+[ -z "$defined" ] || fail "the program defines $defined"
+
+locales=$scratch/locales
+mkdir -p "$locales"
+for name in en_US de_DE fr_FR pl_PL; do
+  localedef -i "$name" -f UTF-8 "$locales/$name.UTF-8" 2>/dev/null || { echo "skipped: localedef cannot make $name.UTF-8 here"; exit 77; }
+done
+environments=("LANG=de_DE.UTF-8" "LANG=fr_FR.UTF-8" "LANG=pl_PL.UTF-8" "LANG=en_US.UTF-8" "LANG=C")
+for language in "${languages[@]}"; do
+  environments+=("LANG=en_US.UTF-8 LANGUAGE=$language")
+done
+runs=("" "--help" "poetry travel" "history nowhere")
+for n in 0 1 2 5 11 21 101; do runs+=("--count $n"); done
+compared=0
+for environment in "${environments[@]}"; do
+  for run in "${runs[@]}"; do
+    # shellcheck disable=SC2086
+    ours=$(env -i LOCPATH="$locales" $environment ./shelf $run 2>&1; echo "exit $?")
+    # shellcheck disable=SC2086
+    theirs=$(env -i LOCPATH="$locales" $environment ./shelf-gettext $run 2>&1; echo "exit $?")
+    [ "$ours" = "$theirs" ] || {
+      diff <(echo "$theirs") <(echo "$ours")
+      fail "under $environment, shelf $run: the reader's output (>) is not gettext's (<)"
+    }
+    compared=$((compared + 1))
+  done
+done
+# Spelled out: the N_() table and the plural forms, in Polish.
+out=$(env -i LOCPATH="$locales" LANG=pl_PL.UTF-8 ./shelf --count 22)
+[ "$out" = "$(printf '22 książki\n22 półki')" ] || fail "Polish counts 22 as: $out"
+out=$(env -i LOCPATH="$locales" LANG=de_DE.UTF-8 ./shelf poetry)
+case $out in "Lyrik        Verse jeder Zeit, von den Balladen an"*) ;; *) fail "German shows: $out" ;; esac
+echo "the reader's gettext interface printed what gettext printed in $compared runs"
