@@ -81,3 +81,57 @@ out=$(env -i LOCPATH="$locales" LANG=pl_PL.UTF-8 ./shelf --count 22)
 out=$(env -i LOCPATH="$locales" LANG=de_DE.UTF-8 ./shelf poetry)
 case $out in "Lyrik        Verse jeder Zeit, von den Balladen an"*) ;; *) fail "German shows: $out" ;; esac
 echo "the reader's gettext interface printed what gettext printed in $compared runs"
+
+# Another domain than the program's own goes to the C library's gettext,
+# its folder bound through the interface; textdomain, bindtextdomain and
+# bind_textdomain_codeset answer as gettext's; a category other than
+# LC_MESSAGES gives the msgid. The same program on gettext prints the same.
+cat > other.c <<'C'
+#include <libintl.h>
+#include <locale.h>
+#include <stdio.h>
+int main(void)
+{
+    const char *codeset;
+    setlocale(LC_ALL, "");
+    printf("%s\n", textdomain(NULL));
+    printf("%s\n", textdomain("shelf"));
+    printf("%s\n", bindtextdomain("shelf", LOCALEDIR));
+    printf("%s\n", bindtextdomain("other", LOCALEDIR));
+    codeset = bind_textdomain_codeset("shelf", NULL);
+    printf("%s\n", codeset ? codeset : "(none)");
+    printf("%s\n", bind_textdomain_codeset("shelf", "UTF-8"));
+    printf("%s\n", gettext("every shelf"));
+    printf("%s\n", dgettext("other", "Hello from another domain"));
+    printf(dngettext("other", "%d apple\n", "%d apples\n", 3), 3);
+    printf("%s\n", dcgettext("shelf", "every shelf", LC_TIME));
+    printf("%s\n", dgettext("shelf", "An empty shelf is shown as empty."));
+    return 0;
+}
+C
+cat > other.po <<'PO'
+msgid ""
+msgstr ""
+"Content-Type: text/plain; charset=UTF-8\n"
+"Plural-Forms: nplurals=2; plural=(n != 1);\n"
+
+msgid "Hello from another domain"
+msgstr "Hallo aus einer anderen Domäne"
+
+#, c-format
+msgid "%d apple\n"
+msgid_plural "%d apples\n"
+msgstr[0] "%d Apfel\n"
+msgstr[1] "%d Äpfel\n"
+PO
+msgfmt -o locale/de/LC_MESSAGES/other.mo other.po
+cc "${flags[@]}" other.c -o other-gettext
+# shellcheck disable=SC2046
+cc "${flags[@]}" $(pkg-config --cflags morvelc-gettext) other.c $(pkg-config --libs --static morvelc-gettext) \
+  -L. -lshelf_texts -o other.bare
+morvelc-attach --reference NLS/SHELF.EN -o other other.bare NLS/SHELF.DE NLS/SHELF.FR NLS/SHELF.PL >/dev/null 2>&1
+ours=$(env -i LOCPATH="$locales" LANG=de_DE.UTF-8 ./other)
+theirs=$(env -i LOCPATH="$locales" LANG=de_DE.UTF-8 ./other-gettext)
+[ "$ours" = "$theirs" ] || { diff <(echo "$theirs") <(echo "$ours"); fail "another domain: the reader's (>) is not gettext's (<)"; }
+case $ours in *"Hallo aus einer anderen Domäne"*"3 Äpfel"*) ;; *) fail "another domain was not the C library's: $ours" ;; esac
+echo "another domain, the bindings and a category other than LC_MESSAGES: as gettext answers"
