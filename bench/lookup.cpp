@@ -11,6 +11,7 @@
 #include "records.h"
 #include "../catalogue/nls_core.h"
 #include "../catalogue/nls_index.h"
+#include "morvelc/nls_texts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,19 @@
 #include <random>
 #include <string>
 #include <vector>
+
+// The catalogues measured: 2,000 and 60,000 messages, or those the build names.
+#ifndef BENCH_SIZES
+#define BENCH_SIZES 2000u, 60000u
+#endif
+
+// The gettext interface's entry points, named as <morvelc/libintl.h>
+// declares them (that header is not included: glibc's gettext() is
+// measured here too), and its table, filled for each catalogue (texts.cpp).
+extern "C" char *nls_gettext(const char *msgid);
+extern "C" char *nls_ngettext(const char *msgid, const char *msgid_plural, unsigned long n);
+void bench_texts_fill(const std::vector<std::string> &msgids, const std::vector<uint32_t> &ids,
+                      const std::vector<uint8_t> &kinds);
 
 namespace {
 
@@ -173,14 +187,20 @@ int main(int argc, char **argv)
     bindtextdomain("bench2000", dir.c_str());
     bindtextdomain("bench60000", dir.c_str());
     setenv("LC_ALL", "de", 1);  // for the reader, which reads the variables itself
-    printf("%-34s %12s %12s\n", "ns per lookup", "2,000", "60,000");
-    std::vector<std::vector<double>> rows(14);
+    const unsigned sizes[] = {BENCH_SIZES};
+    printf("%-38s", "ns per lookup");
+    for (unsigned size : sizes)
+        printf(" %12u", size);
+    printf("\n");
+    std::vector<std::vector<double>> rows(17);
     const char *const names[] = {"nls_text, random", "nls_format, random", "nls_plural, random", "gettext(), random",
                                  "ngettext(), random", "catgets(), random", "nls_text, one message",
                                  "nls_format, one message", "gettext(), one message", "catgets(), one message",
                                  "load with the index (us)", "load without the index (us)",
-                                 "load, records shuffled, index (us)", "nls_format, random, bare ids"};
-    for (unsigned count : {2000u, 60000u}) {
+                                 "load, records shuffled, index (us)", "nls_format, random, bare ids",
+                                 "gettext() on the reader, random", "ngettext() on the reader, random",
+                                 "gettext() on the reader, one message"};
+    for (unsigned count : {BENCH_SIZES}) {
         Catalogue c = make(dir, count, count);
         std::string domain = "bench" + std::to_string(count);
         textdomain(domain.c_str());
@@ -212,13 +232,28 @@ int main(int argc, char **argv)
             bare_ids[i] = {i, c.english[i].c_str()};
         }
         const unsigned files = NLS_HEADER_ID(PLURAL_ID, nls_fingerprint("%lu files"));
+        // The gettext interface's table of the same msgids; its first call
+        // finds no catalogue in this program's file and keeps the block loaded.
+        std::vector<std::string> msgids(c.english);
+        std::vector<uint32_t> ids;
+        std::vector<uint8_t> kinds(count, 0);
+        for (unsigned i = 0; i < count; i++)
+            ids.push_back(keyed[i].id);
+        msgids.push_back("%lu file");
+        ids.push_back(files);
+        kinds.push_back(NLS_TEXT_PLURAL);
+        bench_texts_fill(msgids, ids, kinds);
+        if (nls_gettext(c.english[1].c_str()) == c.english[1].c_str() || !nls_loaded_index) {
+            fprintf(stderr, "bench_lookup: the gettext interface found no translation\n");
+            return 1;
+        }
         std::mt19937 random(42);
         std::vector<unsigned> order(1000000), hot(1000000, count / 2), counts(1000000);
         for (auto &i : order)
             i = random() % count;
         for (auto &n : counts)
             n = random() % 1000;
-        double figures[14] = {
+        double figures[17] = {
             ns_per(order, [&](unsigned i) { return nls_text(keyed[i].id, keyed[i].text); }),
             ns_per(order, [&](unsigned i) { return nls_format(keyed[i].id, keyed[i].text); }),
             ns_per(counts, [&](unsigned n) { return nls_plural(files, "%lu file", "%lu files", n); }),
@@ -233,20 +268,29 @@ int main(int argc, char **argv)
             without,
             shuffled,
             ns_per(order, [&](unsigned i) { return nls_format(bare_ids[i].id, bare_ids[i].text); }),
+            ns_per(order, [&](unsigned i) { return nls_gettext(c.english[i].c_str()); }),
+            ns_per(counts, [&](unsigned n) { return nls_ngettext("%lu file", "%lu files", n); }),
+            ns_per(hot, [&](unsigned i) { return nls_gettext(c.english[i].c_str()); }),
         };
-        for (int k = 0; k < 14; k++)
+        for (int k = 0; k < 17; k++)
             rows[k].push_back(figures[k]);
         catclose(cat);
     }
-    for (int k = 0; k < 14; k++)
-        printf("%-34s %12.3f %12.3f\n", names[k], rows[k][0], rows[k][1]);
-    printf("nls_text / catgets(): %.2f and %.2f; nls_format / catgets(): %.2f and %.2f; nls_format / gettext(): %.2f "
-           "and %.2f; nls_plural / ngettext(): %.2f and %.2f\n",
-           rows[0][0] / rows[5][0], rows[0][1] / rows[5][1], rows[1][0] / rows[5][0], rows[1][1] / rows[5][1],
-           rows[1][0] / rows[3][0], rows[1][1] / rows[3][1], rows[2][0] / rows[4][0], rows[2][1] / rows[4][1]);
-    printf("60,000 / 2,000: nls_text %.2f, nls_format %.2f; load with / without the index: %.2f and %.2f "
-           "(records shuffled: %.2f and %.2f)\n",
-           rows[0][1] / rows[0][0], rows[1][1] / rows[1][0], rows[10][0] / rows[11][0], rows[10][1] / rows[11][1],
-           rows[12][0] / rows[11][0], rows[12][1] / rows[11][1]);
+    for (int k = 0; k < 17; k++) {
+        printf("%-38s", names[k]);
+        for (double figure : rows[k])
+            printf(" %12.3f", figure);
+        printf("\n");
+    }
+    for (size_t at = 0; at < rows[0].size(); at++)
+        printf("%u msgids: gettext() on the reader / glibc's gettext(): %.2f (one message %.2f); ngettext(): %.2f; "
+               "nls_format / gettext(): %.2f; nls_plural / ngettext(): %.2f; nls_text / catgets(): %.2f\n",
+               sizes[at], rows[14][at] / rows[3][at], rows[16][at] / rows[8][at], rows[15][at] / rows[4][at],
+               rows[1][at] / rows[3][at], rows[2][at] / rows[4][at], rows[0][at] / rows[5][at]);
+    if (rows[0].size() == 2)
+        printf("60,000 / 2,000: nls_text %.2f, nls_format %.2f; load with / without the index: %.2f and %.2f "
+               "(records shuffled: %.2f and %.2f)\n",
+               rows[0][1] / rows[0][0], rows[1][1] / rows[1][0], rows[10][0] / rows[11][0], rows[10][1] / rows[11][1],
+               rows[12][0] / rows[11][0], rows[12][1] / rows[11][1]);
     return 0;
 }

@@ -66,22 +66,41 @@ constexpr unsigned nls_record_id(unsigned id) { return id & 0xFFFFu; }
 
 // --- the hash of a msgid, by which the gettext interface finds its id --------
 //
-// Over its bytes eight at a time (little-endian), multiplied in: the reader's
-// lookup (nls_gettext.cpp) and the table morvelc-check --texts writes agree
-// on it on every platform.
+// Over its bytes sixteen at a time in two lanes (little-endian words, as the
+// tool writing the table and the reader reading it agree on every
+// platform), multiplied in, then its last bytes and its length.
+inline uint64_t nls_msgid_word(const unsigned char *p)
+{
+    uint64_t word;
+    memcpy(&word, p, 8);  // one load
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
 inline uint32_t nls_msgid_hash(const char *text, size_t length)
 {
     const unsigned char *p = (const unsigned char *)text;
-    uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
-    for (; length >= 8; length -= 8, p += 8) {
-        uint64_t word = (uint64_t)p[0] | (uint64_t)p[1] << 8 | (uint64_t)p[2] << 16 | (uint64_t)p[3] << 24 |
-                        (uint64_t)p[4] << 32 | (uint64_t)p[5] << 40 | (uint64_t)p[6] << 48 | (uint64_t)p[7] << 56;
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 32;
+    uint64_t a = 0x9E3779B97F4A7C15ull ^ length, b = 0xC2B2AE3D27D4EB4Full;
+    size_t left = length;
+    for (; left >= 16; left -= 16, p += 16) {
+        a = (a ^ nls_msgid_word(p)) * 0xFF51AFD7ED558CCDull;
+        b = (b ^ nls_msgid_word(p + 8)) * 0xC4CEB9FE1A85EC53ull;
+        a ^= a >> 29;
+        b ^= b >> 31;
     }
+    if (left >= 8) {
+        a = (a ^ nls_msgid_word(p)) * 0xFF51AFD7ED558CCDull;
+        a ^= a >> 29;
+        left -= 8, p += 8;
+    }
+    // The last bytes: the eight that end the text, where it has eight.
     uint64_t last = 0;
-    for (size_t i = 0; i < length; i++)
-        last |= (uint64_t)p[i] << (8 * i);
-    hash = (hash ^ last) * 0xC4CEB9FE1A85EC53ull;
+    if (length >= 8)
+        last = nls_msgid_word(p + left - 8) >> (8 * (8 - left)) * (left != 0);
+    else
+        for (size_t i = 0; i < left; i++)
+            last |= (uint64_t)p[i] << (8 * i);
+    uint64_t hash = (a ^ b * 0x9E3779B97F4A7C15ull ^ last) * 0xC4CEB9FE1A85EC53ull;
     return (uint32_t)(hash ^ hash >> 29 ^ hash >> 47);
 }

@@ -49,7 +49,7 @@ long find(const char *msgid)
             return -1;
         if (((slot ^ hash) & 0xFFFF0000u) == 0) {
             uint32_t k = (slot & 0xFFFFu) - 1;
-            if (!memcmp(t->texts + t->at[k], msgid, length + 1))
+            if (!memcmp(t->texts + (t->entries[2 * k] & 0xFFFFFFu), msgid, length + 1))
                 return (long)k;
         }
     }
@@ -108,8 +108,7 @@ char *nls_dcgettext(const char *domain, const char *msgid, int category)
     long k = find(msgid);
     if (k < 0)
         return (char *)msgid;
-    uint32_t id = nls_program_texts.ids[k];
-    uint8_t kind = nls_program_texts.kinds[k];
+    uint32_t id = nls_program_texts.entries[2 * k + 1], kind = nls_program_texts.entries[2 * k] >> 24;
     if (kind & NLS_TEXT_PLURAL)
         id = nls_record_id(id);  // its fingerprint is the plural default's: the singular's text is hashed
     if (kind & NLS_TEXT_PLAIN)
@@ -125,11 +124,11 @@ char *nls_dcngettext(const char *domain, const char *msgid, const char *msgid_pl
         return nls_other_dcngettext(domain ? domain : current, msgid, msgid_plural, n, category);
     catalogue_mapped();
     long k = find(msgid);
-    if (k < 0 || !(nls_program_texts.kinds[k] & NLS_TEXT_PLURAL))
+    uint32_t kind = k < 0 ? 0 : nls_program_texts.entries[2 * k] >> 24, id = k < 0 ? 0 : nls_program_texts.entries[2 * k + 1];
+    if (!(kind & NLS_TEXT_PLURAL))
         return (char *)(n == 1 ? msgid : msgid_plural);
-    uint32_t id = nls_program_texts.ids[k];
-    return (char *)(nls_program_texts.kinds[k] & NLS_TEXT_PLAIN ? nls_plural_text(id, msgid, msgid_plural, n)
-                                                                  : nls_plural(id, msgid, msgid_plural, n));
+    return (char *)(kind & NLS_TEXT_PLAIN ? nls_plural_text(id, msgid, msgid_plural, n)
+                                          : nls_plural(id, msgid, msgid_plural, n));
 }
 
 char *nls_gettext(const char *msgid) { return nls_dcgettext(nullptr, msgid, LC_MESSAGES); }

@@ -12,12 +12,11 @@
 enum { NLS_TEXT_PLURAL = 1, NLS_TEXT_PLAIN = 2 };
 
 typedef struct nls_texts {
-    uint32_t count;         /* msgids: at most 65,535 */
+    uint32_t count;         /* msgids: at most 65,535, their texts at most 16 MiB */
     uint32_t mask;          /* the slots less one: a power of two at least twice count */
     const uint32_t *slots;  /* each 0, or the top 16 bits of its msgid's hash and the msgid's number + 1 below */
-    const uint32_t *ids;    /* each msgid's id, its default's fingerprint above (NLS_HEADER_ID) */
-    const uint8_t *kinds;   /* each msgid's NLS_TEXT_ bits */
-    const uint32_t *at;     /* where each msgid stands in texts */
+    const uint32_t *entries; /* two words for each msgid: where it stands in texts, its NLS_TEXT_ bits
+                                in the top 8; its id, its default's fingerprint above (NLS_HEADER_ID) */
     const char *texts;      /* the msgids, "context\004msgid" for one with a context, each ending in a NUL */
     const char *domains;    /* the domains the program's own texts are, each ending in a NUL, then a NUL;
                                "" for every domain */

@@ -159,9 +159,13 @@ int write_texts(const char *path, const char *reference, const char *const *doma
                       singular_plain ? NLS_TEXT_PLAIN : 0);
     free(singular), free(singular_context), free(context);
     source_close(&ref);
-    if (failed || table.count > 0xFFFF) {
+    size_t pool = 0;
+    for (unsigned i = 0; i < table.count; i++)
+        pool += table.entries[i].length + 1;
+    if (failed || table.count > 0xFFFF || pool > 0xFFFFFF) {
         report(reports, "%s: error: %s\n", reference,
-               failed ? "out of memory for the table of its msgids" : "more than 65,535 msgids for --texts");
+               failed ? "out of memory for the table of its msgids"
+                      : "more than 65,535 msgids, or 16 MiB of their texts, for --texts");
         failed = 1;
     }
     // Open addressing: at least twice as many slots as msgids; a key met
@@ -200,20 +204,15 @@ int write_texts(const char *path, const char *reference, const char *const *doma
         fprintf(out, "/* The msgids of %s and their ids, for the gettext interface: made by morvelc-check --texts;\n"
                      "   do not edit. %u msgids in %lu bytes (%lu of them their texts). */\n"
                      "#include <morvelc/nls_texts.h>\n\n",
-                reference, kept, (unsigned long)(slots * 4 + kept * 9 + bytes), (unsigned long)bytes);
+                reference, kept, (unsigned long)(slots * 4 + kept * 8 + bytes), (unsigned long)bytes);
         fputs("static const uint32_t slots[] = {", out);
         for (uint32_t i = 0; i < slots; i++)
             fprintf(out, "%s0x%x,", i % 10 ? " " : "\n    ", (unsigned)slot[i]);
-        fputs("\n};\nstatic const uint32_t ids[] = {", out);
-        for (unsigned i = 0; i < kept || i == 0; i++)
-            fprintf(out, "%s0x%x,", i % 10 ? " " : "\n    ", i < kept ? (unsigned)table.entries[i].id : 0u);
-        fputs("\n};\nstatic const uint8_t kinds[] = {", out);
-        for (unsigned i = 0; i < kept || i == 0; i++)
-            fprintf(out, "%s%u,", i % 20 ? " " : "\n    ", i < kept ? table.entries[i].kind : 0u);
-        fputs("\n};\nstatic const uint32_t at[] = {", out);
+        fputs("\n};\nstatic const uint32_t entries[] = {", out);
         size_t offset = 0;
         for (unsigned i = 0; i < kept || i == 0; i++) {
-            fprintf(out, "%s%lu,", i % 10 ? " " : "\n    ", (unsigned long)offset);
+            uint32_t first = i < kept ? (uint32_t)offset | (uint32_t)table.entries[i].kind << 24 : 0;
+            fprintf(out, "%s0x%x, 0x%x,", i % 5 ? " " : "\n    ", (unsigned)first, i < kept ? (unsigned)table.entries[i].id : 0u);
             offset += i < kept ? table.entries[i].length + 1 : 0;
         }
         fputs("\n};\nstatic const char texts[] =", out);
@@ -222,7 +221,7 @@ int write_texts(const char *path, const char *reference, const char *const *doma
             put_c_text(out, table.entries[i].key, table.entries[i].length);
             fputs("\\000\"", out);
         }
-        fprintf(out, "%s;\n\nconst nls_texts nls_program_texts = {%u, 0x%x, slots, ids, kinds, at, texts, \"", kept ? "" : " \"\"",
+        fprintf(out, "%s;\n\nconst nls_texts nls_program_texts = {%u, 0x%x, slots, entries, texts, \"", kept ? "" : " \"\"",
                 kept, (unsigned)(slots - 1));
         for (int d = 0; d < domain_count; d++) {
             put_c_text(out, domains[d], strlen(domains[d]));
