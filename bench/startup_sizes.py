@@ -5,10 +5,11 @@ that loads and prints one checked lookup, on the reader with the block read
 into its buffer (no stored index: the load builds one), on the reader with
 the block mapped and its index stored (morvelc-attach --index), through
 catopen/catgets (gencat's catalogue) and through setlocale/gettext
-(msgfmt's .mo). The programs run in turn, one after another, many rounds;
-each figure is the median wall time of its runs, and each ratio the median
-of the ratios round by round, so that a drift of the machine's speed falls
-on both sides. Measures and prints; never a test.
+(msgfmt's .mo), and that gettext program itself built on the reader's
+gettext interface (its catalogue mapped, its index stored). The programs
+run in turn, one after another, many rounds; each figure is the median
+wall time of its runs, and each ratio the median of the ratios round by
+round, so that a drift of the machine's speed falls on both sides. Measures and prints; never a test.
     startup_sizes.py BUILD-DIR [--rounds N] [--sizes N,N...] [--keep DIR]"""
 import argparse
 import os
@@ -33,12 +34,16 @@ def main():
     parser.add_argument("--sizes", default="2000,6000,20000,60000")
     parser.add_argument("--keep", help="make the programs and catalogues in this folder, and leave them there")
     args = parser.parse_args()
-    bench = os.path.join(os.path.abspath(args.build), "bench")
-    attach = os.path.join(os.path.abspath(args.build), "morvelc-attach")
+    built = os.path.abspath(args.build)
+    bench = os.path.join(built, "bench")
+    attach = os.path.join(built, "morvelc-attach")
+    checker = os.path.join(built, "morvelc-check")
+    source_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     work = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp()
     print("start to first lookup, median of %d runs each (ms); ratios the median round by round" % args.rounds)
-    print("%8s %10s %10s %10s %10s %12s %12s %12s %12s" % (
-        "messages", "buffer", "mapped", "catgets", "gettext", "mapped/cat", "mapped/gtx", "buffer/cat", "buffer/gtx"))
+    print("%8s %10s %10s %10s %10s %10s %12s %12s %12s %12s %12s" % (
+        "messages", "buffer", "mapped", "catgets", "gettext", "interface", "mapped/cat", "mapped/gtx", "buffer/cat",
+        "buffer/gtx", "iface/gtx"))
     for count in [int(n) for n in args.sizes.split(",")]:
         rng = random.Random(count)
         d = os.path.join(work, str(count))
@@ -68,6 +73,21 @@ def main():
                 f.write('msgid "%s"\nmsgstr "%s"\n\n' % (en, de))
         subprocess.run(["msgfmt", "-o", os.path.join(d, "de", "LC_MESSAGES", "sized.mo"), os.path.join(d, "sized.po")],
                        check=True)
+        # The gettext program itself on the reader's gettext interface: its
+        # table of msgids made by morvelc-check --texts, compiled in, the
+        # catalogue attached with its index.
+        with open(os.path.join(d, "SIZED.EN"), "w", encoding="utf-8") as f:
+            for i, en in enumerate(english):
+                f.write("%d,%d:%s\n" % (i // 256, i % 256, en))
+        texts = os.path.join(d, "texts.c")
+        subprocess.run([checker, "--texts", texts, os.path.join(d, "SIZED.EN")], check=True, stdout=subprocess.DEVNULL)
+        interface_bare = os.path.join(d, "interface.bare")
+        subprocess.run(["cc", "-O2", "-Wno-format-security", "-I" + os.path.join(source_dir, "catalogue", "gettext"),
+                        "-I" + os.path.join(source_dir, "catalogue"), os.path.join(source_dir, "bench", "startup", "gettext_sized.c"),
+                        texts, os.path.join(built, "libmorvelc_gettext.a"), os.path.join(built, "libmorvelc_nls.a"),
+                        "-o", interface_bare], check=True)
+        interface = os.path.join(d, "interface")
+        subprocess.run([attach, "--index", "-o", interface, interface_bare, os.path.join(d, "SIZED.DE")], check=True)
         source = os.path.join(d, "SIZED.DE")
         buffered, mapped = os.path.join(d, "buffered"), os.path.join(d, "mapped")
         subprocess.run([attach, "-o", buffered, os.path.join(bench, "startup_sized"), source], check=True)
@@ -82,6 +102,7 @@ def main():
                         dict(base, LANG="de_DE.UTF-8", NLSPATH=os.path.join(d, "%N.cat"))),
             "gettext": ([os.path.join(bench, "startup_gettext_sized"), d, english[k]],
                         dict(base, LC_ALL="C.UTF-8", LANGUAGE="de")),
+            "interface": ([interface, d, english[k]], dict(base, LANG="de_DE.UTF-8")),
         }
         # Each says the German message, or the figures mean nothing.
         for name, (argv, env) in programs.items():
@@ -100,9 +121,10 @@ def main():
         def ratio(a, b):
             return statistics.median(x / y for x, y in zip(times[a], times[b]))
 
-        print("%8d %10.3f %10.3f %10.3f %10.3f %12.2f %12.2f %12.2f %12.2f" % (
-            count, median["buffer"], median["mapped"], median["catgets"], median["gettext"], ratio("mapped", "catgets"),
-            ratio("mapped", "gettext"), ratio("buffer", "catgets"), ratio("buffer", "gettext")))
+        print("%8d %10.3f %10.3f %10.3f %10.3f %10.3f %12.2f %12.2f %12.2f %12.2f %12.2f" % (
+            count, median["buffer"], median["mapped"], median["catgets"], median["gettext"], median["interface"],
+            ratio("mapped", "catgets"), ratio("mapped", "gettext"), ratio("buffer", "catgets"), ratio("buffer", "gettext"),
+            ratio("interface", "gettext")))
     if not args.keep:
         shutil.rmtree(work)
 
