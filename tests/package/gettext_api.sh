@@ -98,6 +98,9 @@ int main(void)
     printf("%s\n", textdomain("shelf"));
     printf("%s\n", bindtextdomain("shelf", LOCALEDIR));
     printf("%s\n", bindtextdomain("other", LOCALEDIR));
+    printf("%s\n", bindtextdomain("third", "/nowhere/else"));
+    printf("%s %s\n", bindtextdomain("shelf", NULL), bindtextdomain("third", NULL));
+    printf("%s %s\n", bindtextdomain(NULL, "/x") ? "bound" : "(null)", bindtextdomain("", "/x") ? "bound" : "(null)");
     codeset = bind_textdomain_codeset("shelf", NULL);
     printf("%s\n", codeset ? codeset : "(none)");
     printf("%s\n", bind_textdomain_codeset("shelf", "UTF-8"));

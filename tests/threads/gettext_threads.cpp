@@ -2,7 +2,8 @@
 // by one of them, while the others wait, and every answer is the one a
 // thread alone gets. Built with ThreadSanitizer, which ends the run with a
 // report on any data race; the program carries GETTEXT.DE and runs under
-// LANG=de_DE.UTF-8. Prints "gettext threads: N passed, N failed".
+// LANG=de_DE.UTF-8 (its plural message the first of its table). Prints
+// "gettext threads: N passed, N failed".
 #include <morvelc/libintl.h>
 
 #include <atomic>
