@@ -24,6 +24,12 @@
 
 #include <locale.h>
 
+/* A C library without the category (the Microsoft C runtime's) gets the
+   number gettext gives it there. */
+#ifndef LC_MESSAGES
+#define LC_MESSAGES 1729
+#endif
+
 /* What configure scripts and gnulib test for. */
 #define __USE_GNU_GETTEXT 1
 #define __GNU_GETTEXT_SUPPORTED_REVISION(major) ((major) == 0 || (major) == 1 ? 1 : -1)
