@@ -66,9 +66,11 @@ constexpr unsigned nls_record_id(unsigned id) { return id & 0xFFFFu; }
 
 // --- the hash of a msgid, by which the gettext interface finds its id --------
 //
-// Over its bytes sixteen at a time in two lanes (little-endian words, as the
-// tool writing the table and the reader reading it agree on every
-// platform), multiplied in, then its last bytes and its length.
+// Of its length and of its first and last sixteen bytes (little-endian
+// words, as the tool writing the table and the reader reading it agree on
+// every platform), multiplied in: a few turns whatever its length. Two
+// msgids alike in those and in their length share a hash; the lookup tells
+// them apart by their bytes.
 inline uint64_t nls_msgid_word(const unsigned char *p)
 {
     uint64_t word;
@@ -81,26 +83,20 @@ inline uint64_t nls_msgid_word(const unsigned char *p)
 inline uint32_t nls_msgid_hash(const char *text, size_t length)
 {
     const unsigned char *p = (const unsigned char *)text;
-    uint64_t a = 0x9E3779B97F4A7C15ull ^ length, b = 0xC2B2AE3D27D4EB4Full;
-    size_t left = length;
-    for (; left >= 16; left -= 16, p += 16) {
-        a = (a ^ nls_msgid_word(p)) * 0xFF51AFD7ED558CCDull;
-        b = (b ^ nls_msgid_word(p + 8)) * 0xC4CEB9FE1A85EC53ull;
-        a ^= a >> 29;
-        b ^= b >> 31;
+    uint64_t first = 0, second = 0, last = 0, next_to_last = 0;
+    if (length >= 16) {
+        first = nls_msgid_word(p), second = nls_msgid_word(p + 8);
+        next_to_last = nls_msgid_word(p + length - 16), last = nls_msgid_word(p + length - 8);
+    } else if (length >= 8) {
+        first = nls_msgid_word(p), second = nls_msgid_word(p + length - 8);
+    } else {
+        for (size_t i = 0; i < length; i++)
+            first |= (uint64_t)p[i] << (8 * i);
     }
-    if (left >= 8) {
-        a = (a ^ nls_msgid_word(p)) * 0xFF51AFD7ED558CCDull;
-        a ^= a >> 29;
-        left -= 8, p += 8;
-    }
-    // The last bytes: the eight that end the text, where it has eight.
-    uint64_t last = 0;
-    if (length >= 8)
-        last = nls_msgid_word(p + left - 8) >> (8 * (8 - left)) * (left != 0);
-    else
-        for (size_t i = 0; i < left; i++)
-            last |= (uint64_t)p[i] << (8 * i);
-    uint64_t hash = (a ^ b * 0x9E3779B97F4A7C15ull ^ last) * 0xC4CEB9FE1A85EC53ull;
-    return (uint32_t)(hash ^ hash >> 29 ^ hash >> 47);
+    uint64_t a = (0x9E3779B97F4A7C15ull ^ length ^ first) * 0xFF51AFD7ED558CCDull,
+             b = (0xC2B2AE3D27D4EB4Full ^ second) * 0xC4CEB9FE1A85EC53ull;
+    a = (a ^ a >> 29 ^ next_to_last) * 0xC4CEB9FE1A85EC53ull;
+    b = (b ^ b >> 31 ^ last) * 0xFF51AFD7ED558CCDull;
+    uint64_t hash = (a ^ a >> 32 ^ b ^ b >> 29) * 0x9E3779B97F4A7C15ull;
+    return (uint32_t)(hash >> 32 ^ hash);
 }

@@ -26,6 +26,10 @@ int main()
         {"%lu file", "%lu files", 7, "%lu Dateien"},
         {"menu\004Open", nullptr, 0, "\xc3\x96" "ffnen"},
         {"Not in the table", nullptr, 0, "Not in the table"},
+        {"Counting the shelves: room A of the library, done", nullptr, 0,
+         "Regale gez\xc3\xa4hlt: Raum A der Bibliothek, fertig"},
+        {"Counting the shelves: room B of the library, done", nullptr, 0,
+         "Regale gez\xc3\xa4hlt: Raum B der Bibliothek, fertig"},
     };
     std::atomic<int> ready(0);
     std::vector<int> wrong(8, 0);
