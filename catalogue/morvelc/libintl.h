@@ -57,7 +57,8 @@ char *nls_dcngettext(const char *domain, const char *msgid, const char *msgid_pl
    bound, else the C library's default), the character set bound (NULL:
    the one bound, else NULL). The catalogue is the program's own whatever
    the folder; a folder or set too long to keep is refused (NULL, as
-   gettext's failure). */
+   gettext's failure). They take no lock: call them before the program's
+   threads start, as a program does in main. */
 char *nls_textdomain(const char *domain);
 char *nls_bindtextdomain(const char *domain, const char *directory);
 char *nls_bind_textdomain_codeset(const char *domain, const char *codeset);
