@@ -516,3 +516,30 @@ TEST_F(Checker, TheHeaderRuleNeverLeavesAStaleHeader)
     ASSERT_NE(at, std::string::npos) << made;
     EXPECT_LT(std::stol(made.substr(at + 20)), 2000) << made.substr(at, 40);  // the reference's would be 2,400 and more
 }
+
+// A header (and a table of msgids) whose bytes would not change is left as
+// it stands, its time too, so that what includes it is not compiled again;
+// one whose bytes change is written anew.
+TEST_F(Checker, AnUnchangedHeaderIsLeftAsItStands)
+{
+    write_file("REF.EN", "1,0:%d files\n1,1:hello\n");
+    write_file("T.DE", "1,0:%d Dateien\n1,1:hallo\n");
+    const std::vector<std::string> check = {checker_path(), "--header", "p.h", "--prefix", "P", "--texts", "p.c",
+                                            "REF.EN", "T.DE"};
+    ASSERT_EQ(run_program(check).status, 0);
+    auto mtime = [](const char *name) {
+        struct stat s;
+        return stat(name, &s) == 0 ? (long)s.st_mtime : -1L;
+    };
+    for (const char *name : {"p.h", "p.c"})
+        ASSERT_EQ(std::system((std::string("touch -d 2001-01-01 ") + name).c_str()), 0);
+    const long old_time = mtime("p.h");
+    ASSERT_EQ(run_program(check).status, 0);
+    EXPECT_EQ(mtime("p.h"), old_time) << "the same bytes: the header stands as it was";
+    EXPECT_EQ(mtime("p.c"), old_time) << "the same bytes: the table stands as it was";
+    // A translation whose block grows changes the header's buffer size.
+    write_file("T.DE", "1,0:%d Dateien\n1,1:hallo, ihr alle zusammen\n");
+    ASSERT_EQ(run_program(check).status, 0);
+    EXPECT_GT(mtime("p.h"), old_time) << "new bytes: written anew";
+    EXPECT_EQ(mtime("p.c"), old_time) << "the table depends on the reference alone";
+}

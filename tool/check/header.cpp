@@ -94,8 +94,10 @@ int write_header(const char *header, const char *prefix, const char *reference, 
         return 1;
     }
     ref.report_comments = ref.long_texts = true;
-    output_file file;
-    FILE *out = output_open(&file, header, reports);
+    // Made whole first: a header whose bytes do not change is left as it
+    // stands, and what includes it is not compiled again.
+    output_stage file;
+    FILE *out = output_staged(&file, header, reports);
     if (!out) {
         source_close(&ref);
         return 1;
@@ -187,7 +189,7 @@ int write_header(const char *header, const char *prefix, const char *reference, 
     fprintf(out, "\n/* A buffer of this size holds each block and its lookup index: each lookup\n"
                  "   then reads two table cells instead of walking the block. */\n");
     fprintf(out, "#define %s_BUFFER_MAX %ld\n\n#endif\n", prefix, room > largest ? room : largest > 0 ? largest : 1);
-    int closed = output_close(&file, failed);
+    int closed = output_staged_close(&file, failed);
     return failed ? 2 : closed;
 }
 

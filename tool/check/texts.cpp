@@ -195,8 +195,8 @@ int write_texts(const char *path, const char *reference, const char *const *doma
         slot[at] = (hash & 0xFFFF0000u) | (kept + 1);
         kept++;
     }
-    output_file file;
-    FILE *out = slot ? output_open(&file, path, reports) : NULL;
+    output_stage file;  // left as it stands where its bytes do not change
+    FILE *out = slot ? output_staged(&file, path, reports) : NULL;
     if (out) {
         size_t bytes = 0;
         for (unsigned i = 0; i < kept; i++)
@@ -235,5 +235,5 @@ int write_texts(const char *path, const char *reference, const char *const *doma
     free(slot);
     if (!out)
         return 1;
-    return output_close(&file, failed);
+    return output_staged_close(&file, failed);
 }

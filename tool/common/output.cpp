@@ -2,6 +2,8 @@
 #include "shown.h"
 
 #include <errno.h>
+#include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 int output_refused(const char *name, int how, FILE *reports, const char *link)
@@ -157,4 +159,61 @@ int output_standard_done(const char *program)
         return 0;
     report(stderr, "%s: error: can't write the standard output because<%s>\n", program, host_error_text(error));
     return 1;
+}
+
+FILE *output_staged(output_stage *s, const char *name, FILE *reports)
+{
+    s->name = name;
+    s->reports = reports;
+    s->scratch = name ? tmpfile() : NULL;
+    return s->scratch ? s->scratch : output_open(&s->file, name, reports);
+}
+
+// Whether the regular file name holds exactly the length bytes at text
+// (read a piece at a time; a device, a pipe or a missing file never does).
+static bool holds_exactly(const char *name, const char *text, size_t length)
+{
+    int fd = host_open(name, host_access::read);
+    if (fd < 0)
+        return false;
+    bool same = host_length(fd) == (int64_t)length;
+    static char piece[65536];
+    for (size_t at = 0; same && at < length;) {
+        size_t want = length - at < sizeof piece ? length - at : sizeof piece;
+        long got = host_read_at(fd, (int64_t)at, piece, want);
+        same = got == (long)want && memcmp(piece, text + at, want) == 0;
+        at += want;
+    }
+    host_close(fd);
+    return same;
+}
+
+int output_staged_close(output_stage *s, bool failed)
+{
+    if (!s->scratch)
+        return output_close(&s->file, failed);
+    FILE *scratch = s->scratch;
+    s->scratch = NULL;
+    long length = failed || fflush(scratch) != 0 || fseek(scratch, 0, SEEK_END) != 0 ? -1 : ftell(scratch);
+    char *text = length >= 0 ? (char *)malloc((size_t)length + 1) : NULL;
+    bool read = text && fseek(scratch, 0, SEEK_SET) == 0 && fread(text, 1, (size_t)length, scratch) == (size_t)length;
+    fclose(scratch);
+    if (failed) {
+        free(text);
+        return 1;
+    }
+    if (!read) {
+        free(text);
+        report(s->reports, "%s: error: can't write because<%s>\n", s->name, host_error_text(errno ? errno : EIO));
+        return 1;
+    }
+    int result = 0;
+    if (!holds_exactly(s->name, text, (size_t)length)) {
+        FILE *out = output_open(&s->file, s->name, s->reports);
+        if (out)
+            fwrite(text, 1, (size_t)length, out);  // a failed write is found and said by the close
+        result = !out ? 1 : output_close(&s->file, false);
+    }
+    free(text);
+    return result;
 }

@@ -48,6 +48,21 @@ int output_ready(output_file *o);
 // Says why host_replace_output (HOST_FOLLOW) gave how for name (link: the
 // link not followed, for HOST_UNSAFE_LINK), or, for -1, what errno says: 1.
 int output_refused(const char *name, int how, FILE *reports, const char *link);
+// A text made whole before it is put in place, so that a file whose bytes
+// it would not change is left as it stands (its time too: a build that
+// depends on it does not run again). output_staged gives the stream to
+// write to (a scratch file of the C library's; where it has none, the
+// output itself, opened as output_open opens it); output_staged_close puts
+// the text in place unless name is a regular file of those very bytes. 0,
+// or 1 once the reason is said on reports; with failed, nothing is written.
+struct output_stage {
+    FILE *scratch;      // the text made, or NULL: written straight into file
+    output_file file;
+    const char *name;
+    FILE *reports;
+};
+FILE *output_staged(output_stage *s, const char *name, FILE *reports);
+int output_staged_close(output_stage *s, bool failed);
 // Whether standard output took every byte written to it: 0, or 1 once said
 // on standard error (as program: error: ...).
 int output_standard_done(const char *program);
