@@ -194,17 +194,19 @@ int output_staged_close(output_stage *s, bool failed)
         return output_close(&s->file, failed);
     FILE *scratch = s->scratch;
     s->scratch = NULL;
-    long length = failed || fflush(scratch) != 0 || fseek(scratch, 0, SEEK_END) != 0 ? -1 : ftell(scratch);
+    // A write of the text that failed (the scratch file's disk full) fails
+    // the output: the old file stays.
+    int error = failed ? 0 : flushed(scratch, 0);
+    long length = failed || error || fseek(scratch, 0, SEEK_END) != 0 ? -1 : ftell(scratch);
     char *text = length >= 0 ? (char *)malloc((size_t)length + 1) : NULL;
     bool read = text && fseek(scratch, 0, SEEK_SET) == 0 && fread(text, 1, (size_t)length, scratch) == (size_t)length;
+    if (!failed && !error && !read)
+        error = errno ? errno : EIO;
     fclose(scratch);
-    if (failed) {
+    if (failed || error) {
         free(text);
-        return 1;
-    }
-    if (!read) {
-        free(text);
-        report(s->reports, "%s: error: can't write because<%s>\n", s->name, host_error_text(errno ? errno : EIO));
+        if (error)
+            report(s->reports, "%s: error: can't write because<%s>\n", s->name, host_error_text(error));
         return 1;
     }
     int result = 0;
