@@ -807,6 +807,18 @@ TEST_F(Po, ImportByMsgidAgainstTheReference)
     r = po({"--ids", "q.txt", "reference", "q.pot", "-o", "Q.EN"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("q.pot:5: error: the msgctxt \"1,5\" reads as a set,number"), std::string::npos) << r.out;
+    // A template morvelc-po template wrote, given to reference: refused in
+    // one line that says what to run instead.
+    write_file("R.EN", "1,0:May\n1,1:June\n1,2:July\n");
+    r = po({"template", "R.EN", "-o", "r.pot"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = po({"--ids", "r.txt", "reference", "r.pot", "-o", "R2.EN"});
+    EXPECT_EQ(r.status, 1);
+    size_t errors = 0;
+    for (size_t at = 0; (at = r.out.find("error:", at)) != std::string::npos; at++)
+        errors++;
+    EXPECT_EQ(errors, 1u) << r.out;
+    EXPECT_NE(r.out.find("run reference on the template xgettext makes"), std::string::npos) << r.out;
     write_file("Q.EN", "# @context 2,7\n1,0:May\n");
     r = po({"template", "Q.EN"});
     EXPECT_EQ(r.status, 1);

@@ -58,6 +58,7 @@ struct reference_run {
     char *notes[KEYS_MAX];  // the template's extracted comments ("#."), '\n'-ended lines, or NULL
     char *context[KEYS_MAX];
     char *text[KEYS_MAX], *plural_text[KEYS_MAX];  // as the platform spells their segments
+    unsigned id_contexts;  // the msgctxts read as a set,number (said once: morvelc-po template's own output)
 };
 
 char *copy_of(const char *text, size_t length)
@@ -330,8 +331,13 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
     }
     unsigned s, n;
     if (e->has_context && parse_po_id(e->context, &s, &n)) {
-        report(stderr, "%s:%u: error: the msgctxt \"%s\" reads as a set,number: an exported PO file could not tell "
-               "them apart\n", pot, e->line, e->context);
+        // Said once for the file: a template morvelc-po template made from a
+        // reference has one on every entry.
+        if (!r->id_contexts++)
+            report(stderr, "%s:%u: error: the msgctxt \"%s\" reads as a set,number: an exported PO file could not "
+                   "tell them apart (a template morvelc-po template wrote is made from a reference, not one to "
+                   "make it from: run reference on the template xgettext makes, or keep the reference as the "
+                   "master, edit it, and run template again)\n", pot, e->line, e->context);
         run->errors++;
         return;
     }
@@ -442,7 +448,7 @@ int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out
     memset(r->key_slots, 0, sizeof r->key_slots);
     memset(r->name_slots, 0, sizeof r->name_slots);
     memset(r->stem_slots, 0, sizeof r->stem_slots);
-    r->count = r->entries = r->stem_count = 0;
+    r->count = r->entries = r->stem_count = r->id_contexts = 0;
     r->free_single = r->free_plural = 0;
     run->raw_msgids = true;
     if (read_ids(r, ids_path) != 0)
