@@ -31,11 +31,15 @@ int nls_open_catalogue(const char *path)
     return fd;
 }
 
-long nls_read_block(int fd, const nls_container *container, const nls_entry *entry, void *buffer)
+long nls_read_entry(int fd, const nls_container *container, const nls_entry *entry, void *buffer)
 {
     int32_t start = (int32_t)(entry->start + (uint32_t)container->delta);
-    uint32_t bytes = entry->end - entry->start;
-    long got = start >= 0 ? host_read_at(fd, start, buffer, bytes) : -1;
+    return start >= 0 ? host_read_at(fd, start, buffer, entry->end - entry->start) : -1;
+}
+
+long nls_read_block(int fd, const nls_container *container, const nls_entry *entry, void *buffer)
+{
+    long got = nls_read_entry(fd, container, entry, buffer);
     if (got >= 0) {
         nls_loaded_index = NULL;  // whatever served the block before, and the languages behind it
         nls_later_forget();

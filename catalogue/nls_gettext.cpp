@@ -153,32 +153,34 @@ char *nls_textdomain(const char *domain)
     return current;
 }
 
-char *nls_bindtextdomain(const char *domain, const char *directory)
+// A binding's field (its folder or its character set) set to value, where
+// value is given, and told to the C library for a domain not the
+// program's; the field as it stands after: NULL where the domain is none,
+// or value is too long to keep, or the field was never set.
+static char *bound(const char *domain, const char *value, bool directory)
 {
     if (!domain || !domain[0])
         return nullptr;
-    binding *b = binding_of(domain, directory != nullptr);
-    if (directory) {
-        if (!b || strlen(directory) >= sizeof b->directory)
+    binding *b = binding_of(domain, value != nullptr);
+    char *field = !b ? nullptr : directory ? b->directory : b->codeset;
+    size_t size = directory ? sizeof b->directory : sizeof b->codeset;
+    if (value) {
+        if (!field || strlen(value) >= size)
             return nullptr;
-        memmove(b->directory, directory, strlen(directory) + 1);
-        if (!ours(domain))
-            nls_other_bind(domain, directory, nullptr);  // the C library finds that domain there
+        memmove(field, value, strlen(value) + 1);
+        if (!ours(domain))  // the C library finds that domain by it
+            nls_other_bind(domain, directory ? value : nullptr, directory ? nullptr : value);
     }
-    return b && b->directory[0] ? b->directory : (char *)nls_other_default_directory();
+    return field && field[0] ? field : nullptr;
+}
+
+char *nls_bindtextdomain(const char *domain, const char *directory)
+{
+    char *set = bound(domain, directory, true);
+    return set || !domain || !domain[0] || directory ? set : (char *)nls_other_default_directory();
 }
 
 char *nls_bind_textdomain_codeset(const char *domain, const char *codeset)
 {
-    if (!domain || !domain[0])
-        return nullptr;
-    binding *b = binding_of(domain, codeset != nullptr);
-    if (codeset) {
-        if (!b || strlen(codeset) >= sizeof b->codeset)
-            return nullptr;
-        memmove(b->codeset, codeset, strlen(codeset) + 1);
-        if (!ours(domain))
-            nls_other_bind(domain, nullptr, codeset);
-    }
-    return b && b->codeset[0] ? b->codeset : nullptr;
+    return bound(domain, codeset, false);
 }

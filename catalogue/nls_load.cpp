@@ -132,10 +132,9 @@ static void load_later(int fd, const nls_container *container, const nls_entry *
     uint32_t left_out = 0;
     for (unsigned k = 0; k < count; k++) {
         const nls_entry *entry = &directory[later[k]];
-        int32_t start = (int32_t)(entry->start + (uint32_t)container->delta);
         uint32_t bytes = entry->end - entry->start;
         const nls_index *index = nullptr;
-        if (bytes < size - used && start >= 0 && host_read_at(fd, start, buffer + used, bytes) == (long)bytes) {
+        if (bytes < size - used && nls_read_entry(fd, container, entry, buffer + used) == (long)bytes) {
             uint32_t length = in_screen_set(entry, buffer + used, bytes, size - used);
             index = nls_index_build_at(buffer + used, length, buffer + used + length, size - used - length);
             if (index) {

@@ -20,6 +20,9 @@ int nls_open_catalogue(const char *path);
 int nls_entry_of(int fd, nls_container *container, nls_entry *directory, nls_status *status, int *later = nullptr,
                  unsigned *later_count = nullptr);
 
+// Reads the block of entry into buffer: the bytes read (fewer at the end
+// of the file), or -1.
+long nls_read_entry(int fd, const nls_container *container, const nls_entry *entry, void *buffer);
 // Reads the chosen block into buffer and makes it the loaded block; the
 // block's size, or -1 when it could not be read.
 long nls_read_block(int fd, const nls_container *container, const nls_entry *entry, void *buffer);

@@ -45,5 +45,5 @@ const char *nls_plural_text(unsigned id, const char *singular, const char *plura
     int form = nls_loaded_plural_form(n, language);
     if (form < 0 || !nls_form_in_set(id, (unsigned)form))
         return fallback;
-    return nls_later_count ? nls_text_in(id + (unsigned)form, fallback, language) : nls_text(id + (unsigned)form, fallback);
+    return nls_text_in(id + (unsigned)form, fallback, language);
 }
