@@ -331,6 +331,17 @@ TEST_F(Languages, ABufferForOneBlockHoldsTheFirstLanguageAlone)
         nls_loaded_index = nullptr;
         nls_later_forget();
     }
+    // A load forgets the languages of the load before: Polish alone after
+    // Polish and German, into another buffer.
+    std::vector<unsigned char> both(2 * buffer_max), alone(2 * buffer_max);
+    ASSERT_EQ(nls_load_file("P.EXE", both.data(), (unsigned)both.size()).result, NLS_LOADED);
+    EXPECT_STREQ(nls_format(0x0101, "Close"), "Schlie\xc3\x9f" "en");
+    setenv("LANGUAGE", "pl", 1);
+    ASSERT_EQ(nls_load_file("P.EXE", alone.data(), (unsigned)alone.size()).result, NLS_LOADED);
+    EXPECT_STREQ(nls_format(0x0101, "Close"), "Close") << "German is no longer one of the user's languages";
+    nls_messages = nullptr;
+    nls_loaded_index = nullptr;
+    nls_later_forget();
     unsetenv("LANGUAGE");
     unsetenv("LC_ALL");
 }
