@@ -180,4 +180,45 @@ TEST_F(ReferenceIds, EveryFreeIdForManyMsgids)
     EXPECT_EQ(header_made.status, 0) << header_made.out.substr(0, 400);
 }
 
+// A build reads the ids the project keeps and never writes them: a msgid
+// the file lacks fails it in one line that names the command that gives it
+// an id, and that command (ids) writes the ids file alone, leaving it as it
+// stands (its time too) when nothing changes.
+TEST_F(ReferenceIds, ABuildReadsTheKeptIdsAndOnlyTheUpdateWritesThem)
+{
+    write_file("p.pot", header + entry("Open") + plural_entry("%d file", "%d files"));
+    ASSERT_EQ(reference().status, 0);
+    const std::string ids = read_file("ids.txt"), made = read_file("P.EN");
+    const std::vector<std::string> build = {po_path(), "--read-ids", "ids.txt", "reference", "-o", "B.EN", "p.pot"};
+    ASSERT_EQ(run_program(build).status, 0);
+    EXPECT_EQ(read_file("B.EN"), made) << "the same reference as the run that gave the ids";
+    write_file("p.pot", header + entry("Open") + entry("Close it") + plural_entry("%d file", "%d files") +
+                            entry("Quit"));
+    write_file("B.EN", "1,0:as it was\n");
+    Outcome refused = run_program(build);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "p.pot:8: error: 2 msgids have no id in ids.txt (the first: \"Close it\"): run morvelc-po "
+                           "--ids ids.txt ids p.pot (with the update of the PO files) to give them theirs\n");
+    EXPECT_EQ(read_file("ids.txt"), ids);
+    EXPECT_EQ(read_file("B.EN"), "1,0:as it was\n");
+    Outcome updated = run_program({po_path(), "--ids", "ids.txt", "ids", "p.pot"});
+    ASSERT_EQ(updated.status, 0) << updated.out;
+    EXPECT_EQ(updated.out, "");
+    EXPECT_NE(read_file("ids.txt").find(" CLOSE_IT:Close it\n"), std::string::npos) << read_file("ids.txt");
+    EXPECT_EQ(read_file("ids.txt").find(ids.substr(ids.find("\n1,"))), ids.find("\n1,")) << "the old ids stay";
+    ASSERT_EQ(run_program(build).status, 0);
+    EXPECT_NE(read_file("B.EN").find("# @name QUIT\n"), std::string::npos);
+    ASSERT_EQ(std::system("touch -d 2001-01-01 ids.txt"), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat("ids.txt", &before), 0);
+    ASSERT_EQ(run_program({po_path(), "--ids", "ids.txt", "ids", "p.pot"}).status, 0);
+    ASSERT_EQ(stat("ids.txt", &after), 0);
+    EXPECT_EQ(after.st_mtime, before.st_mtime) << "nothing new: the ids file stands as it was";
+    for (const std::vector<std::string> &wrong :
+         {std::vector<std::string>{po_path(), "--read-ids", "ids.txt", "ids", "p.pot"},
+          {po_path(), "--ids", "ids.txt", "-o", "x", "ids", "p.pot"},
+          {po_path(), "--ids", "ids.txt", "--read-ids", "ids.txt", "reference", "p.pot"}})
+        EXPECT_EQ(run_program(wrong).status, 2) << wrong[1];
+}
+
 }  // namespace

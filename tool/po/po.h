@@ -153,13 +153,13 @@ int append_po_string(const char *p, char *field, size_t *length, const char **en
 bool parse_po_id(const char *context, unsigned *set, unsigned *number);
 
 // morvelc-po reference: a reference source from a gettext template (pot),
-// its ids kept in ids_path (read when it exists, written anew), the
-// reference written to out. 0, or 1 after reporting an error.
-// The ids file is opened as ids_file and written, not closed: 0 when it is
-// the caller's to put in place with the reference, or 1 (said; ids_file
-// then open when its stream is not NULL).
-struct output_file;
-int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out, output_file *ids_file);
+// its ids kept in ids_path (read when it exists), the reference written to
+// out (none when NULL). A new msgid takes a free id, which write_ids then
+// writes with the rest; with read_only a msgid the file lacks is an error
+// that names the command giving it one. 0, or 1 after reporting an error.
+int make_reference(po_run *run, const char *pot, const char *ids_path, bool read_only, FILE *out);
+// The ids file of the last make_reference, written to ids.
+void write_ids(FILE *ids);
 
 // A PO file (a template without translation_path) from message sources,
 // written to out: 0, or 1 after reporting an error.

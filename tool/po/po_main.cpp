@@ -5,6 +5,8 @@
 //   morvelc-po [--charset CS] [-o FILE] export REFERENCE TRANSLATION
 //   morvelc-po [--charset CS] [-o FILE] [--reference REF] import PO-FILE
 //   morvelc-po [--charset CS] [-o FILE] --ids IDS reference TEMPLATE
+//   morvelc-po [--charset CS] [-o FILE] --read-ids IDS reference TEMPLATE
+//   morvelc-po --ids IDS ids TEMPLATE
 // Message sources are bytes in the character set CS (UTF-8 unless given; a
 // program for DOS is translated in its code page, CP850 say); PO files are
 // written in UTF-8 and read in the character set their header names. Each
@@ -34,6 +36,8 @@ static const char usage_text[] =
     "  or:  morvelc-po [OPTION]... export REFERENCE TRANSLATION\n"
     "  or:  morvelc-po [OPTION]... [--reference REF] import PO-FILE\n"
     "  or:  morvelc-po [OPTION]... --ids IDS reference TEMPLATE\n"
+    "  or:  morvelc-po [OPTION]... --read-ids IDS reference TEMPLATE\n"
+    "  or:  morvelc-po [OPTION]... --ids IDS ids TEMPLATE\n"
     "Convert message sources to PO files for translators, and PO files back.\n"
     "\n"
     "  template         a PO template of the REFERENCE source's messages\n"
@@ -44,9 +48,13 @@ static const char usage_text[] =
     "  reference        a reference source made from a gettext TEMPLATE (.pot),\n"
     "                   each msgid at the id the IDS file keeps for it (new ones\n"
     "                   at free ids, the file written anew)\n"
+    "  ids              the IDS file alone brought up to the TEMPLATE (new msgids\n"
+    "                   at free ids; left untouched when nothing changes)\n"
     "\n"
     "  -o, --output FILE  write to FILE instead of standard output\n"
     "  --ids IDS        the ids file of reference (commit it beside the sources)\n"
+    "  --read-ids IDS   the ids file of reference, read and never written: a msgid\n"
+    "                   it lacks is an error (for a build; the update runs ids)\n"
     "  --reference REF  import a gettext PO file by msgid (and context) against the\n"
     "                   reference source REF made by reference, not by msgctxt\n"
     "  --leave-out-refused  import: leave an entry it refuses out (kept for the\n"
@@ -68,13 +76,15 @@ int main(int argc, char **argv)
     po_run *run = &state;
     run->sources_charset = "UTF-8";
     const char *output = NULL;
-    enum { OUTPUT, CHARSET, IDS_FILE, REFERENCE, LEAVE_OUT };
+    enum { OUTPUT, CHARSET, IDS_FILE, READ_IDS, REFERENCE, LEAVE_OUT };
     static const known_option options[] = {{"output", 'o', true, OUTPUT},
                                           {"charset", 0, true, CHARSET},
                                           {"ids", 0, true, IDS_FILE},
+                                          {"read-ids", 0, true, READ_IDS},
                                           {"reference", 0, true, REFERENCE},
                                           {"leave-out-refused", 0, false, LEAVE_OUT}};
     const char *ids = NULL;
+    bool read_only = false;
     const char *value;
     int first = argc;
     for (int key; (key = next_option(&converter, argc, argv, options, &value, &first)) != OPTIONS_END;) {
@@ -82,8 +92,12 @@ int main(int argc, char **argv)
             return key - OPTIONS_EXIT;  // --help, --version, or wrong usage
         if (key == OUTPUT)
             output = value;
-        else if (key == IDS_FILE)
+        else if (key == IDS_FILE || key == READ_IDS) {
+            if (ids)
+                return usage_error(&converter, "give one of --ids and --read-ids, once");
             ids = value;
+            read_only = key == READ_IDS;
+        }
         else if (key == REFERENCE)
             run->reference = value;
         else if (key == LEAVE_OUT)
@@ -99,15 +113,19 @@ int main(int argc, char **argv)
         return usage_error(&converter, "no command given");
     const char *command = operands[0];
     if (!((!strcmp(command, "template") && count == 2) || (!strcmp(command, "export") && count == 3) ||
-          (!strcmp(command, "import") && count == 2) || (!strcmp(command, "reference") && count == 2)))
-        return usage_error(&converter, "give template REFERENCE, export REFERENCE TRANSLATION, import PO-FILE or "
-                                       "reference TEMPLATE");
+          (!strcmp(command, "import") && count == 2) || (!strcmp(command, "reference") && count == 2) ||
+          (!strcmp(command, "ids") && count == 2)))
+        return usage_error(&converter, "give template REFERENCE, export REFERENCE TRANSLATION, import PO-FILE, "
+                                       "reference TEMPLATE or ids TEMPLATE");
     if (run->reference && strcmp(command, "import") != 0)
         return usage_error(&converter, "--reference is for import");
     if (run->leave_out_refused && strcmp(command, "import") != 0)
         return usage_error(&converter, "--leave-out-refused is for import");
-    if ((strcmp(command, "reference") == 0) != (ids != NULL))
-        return usage_error(&converter, ids ? "--ids is for reference" : "reference needs --ids IDS");
+    bool ids_only = !strcmp(command, "ids");
+    if ((strcmp(command, "reference") == 0 || ids_only) != (ids != NULL))
+        return usage_error(&converter, ids ? "--ids is for reference and ids" : "reference and ids need --ids IDS");
+    if (ids_only && (read_only || output))
+        return usage_error(&converter, read_only ? "ids writes the ids file: give --ids" : "ids writes the ids file alone: no -o");
     if (!host_knows_charset(run->sources_charset))
         return usage_error(&converter, "the C library knows no such character set");
 
@@ -115,10 +133,13 @@ int main(int argc, char **argv)
     static run_files files;
     run_files_start(&files, "the command reads");
     run_files_write(&files, output, "-o", "the output");
-    run_files_write(&files, ids, "--ids", "the ids file");
+    if (read_only)
+        run_files_read(&files, ids);
+    else
+        run_files_write(&files, ids, "--ids", "the ids file");
     run_files_read(&files, run->reference);
     for (int i = 1; i < count; i++)
-        run_files_read(&files, operands[i], !strcmp(command, "reference") ? "the template" : nullptr);
+        run_files_read(&files, operands[i], ids ? "the template" : nullptr);
     if (int clash = run_files_check(&files, &converter))
         return clash;
     host_prepare_process();
@@ -131,6 +152,16 @@ int main(int argc, char **argv)
                    "takes it; nothing written\n", operands[1], plain, charset, plain);
             return 0;
         }
+    if (ids_only) {
+        // The ids file only, left as it stands when it already holds these ids.
+        if (make_reference(run, operands[1], ids, false, NULL) != 0)
+            return 1;
+        output_stage stage;
+        FILE *out = output_staged(&stage, ids, stderr);
+        if (out)
+            write_ids(out);
+        return !out || output_staged_close(&stage, false) != 0 ? 1 : 0;
+    }
     // Written beside the output and renamed over it only when all went well.
     output_file file;
     FILE *out = output_open(&file, output, stderr);
@@ -151,14 +182,22 @@ int main(int argc, char **argv)
         // then the ids file, then the reference: a failure leaves both old,
         // or the new ids file with the old reference, which the next run
         // makes again from it.
+        // With --read-ids the ids file is the project's, and stays as it is.
         output_file ids_file;
-        ids_file.stream = NULL;
-        failed = make_reference(run, operands[1], ids, out, &ids_file);
-        if (!failed && (output_ready(&file) != 0 || output_ready(&ids_file) != 0))
-            failed = 1;
-        if (ids_file.stream || !failed)
-            if (output_close(&ids_file, failed != 0) != 0)
+        bool writes_ids = false;
+        failed = make_reference(run, operands[1], ids, read_only, out);
+        if (!failed && !read_only) {
+            FILE *ids_out = output_open(&ids_file, ids, stderr);
+            writes_ids = ids_out != NULL;
+            if (ids_out)
+                write_ids(ids_out);
+            else
                 failed = 1;
+        }
+        if (!failed && (output_ready(&file) != 0 || (writes_ids && output_ready(&ids_file) != 0)))
+            failed = 1;
+        if (writes_ids && output_close(&ids_file, failed != 0) != 0)
+            failed = 1;
     } else
         failed = write_po(run, out, operands[1], !strcmp(command, "export") ? operands[2] : NULL);
     if (output_close(&file, failed == 1) != 0)

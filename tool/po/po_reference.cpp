@@ -59,6 +59,10 @@ struct reference_run {
     char *context[KEYS_MAX];
     char *text[KEYS_MAX], *plural_text[KEYS_MAX];  // as the platform spells their segments
     unsigned id_contexts;  // the msgctxts read as a set,number (said once: morvelc-po template's own output)
+    bool read_only;        // the ids file is read, never written: a msgid it lacks is an error
+    unsigned missing;      // the msgids it lacks, said once, by the first
+    unsigned missing_line;
+    char *missing_key;
 };
 
 char *copy_of(const char *text, size_t length)
@@ -346,6 +350,14 @@ void visit_template(po_run *run, const char *pot, po_entry *e, void *context)
     if ((k && k->in_template) || (!k && (k = find(r, key, !e->plural)) && k->in_template))
         return;  // given twice: msgfmt says so; the first stands
     k = find(r, key, e->plural);
+    if (!k && r->read_only) {
+        // The build reads the ids the project keeps; only its update gives new ones.
+        if (!r->missing++) {
+            r->missing_line = e->line;
+            r->missing_key = copy_of(key, strlen(key));
+        }
+        return;
+    }
     if (!k) {
         // A new msgid, or one that turned plural (or back) for the first time: a free id, kept from then on.
         unsigned id;
@@ -437,25 +449,41 @@ int put_notes(po_run *run, const char *pot, FILE *out, const char *notes)
     return 0;
 }
 
+reference_run state;
+
 }  // namespace
 
-int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out, output_file *ids_file)
+int make_reference(po_run *run, const char *pot, const char *ids_path, bool read_only, FILE *out)
 {
-    static reference_run state;
     reference_run *r = &state;
     memset(r->used, 0, sizeof r->used);
     memset(r->owner, 0, sizeof r->owner);
     memset(r->key_slots, 0, sizeof r->key_slots);
     memset(r->name_slots, 0, sizeof r->name_slots);
     memset(r->stem_slots, 0, sizeof r->stem_slots);
-    r->count = r->entries = r->stem_count = r->id_contexts = 0;
+    r->count = r->entries = r->stem_count = r->id_contexts = r->missing = 0;
     r->free_single = r->free_plural = 0;
+    r->read_only = read_only;
     run->raw_msgids = true;
     if (read_ids(r, ids_path) != 0)
         return 1;
     if (read_po_entries(run, pot, visit_template, r) != 0 || run->errors)
         return 1;
     static shown_name pot_name, ids_name;
+    if (r->missing) {
+        // One line for the build's log, with the command that gives the ids.
+        static char text[SOURCE_ENCODED_SIZE];
+        if (!r->missing_key || encode_source_line(r->missing_key, 60, text, sizeof text) < 0)
+            text[0] = 0;
+        const char *shown_pot = shown(pot, &pot_name), *shown_ids = shown(ids_path, &ids_name);
+        report(stderr, "%s:%u: error: %u msgid%s no id in %s (the first: \"%s%s\"): run "
+               "morvelc-po --ids %s ids %s (with the update of the PO files) to give %s\n", shown_pot,
+               r->missing_line, r->missing, r->missing == 1 ? " has" : "s have", shown_ids, text,
+               strlen(text) >= 60 ? "..." : "", shown_ids, shown_pot, r->missing == 1 ? "it one" : "them theirs");
+        return 1;
+    }
+    if (!out)
+        return 0;
     fprintf(out, "# The program's own texts, made from %.200s by morvelc-po reference (the ids are kept in %.200s)\n\n",
             shown(pot, &pot_name), shown(ids_path, &ids_name));
     int failed = 0;
@@ -481,13 +509,13 @@ int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out
             fputc('\n', out);
         }
     }
-    if (failed)
-        return 1;
-    // The ids file anew: every id it held, and the new ones, in the order of
-    // the ids; put in place by the caller, with the reference.
-    FILE *ids = output_open(ids_file, ids_path, stderr);
-    if (!ids)
-        return 1;
+    return failed;
+}
+
+void write_ids(FILE *ids)
+{
+    // Every id the file held, and the new ones, in the order of the ids.
+    const reference_run *r = &state;
     fputs("# The ids of the msgids (set,number NAME:msgid), kept by morvelc-po reference: commit this file, so that\n"
           "# an id never moves; a msgid the template no longer has keeps its id reserved.\n", ids);
     static const known_id *sorted[KEYS_MAX];
@@ -510,5 +538,4 @@ int make_reference(po_run *run, const char *pot, const char *ids_path, FILE *out
         else
             fprintf(ids, "%u,%u %s:%s\n", NLS_SET(id), NLS_NUMBER(id), k->name, text);
     }
-    return 0;
 }
