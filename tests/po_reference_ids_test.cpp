@@ -208,12 +208,17 @@ TEST_F(ReferenceIds, ABuildReadsTheKeptIdsAndOnlyTheUpdateWritesThem)
     EXPECT_EQ(read_file("ids.txt").find(ids.substr(ids.find("\n1,"))), ids.find("\n1,")) << "the old ids stay";
     ASSERT_EQ(run_program(build).status, 0);
     EXPECT_NE(read_file("B.EN").find("# @name QUIT\n"), std::string::npos);
-    ASSERT_EQ(std::system("touch -d 2001-01-01 ids.txt"), 0);
-    struct stat before, after;
-    ASSERT_EQ(stat("ids.txt", &before), 0);
+    // Neither the update nor the build touches a file whose bytes stay.
+    ASSERT_EQ(std::system("touch -d 2001-01-01 ids.txt B.EN"), 0);
+    auto mtime = [](const char *name) {
+        struct stat s;
+        return stat(name, &s) == 0 ? (long)s.st_mtime : -1L;
+    };
+    const long old_time = mtime("ids.txt");
     ASSERT_EQ(run_program({po_path(), "--ids", "ids.txt", "ids", "p.pot"}).status, 0);
-    ASSERT_EQ(stat("ids.txt", &after), 0);
-    EXPECT_EQ(after.st_mtime, before.st_mtime) << "nothing new: the ids file stands as it was";
+    ASSERT_EQ(run_program(build).status, 0);
+    EXPECT_EQ(mtime("ids.txt"), old_time) << "nothing new: the ids file stands as it was";
+    EXPECT_EQ(mtime("B.EN"), old_time) << "the same reference: it stands as it was";
     for (const std::vector<std::string> &wrong :
          {std::vector<std::string>{po_path(), "--read-ids", "ids.txt", "ids", "p.pot"},
           {po_path(), "--ids", "ids.txt", "-o", "x", "ids", "p.pot"},

@@ -73,3 +73,52 @@ Description: a program that carries its translations
  Its catalogue is attached after the strip.
 CONTROL
 }
+
+# shelf_locales: the locales the shelf comparisons run under, made into
+# $scratch/locales (exit 77, skipped, where localedef cannot make them).
+shelf_locales() {
+  locales=$scratch/locales
+  mkdir -p "$locales"
+  for name in en_US de_DE fr_FR pl_PL; do
+    [ -d "$locales/$name.UTF-8" ] || localedef -i "$name" -f UTF-8 "$locales/$name.UTF-8" 2>/dev/null ||
+      { echo "skipped: localedef cannot make $name.UTF-8 here"; exit 77; }
+  done
+}
+
+# shelf_gettext <dir> <program>: examples/shelf built on gettext in <dir>
+# (a copy of the example, its PO files compiled by msgfmt into <dir>/locale).
+shelf_gettext() {
+  cp -r "$root/examples/shelf/." "$1"
+  local language
+  for language in de fr pl; do
+    mkdir -p "$1/locale/$language/LC_MESSAGES"
+    msgfmt -c -o "$1/locale/$language/LC_MESSAGES/shelf.mo" "$1/po/$language.po"
+  done
+  cc -Wall -Wextra -Werror -DENABLE_NLS=1 "-DLOCALEDIR=\"$1/locale\"" "$1/shelf.c" -o "$2"
+}
+
+# same_as_shelf_gettext <program> <gettext's program>: both print the same,
+# byte for byte, with the same exit status, for every run in every language
+# shelf carries, under LANG and under each LANGUAGE, plurals at 0, 1, 2, 5,
+# 11, 21 and 101. Sets compared to the number of runs.
+same_as_shelf_gettext() {
+  local environments=("LANG=de_DE.UTF-8" "LANG=fr_FR.UTF-8" "LANG=pl_PL.UTF-8" "LANG=en_US.UTF-8" "LANG=C")
+  local language environment run ours theirs n
+  for language in de fr pl; do environments+=("LANG=en_US.UTF-8 LANGUAGE=$language"); done
+  local runs=("" "--help" "poetry travel" "history nowhere")
+  for n in 0 1 2 5 11 21 101; do runs+=("--count $n"); done
+  compared=0
+  for environment in "${environments[@]}"; do
+    for run in "${runs[@]}"; do
+      # shellcheck disable=SC2086
+      ours=$(env -i LOCPATH="$locales" $environment "$1" $run 2>&1; echo "exit $?")
+      # shellcheck disable=SC2086
+      theirs=$(env -i LOCPATH="$locales" $environment "$2" $run 2>&1; echo "exit $?")
+      [ "$ours" = "$theirs" ] || {
+        diff <(echo "$theirs") <(echo "$ours")
+        fail "under $environment, $1 $run: the reader's output (>) is not gettext's (<)"
+      }
+      compared=$((compared + 1))
+    done
+  done
+}

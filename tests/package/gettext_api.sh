@@ -50,31 +50,8 @@ defined=$(nm shelf | awk '$2 ~ /^[TtWwDdBb]$/ {print $3}' |
   grep -xE 'gettext|dgettext|dcgettext|ngettext|dngettext|dcngettext|textdomain|bindtextdomain|bind_textdomain_codeset' || true)
 [ -z "$defined" ] || fail "the program defines $defined"
 
-locales=$scratch/locales
-mkdir -p "$locales"
-for name in en_US de_DE fr_FR pl_PL; do
-  localedef -i "$name" -f UTF-8 "$locales/$name.UTF-8" 2>/dev/null || { echo "skipped: localedef cannot make $name.UTF-8 here"; exit 77; }
-done
-environments=("LANG=de_DE.UTF-8" "LANG=fr_FR.UTF-8" "LANG=pl_PL.UTF-8" "LANG=en_US.UTF-8" "LANG=C")
-for language in "${languages[@]}"; do
-  environments+=("LANG=en_US.UTF-8 LANGUAGE=$language")
-done
-runs=("" "--help" "poetry travel" "history nowhere")
-for n in 0 1 2 5 11 21 101; do runs+=("--count $n"); done
-compared=0
-for environment in "${environments[@]}"; do
-  for run in "${runs[@]}"; do
-    # shellcheck disable=SC2086
-    ours=$(env -i LOCPATH="$locales" $environment ./shelf $run 2>&1; echo "exit $?")
-    # shellcheck disable=SC2086
-    theirs=$(env -i LOCPATH="$locales" $environment ./shelf-gettext $run 2>&1; echo "exit $?")
-    [ "$ours" = "$theirs" ] || {
-      diff <(echo "$theirs") <(echo "$ours")
-      fail "under $environment, shelf $run: the reader's output (>) is not gettext's (<)"
-    }
-    compared=$((compared + 1))
-  done
-done
+shelf_locales
+same_as_shelf_gettext ./shelf ./shelf-gettext
 # Spelled out: the N_() table and the plural forms, in Polish.
 out=$(env -i LOCPATH="$locales" LANG=pl_PL.UTF-8 ./shelf --count 22)
 [ "$out" = "$(printf '22 książki\n22 półki')" ] || fail "Polish counts 22 as: $out"

@@ -162,6 +162,16 @@ int main(int argc, char **argv)
             write_ids(out);
         return !out || output_staged_close(&stage, false) != 0 ? 1 : 0;
     }
+    if (read_only) {
+        // A build's reference, left as it stands (its time too) when its
+        // bytes would not change, so that what is made from it is not made again.
+        output_stage stage;
+        FILE *out = output_staged(&stage, output, stderr);
+        if (!out)
+            return 1;
+        int failed = make_reference(run, operands[1], ids, true, out);
+        return output_staged_close(&stage, failed != 0) != 0 || failed ? 1 : 0;
+    }
     // Written beside the output and renamed over it only when all went well.
     output_file file;
     FILE *out = output_open(&file, output, stderr);
@@ -182,11 +192,10 @@ int main(int argc, char **argv)
         // then the ids file, then the reference: a failure leaves both old,
         // or the new ids file with the old reference, which the next run
         // makes again from it.
-        // With --read-ids the ids file is the project's, and stays as it is.
         output_file ids_file;
         bool writes_ids = false;
-        failed = make_reference(run, operands[1], ids, read_only, out);
-        if (!failed && !read_only) {
+        failed = make_reference(run, operands[1], ids, false, out);
+        if (!failed) {
             FILE *ids_out = output_open(&ids_file, ids, stderr);
             writes_ids = ids_out != NULL;
             if (ids_out)
