@@ -356,3 +356,24 @@ TEST_F(Attack, NamesNeverReachTheTerminalRaw)
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("no\\x1B.en"), std::string::npos) << r.out;
 }
+
+// A name that holds a newline cannot forge a finding: each report is one
+// line, the newline in the name written as \x0A, in the checker, the
+// attacher and the converter alike.
+TEST_F(Attack, ANameCannotForgeAFindingLine)
+{
+    write_file("APP.EN", "1,1:a\n");
+    write_file("PROG", "host");
+    const std::string forged = "x\nAPP.DE:1: error: forged\ny.de";
+    write_file(forged, "1,1:a\nno message\n");
+    for (const std::vector<std::string> &run :
+         {std::vector<std::string>{checker_path(), "APP.EN", forged},
+          {MORVELC_ATTACH_PATH, "--reference", "APP.EN", "-o", "OUT", "PROG", forged},
+          {MORVELC_PO_PATH, "export", "APP.EN", forged}}) {
+        Outcome r = run_program(run);
+        EXPECT_NE(r.status, 0) << run[0];
+        EXPECT_EQ(r.out.find("\nAPP.DE:1: error: forged"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.rfind("APP.DE:1: error: forged", 0), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("x\\x0AAPP.DE:1: error: forged\\x0Ay.de"), std::string::npos) << r.out;
+    }
+}

@@ -11,7 +11,8 @@
 
 int usage_error(const program_info *program, const char *what)
 {
-    report(program->reports, "%s: %s\nTry '%s --help' for more information.\n", program->name, what, program->name);
+    report(program->reports, "%s: %s\n", program->name, what);
+    report(program->reports, "Try '%s --help' for more information.\n", program->name);
     return 2;
 }
 

@@ -45,9 +45,12 @@ void report(FILE *stream, const char *format, ...)
         vsnprintf(text, (size_t)length + 1, format, arguments);
         va_end(arguments);
     }
+    // One report, one line: only the newline that ends it stays, so that a
+    // name holding one cannot make a line that reads as another finding.
+    const char *last = length && text[length - 1] == '\n' ? text + length - 1 : NULL;
     for (const char *run = text; run < text + length;) {
         const char *end = run;
-        while (end < text + length && (!is_command_byte((unsigned char)*end) || *end == '\n'))
+        while (end < text + length && (!is_command_byte((unsigned char)*end) || end == last))
             end++;
         fwrite(run, 1, (size_t)(end - run), stream);
         if (end < text + length)

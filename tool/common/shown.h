@@ -14,6 +14,7 @@ struct shown_name {
 const char *shown(const char *name, shown_name *buffer);
 
 // printf to stream for diagnostics whose arguments come from outside (file
-// names, a line's text): each such byte but the newline written as \xHH.
+// names, a line's text): a line, each such byte but the newline that ends
+// it written as \xHH.
 // A NULL stream says nothing.
 void report(FILE *stream, const char *format, ...) __attribute__((format(printf, 2, 3)));
