@@ -88,7 +88,10 @@ struct host_path_parts { size_t drive, directory, base, extension; };
 // Opens name for reading, or reading and writing: the name as written, else
 // as host_resolve finds it. It must be a regular file (a directory gives
 // EISDIR, a device, pipe or socket EINVAL, and opening one never waits).
-// A handle, or -1.
+// Links on the way are followed only as host_replace_output's rule follows
+// them (below; any other: EACCES), and the file opened is the one that walk
+// reached: HOST_SWAPPED (errno ESTALE) when the name held another a moment
+// before. A handle, or -1.
 [[nodiscard]] int host_open(const char *name, host_access access);
 
 // The file of exactly this name (no search in any case), made when it is
@@ -189,6 +192,12 @@ void host_put_run(host_output *out, const void *data, unsigned size);
 [[nodiscard]] int host_flush(host_output *out);  // 0, or -1 with out->error set
 // Forgets what is buffered and not yet written.
 void host_discard(host_output *out);
+
+// A stdio stream that reads the file name, in binary or text mode, reached
+// as host_open reaches it (links only as its rule follows them; the file
+// the walk reached), but by exactly this name, and a pipe or a device too.
+// NULL with errno (ENOENT for a name that is not there).
+[[nodiscard]] FILE *host_input_stream(const char *name, bool binary);
 
 // A stdio stream that writes to fd (which it closes when closed), keeping
 // the errno of its first failed write in *error (0 while none failed; the

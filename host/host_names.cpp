@@ -311,26 +311,17 @@ int host_open(const char *name, host_access access)
     // The name as written first: a search without regard to case only when it is not there.
     if (host_native_path(name, path, sizeof path) != 0)
         return -1;
-    // A file opened to be changed is reached only through links the kernel
-    // follows when it protects them, whatever the machine's setting.
-    bool writing = access == host_access::read_write;
-    if (writing && host_link_refused(path)) {
-        errno = EACCES;
-        return -1;
-    }
-    int fd = host_open_native(path, access);
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    // Reached only through links the kernel follows when it protects them,
+    // whatever the machine's setting, for reading and writing alike.
+    int fd = host_open_walked(path, access);
+    if (fd == -1 && (errno == ENOENT || errno == ENOTDIR)) {
         int found = host_resolve(name, path, sizeof path);
         if (found != 0) {
             if (found == HOST_AMBIGUOUS)
                 errno = ENOENT;
             return -1;
         }
-        if (writing && host_link_refused(path)) {
-            errno = EACCES;
-            return -1;
-        }
-        fd = host_open_native(path, access);
+        fd = host_open_walked(path, access);
     }
     return fd;
 }

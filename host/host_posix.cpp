@@ -357,6 +357,7 @@ static int descriptor_named(const char *path)
 struct walk_end {
     int directory;
     int descriptor;  // -1 unless the name (or a link on its way) is a descriptor's
+    bool path_only;  // given: the directory held only to open what it holds (O_PATH: it need not be readable)
 };
 
 static int fail_walk(int at, int result)
@@ -377,6 +378,7 @@ static int walk_path(const char *path, bool follow, walk_end *end, char *last, s
                      size_t link_size)
 {
     end->directory = end->descriptor = -1;
+    int directory_flags = end->path_only ? O_PATH | O_DIRECTORY | O_CLOEXEC : O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     size_t length = strlen(path);
     if (!length) {
         errno = ENOENT;
@@ -465,7 +467,7 @@ static int walk_path(const char *path, bool follow, walk_end *end, char *last, s
                 return fail_walk(at, -1);
             }
             memcpy(last, name, n + 1);
-            end->directory = openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            end->directory = openat(at, ".", directory_flags);
             return fail_walk(at, end->directory < 0 ? -1 : 0);
         }
         if (!missing && !S_ISDIR(st.st_mode)) {
@@ -483,14 +485,70 @@ static int walk_path(const char *path, bool follow, walk_end *end, char *last, s
     }
 }
 
-bool host_link_refused(const char *path)
+int host_open_walked(const char *path, host_access access)
 {
     walk_end end;
+    end.path_only = true;
     char last[HOST_NAME_MAX], link[HOST_PATH_MAX];
     int walked = walk_path(path, true, &end, last, sizeof last, link, sizeof link);
-    if (walked == 0 && end.directory >= 0)
+    if (walked == HOST_UNSAFE_LINK) {
+        errno = EACCES;  // what the kernel says when it protects links
+        return -1;
+    }
+    if (walked != 0)
+        return -1;
+    if (end.descriptor >= 0)
+        return host_open_native(path, access);  // a descriptor's name, opened as the kernel opens it
+    // The file the walk reached, and only that: by its directory's handle,
+    // no link followed, and the same file as the name held a moment before.
+    struct stat seen, opened;
+    if (fstatat(end.directory, last, &seen, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail_walk(end.directory, -1);
+    if (S_ISLNK(seen.st_mode)) {
         close(end.directory);
-    return walked == HOST_UNSAFE_LINK;
+        errno = ESTALE;
+        return HOST_SWAPPED;
+    }
+    int flags = (access == host_access::read_write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
+    int fd = openat(end.directory, last, flags);
+    int error = errno;
+    close(end.directory);
+    if (fd < 0) {
+        errno = error == ELOOP ? ESTALE : error;
+        return error == ELOOP ? HOST_SWAPPED : -1;
+    }
+    if (fstat(fd, &opened) != 0 || !same_identity(&seen, &opened) || (seen.st_mode & S_IFMT) != (opened.st_mode & S_IFMT) ||
+        seen.st_uid != opened.st_uid) {
+        close(fd);
+        errno = ESTALE;
+        return HOST_SWAPPED;
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        // DOS opens no directory as a file; only regular files are taken.
+        close(fd);
+        errno = S_ISDIR(opened.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+FILE *host_input_stream(const char *name, bool binary)
+{
+    char path[HOST_PATH_MAX];
+    if (host_native_path(name, path, sizeof path) != 0)
+        return NULL;
+    int fd = host_open_walked(path, host_access::read);
+    if (fd == -1 && errno == EINVAL)
+        return fopen(path, binary ? "rb" : "r");  // a pipe or a device the walk reached, opened as the kernel opens it
+    if (fd < 0)
+        return NULL;
+    FILE *stream = fdopen(fd, binary ? "rb" : "r");
+    if (!stream) {
+        int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return stream;
 }
 
 static void identity_of(const struct stat *st, host_file_id *id)
@@ -572,6 +630,7 @@ int host_hold_directory(int fd, const char *name, host_replacement *r)
     if (fstat(fd, &st) != 0 || host_native_path(name, written, sizeof written) != 0)
         return -1;
     walk_end end;
+    end.path_only = false;
     int walked = walk_path(written, true, &end, r->path, sizeof r->path, r->link, sizeof r->link);
     if (walked == 0 && end.descriptor >= 0) {
         errno = EINVAL;  // a program is no descriptor's name
@@ -600,6 +659,7 @@ int host_name_facts_of(const char *name, int keep, bool follow, host_replacement
         return -1;
     // Links are followed once, here: from now on the directory is held by its handle.
     walk_end end;
+    end.path_only = false;
     int walked = walk_path(written, follow, &end, r->path, sizeof r->path, r->link, sizeof r->link);
     if (walked != 0)
         return walked;

@@ -62,9 +62,12 @@ struct host_name_facts {
 };
 [[nodiscard]] int host_name_facts_of(const char *name, int keep, bool follow, host_replacement *r,
                                      host_name_facts *facts);
-// Whether the native path reaches its file through a link that host.h's
-// rule does not follow (the kernel's fs.protected_symlinks=1).
-[[nodiscard]] bool host_link_refused(const char *path);
+// Opens the native path as host_open_native does, reached through links
+// only as host.h's rule follows them (the kernel's fs.protected_symlinks=1;
+// any other: -1 with EACCES), and only the file that walk reached: opened
+// by its directory's handle with no link followed, and compared with what
+// the name held (HOST_SWAPPED, errno ESTALE, when it is another file now).
+[[nodiscard]] int host_open_walked(const char *path, host_access access);
 // Lets go of r->directory.
 void host_release_directory(host_replacement *r);
 // Whether a write in place would drop what the file has (its capabilities):

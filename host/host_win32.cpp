@@ -430,6 +430,12 @@ int host_name_facts_of(const char *name, int keep, bool, host_replacement *r, ho
     return 0;
 }
 
+FILE *host_input_stream(const char *name, bool binary)
+{
+    char path[HOST_PATH_MAX];
+    return host_native_path(name, path, sizeof path) == 0 ? fopen(path, binary ? "rb" : "r") : NULL;
+}
+
 // The C library's stream; a failed write leaves its errno.
 FILE *host_output_stream(int fd, int *error)
 {
@@ -440,7 +446,7 @@ FILE *host_output_stream(int fd, int *error)
 void host_release_directory(host_replacement *) {}
 
 // Windows has no sticky directories for a link to be planted in.
-bool host_link_refused(const char *) { return false; }
+int host_open_walked(const char *path, host_access access) { return host_open_native(path, access); }
 
 int host_replace_direct(const host_replacement *r) { return _open(r->path, _O_WRONLY | _O_BINARY); }
 

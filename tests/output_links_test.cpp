@@ -110,7 +110,10 @@ TEST_F(OutputLinks, AnotherUsersLinkInAStickyDirectoryIsNeverFollowed)
             Outcome r = run_program(named(w.argv, name));
             EXPECT_EQ(r.status, 1) << r.out;
             const std::string link = !strcmp(name, "D/out") ? "D/out" : "D/sub";
-            EXPECT_TRUE(contains(r.out, link + " is another user's link in a sticky directory: not followed"))
+            // The ids file is read before it is written: the read is refused first, as the kernel would.
+            EXPECT_TRUE(!strcmp(w.what, "reference --ids")
+                            ? contains(r.out, std::string(name) + ": error: can't open: Permission denied")
+                            : contains(r.out, link + " is another user's link in a sticky directory: not followed"))
                 << r.out;
             EXPECT_EQ(read_file(precious), "# root's own file\n");
             EXPECT_FALSE(file_exists("private/new"));
@@ -121,9 +124,10 @@ TEST_F(OutputLinks, AnotherUsersLinkInAStickyDirectoryIsNeverFollowed)
     // A source marked in place, and a program attached in place, through such a link.
     write_file("private/T.DE", translation);
     plant(dir + "/private/T.DE", "D/T.DE");
+    // Read first, and a read follows the rule a write follows, as the kernel would.
     Outcome r = run_program({checker_path(), "--mark", "REF.EN", "D/T.DE"});
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "D/T.DE is another user's link in a sticky directory: not followed")) << r.out;
+    EXPECT_TRUE(contains(r.out, "D/T.DE: error: can't open: Permission denied")) << r.out;
     EXPECT_EQ(read_file("private/T.DE"), translation);
     write_file("private/prog", "host bytes");
     plant(dir + "/private/prog", "D/prog");
@@ -134,6 +138,36 @@ TEST_F(OutputLinks, AnotherUsersLinkInAStickyDirectoryIsNeverFollowed)
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(contains(r.out, "can't open D/PROG because<Permission denied>")) << r.out;
     EXPECT_EQ(read_file("private/prog"), "host bytes");
+
+    // What a run only reads is reached by the same rule: the ids file, the
+    // header a buffer size is taken from, a source, a reference, and the
+    // program INFO reads (whose status stays 0).
+    write_file("private/ids.txt", "not a line of ids\n");
+    plant(dir + "/private/ids.txt", "D/ids.txt");
+    write_file("private/h.h", "#define P_BUFFER_MAX 1\n");
+    plant(dir + "/private/h.h", "D/h.h");
+    write_file("private/REF.EN", reference);
+    plant(dir + "/private/REF.EN", "D/REF.EN");
+    const struct {
+        std::vector<std::string> argv;
+        const char *said;
+    } reads[] = {
+        {{po_path(), "--read-ids", "D/ids.txt", "reference", "-o", "REF.OUT", "t.pot"}, "D/ids.txt"},
+        {{MORVELC_ATTACH_PATH, "--reference", "REF.EN", "--buffer-from", "D/h.h", "-o", "OUT", "prog", "T.DE"},
+         "D/h.h"},
+        {{checker_path(), "REF.EN", "D/T.DE"}, "D/T.DE"},
+        {{checker_path(), "D/REF.EN", "T.DE"}, "D/REF.EN"},
+        {{po_path(), "template", "D/REF.EN"}, "D/REF.EN"},
+    };
+    for (const auto &read : reads) {
+        SCOPED_TRACE(read.said);
+        r = run_program(read.argv);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(contains(r.out, std::string(read.said) + ": error: can't open: Permission denied")) << r.out;
+    }
+    r = run_tool({"D/prog", "INFO"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "can't open D/PROG because<Permission denied>")) << r.out;
 
     // Root's own link there, and mallory's in a directory that is not sticky, lead where they say.
     ASSERT_EQ(symlink(precious.c_str(), "D/roots"), 0);

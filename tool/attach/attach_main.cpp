@@ -71,7 +71,7 @@ static const program_info attacher = {"morvelc-attach", stderr, usage_text};
 // header defines. 0, or 1 (said).
 static int buffer_from_header(const char *path, long *buffer)
 {
-    FILE *in = fopen(path, "r");
+    FILE *in = host_input_stream(path, false);
     if (!in) {
         report(stderr, "%s: error: can't open: %s\n", path, host_error_text(errno));
         return 1;
@@ -300,6 +300,10 @@ static int attach(const attach_run *a)
     const char *name = a->output ? a->output : a->input;
     int writable = 0;
     int fd = a->output ? host_open(a->input, host_access::read) : open_for_change(a->input, &writable);
+    if (fd == HOST_SWAPPED && !a->output) {
+        report(stderr, "%s: error: was replaced while it was being changed; nothing changed\n", a->input);
+        return 1;
+    }
     if (fd < 0) {
         report(stderr, "%s: error: can't open: %s\n", a->input, host_error_text(errno));
         return 1;

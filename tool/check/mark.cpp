@@ -16,7 +16,7 @@
 // The file's bytes, read whole: NULL when it cannot be read.
 static char *read_whole(const char *path, size_t *length)
 {
-    FILE *f = fopen(path, "rb");
+    FILE *f = host_input_stream(path, true);
     if (!f)
         return NULL;
     size_t size = 0, room = 65536;

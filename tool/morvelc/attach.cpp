@@ -173,6 +173,8 @@ static int begin(attach_state *s, const char *name, const char *path)
 {
     int writable;
     s->fd = open_for_change(path, &writable);
+    if (s->fd == HOST_SWAPPED)
+        return report_replacement(name, HOST_SWAPPED, NULL, "open");
     if (s->fd < 0) {
         int error = errno;
         printf("can't open %s because<%s>\n", name, host_error_text(error));

@@ -24,7 +24,7 @@ int open_for_change(const char *path, int *writable)
         // A running program's file may not be written, but it may be replaced.
         int fd = open_executable(path, writable);
         if (fd < 0)
-            return -1;
+            return fd;  // -1, or HOST_SWAPPED: the name held another file when it was opened
         // Without locks (some network file systems) the run goes on unguarded.
         if (host_lock(fd) != 0 || host_names_file(path, fd))
             return fd;

@@ -21,6 +21,10 @@ static int open_catalogue(const char *name, const char *path, inspect_mode mode,
 {
     // INFO and DUMP only read.
     int fd = mode == inspect_mode::truncate ? open_for_change(path, writable) : open_executable(path, writable);
+    if (fd == HOST_SWAPPED && mode == inspect_mode::truncate) {
+        report_replacement(name, HOST_SWAPPED, NULL, "open");
+        return -1;
+    }
     if (fd < 0) {
         printf("can't open %s because<%s>\n", name, host_error_text(errno));
         return -1;

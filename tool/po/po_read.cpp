@@ -639,7 +639,7 @@ static void read_keyword(po_reading *r, const char *p, unsigned number)
 int read_po_entries(po_run *run, const char *po, po_visit visit, void *context)
 {
     static po_lines lines;
-    lines.in = fopen(po, "r");
+    lines.in = host_input_stream(po, false);
     if (!lines.in) {
         report(stderr, "%s: error: can't open: %s\n", po, host_error_text(errno));
         return 1;

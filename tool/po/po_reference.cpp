@@ -221,7 +221,7 @@ const char *refused_line(const known_id *k)
 // one), or 1 when a line is refused (each said with its line).
 int read_ids(reference_run *r, const char *path)
 {
-    FILE *in = fopen(path, "r");
+    FILE *in = host_input_stream(path, false);
     if (!in)
         return errno == ENOENT ? 0 : (report(stderr, "%s: error: can't open: %s\n", path,
                                              host_error_text(errno)), 1);
