@@ -314,6 +314,8 @@ struct host_replacement {
     char attribute[HOST_NAME_MAX];   // with HOST_CANT_KEEP: what could not be kept
     char link[HOST_PATH_MAX];        // with HOST_UNSAFE_LINK: the link not followed, as the walk reached it
     int descriptor;                  // an output named as an open descriptor (/dev/stdout): its number; else -1
+    host_file_id named;              // an output's file as its name held it when looked at (named_exists)
+    bool named_exists;
     uint32_t mode, owner, group;     // the old file's
     bool keep_owner;                 // an old file whose owner and group the new one takes
     bool dated_long_ago;             // the new file's times set far in the past, so that every build
@@ -325,6 +327,8 @@ struct host_replacement {
 [[nodiscard]] int host_replace_output(const char *name, int keep, host_replacement *r, unsigned flags = 0);
 // The device or pipe that host_replace_output (HOST_FOLLOW) found, opened for
 // writing, as it is: the handle, or -1 with errno. A pipe waits for its reader.
+// HOST_SWAPPED (errno ESTALE) when the name no longer holds it: opened by the
+// held directory, no link followed.
 [[nodiscard]] int host_replace_direct(const host_replacement *r);
 // The commit's first half, for a run that puts two files in place together
 // (a reference and its ids file): the new file flushed to disk, given what

@@ -352,12 +352,28 @@ static int descriptor_named(const char *path)
     return (int)n;
 }
 
+// Whether the directory open as at is this process's table of descriptors,
+// however it was reached (/dev/fd, /proc/self/fd, /proc/thread-self/fd).
+static bool is_own_descriptor_table(int at)
+{
+    struct stat st, own;
+    if (fstat(at, &st) != 0)
+        return false;
+    static const char *const tables[] = {"/proc/self/fd", "/proc/thread-self/fd"};
+    for (const char *table : tables)
+        if (stat(table, &own) == 0 && same_identity(&st, &own))
+            return true;
+    return false;
+}
+
 // Where a walk ends: the directory that holds the last component, open
 // for reading, and that component; or the descriptor the name stands for.
 struct walk_end {
     int directory;
     int descriptor;  // -1 unless the name (or a link on its way) is a descriptor's
     bool path_only;  // given: the directory held only to open what it holds (O_PATH: it need not be readable)
+    struct stat seen;  // the last component as the walk saw it (links not followed), when seen_exists
+    bool seen_exists;
 };
 
 static int fail_walk(int at, int result)
@@ -378,6 +394,7 @@ static int walk_path(const char *path, bool follow, walk_end *end, char *last, s
                      size_t link_size)
 {
     end->directory = end->descriptor = -1;
+    end->seen_exists = false;
     int directory_flags = end->path_only ? O_PATH | O_DIRECTORY | O_CLOEXEC : O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     size_t length = strlen(path);
     if (!length) {
@@ -425,12 +442,27 @@ static int walk_path(const char *path, bool follow, walk_end *end, char *last, s
         bool missing = fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) != 0;
         if (missing && !(final && errno == ENOENT))
             return fail_walk(at, -1);
+        end->seen = st;
+        end->seen_exists = !missing;
         if (!missing && S_ISLNK(st.st_mode) && (!final || follow)) {
             if (!may_follow(at, &st)) {
                 snprintf(link, link_size, "%s%s", walked, name);
                 close(at);
                 errno = EACCES;  // what the kernel says when it protects links
                 return HOST_UNSAFE_LINK;
+            }
+            // An entry of this process's descriptor table is that descriptor,
+            // however the name was spelt: its text names no path to walk.
+            if (final && follow && is_own_descriptor_table(at)) {
+                char *digits_end;
+                long number = strtol(name, &digits_end, 10);
+                close(at);
+                if (*digits_end || number < 0 || number > 100000000 || fcntl((int)number, F_GETFD) < 0) {
+                    errno = EBADF;
+                    return -1;
+                }
+                end->descriptor = (int)number;
+                return 0;
             }
             ssize_t got = readlinkat(at, name, target, sizeof target - 1);
             if (got < 0 || ++followed > LINKS_MAX) {
@@ -682,8 +714,20 @@ int host_name_facts_of(const char *name, int keep, bool follow, host_replacement
     if (fstat(r->directory, &directory_st) != 0)
         return -1;
     identity_of(&directory_st, &facts->directory_id);
-    if (fstatat(r->directory, r->path, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? 0 : -1;
+    // What the name holds now must be what the walk saw: a link put there
+    // since (one the walk would have followed, or refused) is a swap.
+    bool exists = fstatat(r->directory, r->path, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT)
+        return -1;
+    if (exists != end.seen_exists ||
+        (exists && (!same_identity(&st, &end.seen) || (st.st_mode & S_IFMT) != (end.seen.st_mode & S_IFMT)))) {
+        errno = ESTALE;
+        return HOST_SWAPPED;
+    }
+    if (!exists)
+        return 0;
+    r->named_exists = true;
+    identity_of(&st, &r->named);
     facts->exists = true;
     identity_of(&st, &facts->id);
     facts->link = S_ISLNK(st.st_mode);
@@ -707,7 +751,19 @@ int host_replace_direct(const host_replacement *r)
 {
     if (r->descriptor >= 0)
         return fcntl(r->descriptor, F_DUPFD_CLOEXEC, 0);
-    return openat(r->directory, r->path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // The device or pipe the name held when it was looked at, and only that.
+    int fd = openat(r->directory, r->path, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat st;
+    if (fd < 0 && errno != ELOOP)
+        return -1;
+    if (fd < 0 || fstat(fd, &st) != 0 || !r->named_exists || (uint64_t)st.st_dev != r->named.device ||
+        (uint64_t)st.st_ino != r->named.inode) {
+        if (fd >= 0)
+            close(fd);
+        errno = ESTALE;
+        return HOST_SWAPPED;
+    }
+    return fd;
 }
 
 void host_release_directory(host_replacement *r)

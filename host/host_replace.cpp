@@ -43,6 +43,7 @@ static void start(host_replacement *r, int original, bool keep_owner)
     r->attribute[0] = 0;
     r->link[0] = 0;
     r->descriptor = -1;
+    r->named_exists = false;
     r->keep_owner = keep_owner;
     r->dated_long_ago = false;
     r->pending = -1;
@@ -92,7 +93,7 @@ int host_replace_output(const char *name, int keep, host_replacement *r, unsigne
     bool follow = (flags & HOST_FOLLOW) != 0;
     int named = host_name_facts_of(name, keep, follow, r, &facts);
     if (named != 0)
-        return give_up(r, named == HOST_UNSAFE_LINK ? named : -1);
+        return give_up(r, named == HOST_UNSAFE_LINK || named == HOST_SWAPPED ? named : -1);
     int how = HOST_REPLACE;
     if (facts.kept)
         how = HOST_IS_KEPT;

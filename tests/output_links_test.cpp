@@ -218,11 +218,14 @@ TEST_F(OutputLinks, ADescriptorIsWrittenAsItStands)
 {
     write_inputs();
     ASSERT_EQ(symlink("/dev/stdout", "stdout-link"), 0);
+    ASSERT_EQ(symlink("/dev/fd/./3", "fd-link"), 0);
+    // However it is spelt: the descriptor is found by what the name opens.
     const struct {
         const char *name, *redirect;
     } descriptors[] = {
-        {"/dev/stdout", ">>log"},      {"/dev/stderr", "2>>log"},     {"/dev/fd/3", "3>>log"},
-        {"/proc/self/fd/3", "3>>log"}, {"stdout-link", ">>log"},
+        {"/dev/stdout", ">>log"},        {"/dev/stderr", "2>>log"},           {"/dev/fd/3", "3>>log"},
+        {"/proc/self/fd/3", "3>>log"},   {"stdout-link", ">>log"},            {"/dev/fd/./1", ">>log"},
+        {"/proc/self/fd//1", ">>log"},   {"/proc/thread-self/fd/1", ">>log"}, {"fd-link", "3>>log"},
     };
     for (const Writer &w : writers()) {
         if (!strcmp(w.what, "reference --ids"))
@@ -248,5 +251,16 @@ TEST_F(OutputLinks, ADescriptorIsWrittenAsItStands)
                 EXPECT_TRUE(log.rfind("an old line\n", 0) == 0 && contains(log, expected)) << log;
         }
     }
+    // Standard output a pipe, and a descriptor whose file was deleted: the
+    // output goes into each as it stands, and no file is made for it.
+    const std::string template_run = "\"$0\" template -o /dev/fd/./1 REF.EN";
+    Outcome piped = run_program({"/bin/sh", "-c", template_run + " | cat >piped", po_path()});
+    EXPECT_EQ(piped.status, 0) << piped.out;
+    EXPECT_TRUE(contains(read_file("piped"), "msgid \"plain\"")) << piped.out;
+    Outcome deleted = run_program({"/bin/sh", "-c", "exec 3>gone.log; rm gone.log; \"$0\" template -o /proc/self/fd//3 "
+                                   "REF.EN", po_path()});
+    EXPECT_EQ(deleted.status, 0) << deleted.out;
+    EXPECT_FALSE(file_exists("gone.log (deleted)"));
+    EXPECT_FALSE(file_exists("gone.log"));
     EXPECT_TRUE(temporary_files(dir).empty());
 }

@@ -287,6 +287,8 @@ static int write_straight(const char *name, int scratch, host_replacement *r)
         error = errno;
     }
     host_replace_abandon(r);  // lets go of the name; nothing was made
+    if (to == HOST_SWAPPED)
+        return cannot_replace(name, HOST_SWAPPED, r);
     if (copied != 0) {
         report(stderr, "%s: error: can't write because<%s>\n", name, host_error_text(error));
         return 1;

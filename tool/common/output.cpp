@@ -11,6 +11,8 @@ int output_refused(const char *name, int how, FILE *reports, const char *link)
     if (how == HOST_UNSAFE_LINK)
         report(reports, "%s: error: %s is another user's link in a sticky directory: not followed, nothing written\n",
                name, link);
+    else if (how == HOST_SWAPPED)
+        report(reports, "%s: error: was replaced while it was being written; nothing changed\n", name);
     else if (how == HOST_LINKED)
         report(reports, "%s: error: has other hard links: it is not written in place (name a copy)\n", name);
     else if (how == HOST_IN_PLACE)
@@ -69,7 +71,7 @@ FILE *output_open(output_file *o, const char *name, FILE *reports)
             close(fd);
         host_replace_abandon(&o->replacement);
         errno = error;
-        refused(o, -1);
+        refused(o, fd == HOST_SWAPPED ? HOST_SWAPPED : -1);
         return NULL;
     }
     return o->stream;
