@@ -67,7 +67,7 @@ unsigned nls_index_shape(const unsigned char *block, uint32_t length, uint16_t n
 //   each cell's text offset from the block's start (32 bits): 0 for no
 //   record, 0xFFFFFFFF for a record without a NUL;
 //   the footer, the block's last 24 bytes, where a reader finds it: "MVIX",
-//   version (16 bits, 1), footer size (16 bits, 24), the offset of the zero
+//   version (16 bits, 2; a reader puts version 1's aside), footer size (16 bits, 24), the offset of the zero
 //   record, the cells, the cells with a record, and the sum of the shape
 //   and the cells (32 bits each; nls_stored_sum).
 // A reader takes it only when it agrees with the block: its footer, its
@@ -75,7 +75,7 @@ unsigned nls_index_shape(const unsigned char *block, uint32_t length, uint16_t n
 // says no record where there was one, is found there), each cell's record
 // (its id, its bounds, its NUL) when the cell is read; one that disagrees
 // is put aside, and the walk answers.
-enum : uint32_t { NLS_STORED_FOOTER = 24, NLS_STORED_SHAPE = 256 * 5, NLS_STORED_VERSION = 1 };
+enum : uint32_t { NLS_STORED_FOOTER = 24, NLS_STORED_SHAPE = 256 * 5, NLS_STORED_VERSION = 2 };
 // The bytes the index adds to a block of length bytes that ends with its
 // zero record (the compiler's), and the index itself written into out.
 uint32_t nls_stored_index_size(const unsigned char *block, uint32_t length);
@@ -92,16 +92,17 @@ bool nls_stored_index_find(const unsigned char *block, uint32_t length, nls_stor
 // a block of length bytes, when the footer is this version's and its parts
 // fill the block; else 0xFFFFFFFF.
 uint32_t nls_stored_footer_zero(const unsigned char *footer, uint32_t length);
-// The sum of count 32-bit little-endian words at p: two running sums (the
-// second of the first, so that the order counts), folded into one.
+// The sum of count 32-bit little-endian words at p: each word mixed in by
+// a multiply and a shift, so that no change of a few bytes cancels out (as
+// two changes 256 words apart did in the running sums of version 1).
 inline uint32_t nls_stored_sum(const unsigned char *p, uint32_t count)
 {
-    uint32_t first = 0, second = 0;
+    uint32_t h = 0x811C9DC5u;
     for (uint32_t i = 0; i < count; i++, p += 4) {
-        first += (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-        second += first;
+        h = (h ^ ((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24)) * 0x01000193u;
+        h ^= h >> 13;
     }
-    return first ^ (second << 16 | second >> 16);
+    return h;
 }
 // The bytes an index over a stored one takes in memory (its record, the
 // verdicts, the plural rule's code), and that index made at room, which

@@ -549,7 +549,7 @@ int host_name_facts_of(const char *name, int keep, bool, host_replacement *r, ho
     return 0;
 }
 
-bool host_link_refused(const char *) { return false; }
+int host_open_walked(const char *path, host_access access) { return host_open_native(path, access); }
 
 void host_release_directory(host_replacement *r)
 {

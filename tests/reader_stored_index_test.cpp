@@ -135,7 +135,8 @@ TEST_F(StoredIndex, OneThatDisagreesIsPutAside)
         {"an offset beyond the records", [&](Bytes &b) { put32(b, first, zero + 8); }, false},
         {"an offset of a record past the zero record", [&](Bytes &b) { put32(b, first, (uint32_t)b.size() - 2); }, false},
         {"cut short", [&](Bytes &b) { b.resize(b.size() - 4); }, true},
-        {"a later version", [&](Bytes &b) { b[footer + 4] = 2; }, true},
+        {"a later version", [&](Bytes &b) { b[footer + 4] = (char)(NLS_STORED_VERSION + 1); }, true},
+        {"version 1's, whose sum let changes cancel out", [&](Bytes &b) { b[footer + 4] = 1; }, true},
         {"a footer naming another zero record", [&](Bytes &b) { put32(b, footer + 8, zero - 4); }, true},
         {"more cells than it holds", [&](Bytes &b) { put32(b, footer + 12, cells + 1); }, true},
         {"a page beyond its cells", [&](Bytes &b) { b.replace(shape + 2, 2, le16(cells)); }, true},
@@ -143,6 +144,10 @@ TEST_F(StoredIndex, OneThatDisagreesIsPutAside)
         {"bytes in the padding (or a sum that is not the parts')",
          [&](Bytes &b) { b[shape > zero + 4 ? zero + 4 : footer + 21] ^= 1; }, true},
         {"a cell that says no record where there is one", [&](Bytes &b) { put32(b, first, 0); }, true},
+        {"two changes 256 words apart, which running sums would add up to nothing", [&](Bytes &b) {
+             b[shape + 3] = (char)(b[shape + 3] + 1);
+             b[shape + 1024 + 3] = (char)(b[shape + 1024 + 3] - 1);
+         }, true},
         {"two cells swapped", [&](Bytes &b) {
              uint32_t a = get32(b, first);
              put32(b, first, get32(b, second));
