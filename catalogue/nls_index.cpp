@@ -27,13 +27,11 @@ const uint32_t NO_KEY = 0, CLAIMING = 1;
 // checked again. An id from the header gives its default's fingerprint,
 // which is the key (2 to 0xFFFF); a text without one is hashed, and its key
 // is the fingerprint with 16 more bits of the hash above it (never below
-// 0x10000). Two hashed keys must be equal; where either is a fingerprint
-// alone, the fingerprints must be.
+// 0x10000). A verdict serves only its own key: a header id's only that
+// header id, a bare id's only a text of the same hash, never one whose 16
+// bits alone meet a header's.
 inline uint32_t key_of_hash(uint32_t hash) { return ((hash >> 16) | 1) << 16 | nls_fingerprint_of_hash(hash); }
-inline bool key_serves(uint32_t stored, uint32_t key)
-{
-    return ((stored ^ key) & (stored > 0xFFFFu && key > 0xFFFFu ? 0xFFFFFFFFu : 0xFFFFu)) == 0;
-}
+inline bool key_serves(uint32_t stored, uint32_t key) { return stored == key; }
 
 uintptr_t align_up(uintptr_t value, uintptr_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 

@@ -278,6 +278,33 @@ TEST_F(Index, HeaderIdsFindTheirVerdictByFingerprint)
     EXPECT_STREQ(nls_text(files, "x"), "%lu plik");
 }
 
+// A header id's verdict serves that header id alone: a bare id whose
+// default's 16 bits fold to the same fingerprint is judged on its own text,
+// whichever call comes first, so that "%d" never gets a "%s" translation.
+TEST_F(Index, AHeaderIdsVerdictServesNoBareId)
+{
+    static const char has[] = "%s has a file\n";
+    std::string folded;
+    for (unsigned k = 0; k < 10000000 && folded.empty(); k++) {
+        std::string candidate = "%d files, try " + std::to_string(k) + "\n";
+        if (nls_fingerprint(candidate.c_str()) == nls_fingerprint(has))
+            folded = candidate;
+    }
+    ASSERT_FALSE(folded.empty()) << "no text of the same fingerprint found";
+    const unsigned header = NLS_HEADER_ID(0x0100, nls_fingerprint(has));
+    for (bool header_first : {true, false}) {
+        SCOPED_TRACE(header_first ? "the header's call first" : "the bare call first");
+        Loaded l = load(block({{0x0100, "%s hat eine Datei\n"}}), 65536);
+        ASSERT_NE(l.index, nullptr);
+        for (int round = 0; round < 2; round++) {
+            if (header_first || round)
+                EXPECT_STREQ(nls_format(header, has), "%s hat eine Datei\n");
+            EXPECT_STREQ(nls_format(0x0100, folded.c_str()), folded.c_str()) << "judged on its own text";
+            EXPECT_STREQ(nls_format(header, has), "%s hat eine Datei\n");
+        }
+    }
+}
+
 // Two defaults of one id whose 16-bit fingerprints are the same, their
 // 32-bit hashes not: asked with a bare id (the text hashed), each keeps a
 // verdict of its own, so that a "%s" default never takes the "%d"
