@@ -114,6 +114,49 @@ void put_text(sink *out, const char *text, size_t length)
     out->length += length;
 }
 
+#if !defined(__GLIBC__)
+// The name glibc's %#m prints for an errno value: of the errors C and POSIX
+// name, those this C library has; else the value in digits, as glibc prints it.
+const char *errno_name(int error, char *number, size_t size)
+{
+    static const struct {
+        int value;
+        const char *name;
+    } names[] = {
+#define NAMED(e) {e, #e},
+        NAMED(EPERM) NAMED(ENOENT) NAMED(ESRCH) NAMED(EINTR) NAMED(EIO) NAMED(ENXIO) NAMED(E2BIG) NAMED(ENOEXEC)
+        NAMED(EBADF) NAMED(ECHILD) NAMED(EAGAIN) NAMED(ENOMEM) NAMED(EACCES) NAMED(EFAULT) NAMED(EBUSY)
+        NAMED(EEXIST) NAMED(EXDEV) NAMED(ENODEV) NAMED(ENOTDIR) NAMED(EISDIR) NAMED(EINVAL) NAMED(ENFILE)
+        NAMED(EMFILE) NAMED(ENOTTY) NAMED(EFBIG) NAMED(ENOSPC) NAMED(ESPIPE) NAMED(EROFS) NAMED(EMLINK)
+        NAMED(EPIPE) NAMED(EDOM) NAMED(ERANGE)
+#if defined(EDEADLK)
+        NAMED(EDEADLK)
+#endif
+#if defined(ENAMETOOLONG)
+        NAMED(ENAMETOOLONG)
+#endif
+#if defined(ENOLCK)
+        NAMED(ENOLCK)
+#endif
+#if defined(ENOSYS)
+        NAMED(ENOSYS)
+#endif
+#if defined(ENOTEMPTY)
+        NAMED(ENOTEMPTY)
+#endif
+#if defined(EILSEQ)
+        NAMED(EILSEQ)
+#endif
+#undef NAMED
+    };
+    for (const auto &n : names)
+        if (n.value == error)
+            return n.name;
+    snprintf(number, size, "%d", error);
+    return number;
+}
+#endif
+
 // "digits$" at p: the argument number, and p behind the '$'; else 0.
 const char *position_of(const char *p, int *position)
 {
@@ -236,15 +279,31 @@ int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *tran
                 q++;  // leading zeros of the precision
             q = copy_count(q + 1, arguments, true, format, &used, sizeof format, &next);
         }
+        const char *lengths = q;
         for (int letters = 0; letters < 2 && (*q == 'h' || *q == 'l' || *q == 'L' || *q == 'q' || *q == 'j' ||
                                                 *q == 'z' || *q == 'Z' || *q == 't');
-             letters++, q++)
-            format[used++] = *q == 'Z' ? 'z' : *q;  // glibc's old Z, as every C library spells it
+             letters++)
+            q++;
         char conversion = *q ? *q++ : 0;
+        // The lengths as every C library spells them: glibc's old Z as z, and
+        // its L and q on an integer as ll (the check took them so), q on a
+        // floating-point number as L.
+        bool integer = conversion && strchr("diouxX", conversion);
+        for (const char *letter = lengths; letter < q - (conversion ? 1 : 0); letter++) {
+            char c = *letter == 'Z' ? 'z' : *letter;
+            if (integer && (c == 'L' || c == 'q')) {
+                format[used++] = 'l';
+                c = 'l';
+            } else if (c == 'q') {
+                c = 'L';
+            }
+            format[used++] = c;
+        }
         if (conversion == 'm') {
             // The text of errno as the call found it, as glibc prints %m: no
             // argument. Where the C library knows %m it prints it (its '#'
             // gives errno's name), else the C library's text of errno.
+            bool named = memchr(format, '#', used) != NULL;  // glibc's %#m: errno's name
             format[used++] = nls_printf_errno_text ? 'm' : 's';
             format[used] = 0;
             if (!nls_printf_errno_text) {
@@ -258,6 +317,14 @@ int nls_print_numbered(FILE *stream, char *buffer, size_t size, const char *tran
             }
             argument text;
             text.s = nls_printf_errno_text ? "" : strerror(error);
+#if !defined(__GLIBC__)
+            // glibc's %#m: the name of errno (its number where it has none).
+            char number[16];
+            if (named)
+                text.s = errno_name(error, number, sizeof number);
+#else
+            (void)named;  // glibc's own printf prints it
+#endif
             errno = error;
             put_one(&out, format, 's', text);
             p = q;

@@ -150,13 +150,19 @@ int main()
     // locale's are ASCII), ASCII digits where it does not know the flag; an
     // unnumbered translation with it goes through the printer in its order.
     same(__LINE__, "%d %s", "%2$s %1$Id", numbered("%d %s", "%2$s %1$Id", 42, "x"), "x 42|4");
+    // glibc's L and q on an integer are ll (as the check takes them), q on a
+    // floating-point number L: printed so where the C library knows neither.
+    same(__LINE__, "%llo", "%1$07Lo", numbered("%llo", "%1$07Lo", 1ULL << 32), "40000000000|11");
+    same(__LINE__, "%lld", "%1$qd", numbered("%lld", "%1$qd", -5000000000LL), "-5000000000|11");
+    same(__LINE__, "%Lf", "%1$.1qf", numbered("%Lf", "%1$.1qf", (long double)2.5), "2.5|3");
     same(__LINE__, "%u bytes, %.1f", "%Iu B, %I.1f", numbered("%u bytes, %.1f", "%Iu B, %I.1f", 7u, 2.5), "7 B, 2.5|8");
     // glibc's %m (the text of errno as the call found it, no argument) on
     // every platform: the C library's printf where it knows %m, the reader's
     // own where it does not; glibc's %Z as the z every C library knows.
     {
         static const unsigned char block[] = {0x0C, 0, 1, 0, '%', 's', ':', ' ', '%', 'm', '!', 0,
-                                              0x0C, 0, 2, 0, '%', '1', '$', 'Z', 'u', ' ', 'B', 0, 0, 0, 0, 0};
+                                              0x0C, 0, 2, 0, '%', '1', '$', 'Z', 'u', ' ', 'B', 0,
+                                              0x0D, 0, 3, 0, '%', 's', ':', ' ', '%', '#', 'm', '!', 0, 0, 0, 0, 0};
         const unsigned char *saved = nls_messages;
         uint32_t saved_length = nls_messages_length;
         nls_messages = block;
@@ -170,6 +176,18 @@ int main()
             printf("line %d: \"%%s: %%m!\" printed \"%s\", expected \"%s\"\n", __LINE__, line, expected.c_str());
         nls_snprintf(line, sizeof line, 2, "%Zu bytes", (size_t)5);
         same(__LINE__, "%Zu bytes", "%1$Zu B", line, "5 B");
+        // glibc's %#m: errno's name, or its number where it has none.
+        const struct {
+            int error;
+            const char *said;
+        } named[] = {{EINVAL, "a.txt: EINVAL!"}, {ENOENT, "a.txt: ENOENT!"}, {4095, "a.txt: 4095!"}};
+        for (const auto &n : named) {
+            errno = n.error;
+            nls_snprintf(line, sizeof line, 3, "%s: %m", "a.txt");
+            strcmp(line, n.said) == 0 ? passed++ : failed++;
+            if (strcmp(line, n.said) != 0)
+                printf("line %d: \"%%s: %%#m!\" printed \"%s\", expected \"%s\"\n", __LINE__, line, n.said);
+        }
         nls_messages = saved;
         nls_messages_length = saved_length;
     }
