@@ -131,6 +131,48 @@ TEST_F(LongTexts, ContinuationLinesUnderBothCompilers)
     EXPECT_EQ(own.block, block({{0x100, std::string(250, 'a')}, {0x101, "short"}}));
 }
 
+// A line longer than a read holds is read whole and refused whole, at its
+// own line number, by the checker, morvelc-attach and the converter: never
+// cut into a line and a tail taken for a message of its own (1,1
+// "injected" here). A line of exactly 511 characters holds. morvelc's own
+// ATTACH keeps its 511-character reads. An ids file's line the same.
+TEST_F(LongTexts, ALineIsReadWholeOrRefusedWhole)
+{
+    write_file("REF.EN", "1,0:zero\n1,1:one\n1,2:two\n");
+    write_file("T.DE", "1,0:" + std::string(507, 'a') + "1,1:injected\n1,2:zwei\n");
+    write_file("prog", "host bytes");
+    const std::string said = "T.DE:1: error: the line is 523 bytes, more than the 511 a line holds: continue the "
+                             "text on '#+' lines\n";
+    for (const std::vector<std::string> &run :
+         {std::vector<std::string>{checker_path(), "REF.EN", "T.DE"},
+          {MORVELC_ATTACH_PATH, "--reference", "REF.EN", "-o", "OUT", "prog", "T.DE"},
+          {po_path(), "export", "REF.EN", "T.DE"}}) {
+        Outcome r = run_program(run);
+        EXPECT_EQ(r.status, 1) << run[0];
+        EXPECT_EQ(r.out.find(said), 0u) << r.out;
+        EXPECT_EQ(r.out.find("injected"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("T.DE:2: error"), std::string::npos) << "no piece is a line: " << r.out;
+    }
+    EXPECT_FALSE(file_exists("OUT"));
+    Compiled own = compile("T.DE", false);
+    EXPECT_NE(own.block.find("injected"), std::string::npos) << "morvelc's ATTACH reads 511 characters at a time";
+    Compiled whole = compile("T.DE", true);
+    EXPECT_EQ(whole.block, block({{0x102, "zwei"}})) << "nothing of the long line is compiled";
+    // A line of exactly 511 characters is one line.
+    write_file("T.DE", "1,0:" + std::string(507, 'a') + "\n1,2:zwei\n");
+    Outcome fits = run_program({checker_path(), "REF.EN", "T.DE"});
+    EXPECT_EQ(fits.out.find("error"), std::string::npos) << fits.out;
+    // The ids file: its long line refused at its number, the next line read as line 2.
+    const std::string pot = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                            "msgid \"b\"\nmsgstr \"\"\n";
+    write_file("t.pot", pot);
+    write_file("ids.txt", "1,0 A:" + std::string(400000, 'a') + "\n1,1 B:b\nnot an ids line\n");
+    Outcome ids = run_program({po_path(), "--read-ids", "ids.txt", "reference", "-o", "R.EN", "t.pot"});
+    EXPECT_EQ(ids.status, 1);
+    EXPECT_EQ(ids.out.find("ids.txt:1: error: the line is 400006 bytes"), 0u) << ids.out;
+    EXPECT_NE(ids.out.find("ids.txt:3: error: not a line of an ids file"), std::string::npos) << ids.out;
+}
+
 // Records of 251 to 65,530 bytes: TRUNCATE takes the container as sound,
 // DUMP writes each as lines that morvelc-attach compiles back to the same
 // block (records of at most 250 bytes keep their one line).

@@ -315,12 +315,14 @@ TEST_F(Outputs, NumbersOutsideTheirRangesAreRefused)
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, "de.po:5: error: msgstr[5]: more plural forms than 2")) << r.out;
 
-    // A comment line longer than the compiler reads at once.
+    // A comment line longer than the compiler reads at once: refused whole, no tail read as a message.
     write_file("REF.EN", "1,1:one\n");
     write_file("T.DE", "# " + std::string(509, 'c') + "1,1:cut\n1,1:eins\n");
     r = check({"REF.EN", "T.DE"});
-    EXPECT_TRUE(contains(r.out, "T.DE:1: warning: a comment line longer than 511 characters: its tail is read as a message"))
-        << r.out;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, "T.DE:1: error: the line is 518 bytes, more than the 511 a line holds")) << r.out;
+    EXPECT_FALSE(contains(r.out, "1,1 given again")) << r.out;
+    write_file("T.DE", "1,1:eins\n");
 
     for (const std::string &program : {checker_path(), std::string(MORVELC_ATTACH_PATH)}) {
         r = run_program({program, "--buffer", "99999999999999999999", "REF.EN", "T.DE"});

@@ -252,11 +252,6 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
             continue;
         }
         if (kind == SOURCE_COMMENT) {
-            // The compiler reads a line in pieces of 511 characters: the rest
-            // of a longer comment is a line of its own.
-            if (c->source.cut)
-                report(c->reports, "%s:%u: warning: a comment line longer than %d characters: its tail is read as a "
-                       "message\n", path, c->source.line_number, SOURCE_LINE_SIZE - 1);
             if (continuation_text(c->source.line)) {
                 report(c->reports, "%s:%u: warning: a continuation line (" SOURCE_CONTINUATION ") with no message line "
                        "above it: read as a comment\n", path, c->source.line_number);
@@ -298,6 +293,12 @@ template <typename Take> static bool read_messages(check_state *c, const char *p
         range_mark = false;
         if (kind == SOURCE_BAD_LINE && bom && c->source.line_number == 1)
             continue;  // said above
+        if (kind == SOURCE_BAD_LINE && c->source.cut) {
+            report(c->reports, "%s:%u: error: the line is %u bytes, more than the %d a line holds: continue the text "
+                   "on '#+' lines\n", path, c->source.line_number, (unsigned)c->source.cut, SOURCE_LINE_SIZE - 1);
+            c->errors++;
+            continue;
+        }
         if (kind == SOURCE_BAD_LINE) {
             report(c->reports, "%s:%u: error: not a message line (missing 'num, num :'): %.40s\n", path, c->source.line_number,
                    c->source.line);

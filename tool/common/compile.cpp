@@ -88,17 +88,30 @@ bool source_starts_with_bom(const source_file *source)
            first[2] == 0xBF;
 }
 
-// Reads of at most 511 characters: a longer line comes in pieces, each a
-// line of its own. Trailing blanks, tabs, CRs and LFs are cut. false at the
-// end, or when a read failed (in.error says why: what it left of a line is
-// no line).
-static bool read_line(source_file *source, char *line, bool *cut)
+// Reads of at most 511 characters. For morvelc's own ATTACH a longer line
+// comes in pieces, each a line of its own, as it always has; with
+// long_texts a longer line is read whole and refused whole: cut is its
+// length, and no piece of it is taken for a line. Trailing blanks, tabs,
+// CRs and LFs are cut. false at the end, or when a read failed (in.error
+// says why: what it left of a line is no line).
+static bool read_line(source_file *source, char *line, size_t *cut)
 {
     if (host_read_line(&source->in, line, SOURCE_LINE_SIZE) < 0 || source->in.error)
         return false;
     source->lines_read++;
     size_t length = strlen(line);
-    *cut = length == SOURCE_LINE_SIZE - 1 && line[length - 1] != '\n';
+    *cut = length == SOURCE_LINE_SIZE - 1 && line[length - 1] != '\n' ? length : 0;
+    if (*cut && source->long_texts) {
+        char rest[SOURCE_LINE_SIZE];
+        size_t more = 0;
+        for (bool ended = false; !ended && host_read_line(&source->in, rest, sizeof rest) >= 0 && !source->in.error;) {
+            size_t n = strlen(rest);
+            ended = n < sizeof rest - 1 || rest[n - 1] == '\n';
+            more += n - (n && rest[n - 1] == '\n');
+        }
+        // A line of exactly 511 characters holds: only its newline was left.
+        *cut = more ? length + more : 0;
+    }
     while (length && (line[length - 1] == ' ' || line[length - 1] == '\t' || line[length - 1] == '\r' ||
                       line[length - 1] == '\n'))
         length--;
@@ -113,9 +126,9 @@ static void join_continuations(source_file *source, char *text)
 {
     size_t length = strlen(text), total = length;
     memcpy(source->long_text, text, length);
-    bool cut;
+    size_t cut;
     while (read_line(source, source->ahead, &cut)) {
-        const char *more = continuation_text(source->ahead);
+        const char *more = cut ? NULL : continuation_text(source->ahead);
         if (!more) {
             source->has_ahead = true;
             source->ahead_cut = cut;
@@ -154,6 +167,8 @@ int source_next(source_file *source)
             return SOURCE_END;
         }
         source->continued = 0;
+        if (source->cut && source->long_texts)
+            return SOURCE_BAD_LINE;  // longer than a read holds: refused whole (cut says how long)
         size_t length = strlen(line);
         if (length <= 1) {
             if (source->report_comments)

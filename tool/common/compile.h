@@ -27,12 +27,14 @@ struct source_file {
     char cut_byte;                // with SOURCE_LONG_TEXT: the byte the cut's NUL took (the rest stands behind it)
     bool report_comments;         // source_next also returns comments and ignored lines
     bool long_texts;              // continuation lines join their message (source_open clears it)
-    bool cut;                     // the line just read is the first 511 characters of a longer one
+    size_t cut;                   // the line just read is the first 511 characters of a longer one: nonzero
+                                  // (with long_texts, the whole line's length: then a SOURCE_BAD_LINE)
     int charset;                  // the set its records are written in (NLS_CHARSET_*; source_open: UTF-8, as read)
     unsigned continued;           // the continuation lines the message just read took
     // A line read ahead, past a message's last continuation, and its number.
     char ahead[SOURCE_LINE_SIZE];
-    bool has_ahead, ahead_cut;
+    bool has_ahead;
+    size_t ahead_cut;
     unsigned lines_read;
     char long_text[SOURCE_LONG_TEXT_LIMIT + 1];  // a text joined from several lines
 };

@@ -230,6 +230,17 @@ int read_ids(reference_run *r, const char *path)
     int failed = 0;
     while (fgets(line, sizeof line, in)) {
         number++;
+        size_t length = strlen(line);
+        if (length == sizeof line - 1 && line[length - 1] != '\n') {
+            // Longer than any line the ids file is written with: read whole and refused whole.
+            int c;
+            while ((c = getc(in)) != EOF && c != '\n')
+                length++;
+            report(stderr, "%s:%u: error: the line is %lu bytes, more than the %lu a line of an ids file holds\n", path,
+                   number, (unsigned long)length, (unsigned long)(sizeof line - 2));
+            failed = 1;
+            continue;
+        }
         line[strcspn(line, "\r\n")] = 0;
         if (!line[0] || line[0] == '#')
             continue;

@@ -218,6 +218,12 @@ int read_source(const char *path, source_messages *m)
             forget(&r);
         } else if (kind == SOURCE_COMMENT) {
             read_source_comment(&r, source.line);
+        } else if (kind == SOURCE_BAD_LINE && source.cut) {
+            report(stderr, "%s:%u: error: the line is %u bytes, more than the %d a line holds: continue the text on "
+                   "'#+' lines\n", path, source.line_number, (unsigned)source.cut, SOURCE_LINE_SIZE - 1);
+            failed = 1;
+            keep_loose(&r);
+            forget(&r);
         } else if (kind == SOURCE_BAD_LINE) {
             report(stderr, "%s:%u: error: not a message line (missing 'num, num :')\n", path, source.line_number);
             failed = 1;
