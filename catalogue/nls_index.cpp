@@ -24,14 +24,21 @@ const uint32_t NO_KEY = 0, CLAIMING = 1;
 
 // The key a verdict is remembered by: for a text, not for the address it
 // stands at, so that a buffer the program reuses for another default is
-// checked again. An id from the header gives its default's fingerprint,
-// which is the key (2 to 0xFFFF); a text without one is hashed, and its key
-// is the fingerprint with 16 more bits of the hash above it (never below
-// 0x10000). A verdict serves only its own key: a header id's only that
-// header id, a bare id's only a text of the same hash, never one whose 16
-// bits alone meet a header's.
+// checked again. It is the text's hash: its fingerprint in the low 16 bits,
+// 16 more bits of the hash above them, bit 16 set where a bare id's call
+// made it and clear where a header id's did (never 0 or 1: the fingerprint
+// is at least 2). A bare id's call is served by the key of its own text's
+// hash, whichever call made it; a header id's call by a header call's key of
+// its fingerprint (the header gives one id one default), else by a key of
+// its text's hash. So a verdict never serves a text whose 16 bits alone meet
+// its own.
+constexpr uint32_t BARE_BIT = 0x10000u;
 inline uint32_t key_of_hash(uint32_t hash) { return ((hash >> 16) | 1) << 16 | nls_fingerprint_of_hash(hash); }
-inline bool key_serves(uint32_t stored, uint32_t key) { return stored == key; }
+inline bool key_serves(uint32_t stored, uint32_t key) { return (stored | BARE_BIT) == key; }
+inline bool header_key_serves(uint32_t stored, unsigned fingerprint)
+{
+    return !(stored & BARE_BIT) && stored > CLAIMING && (stored & 0xFFFFu) == fingerprint;
+}
 
 uintptr_t align_up(uintptr_t value, uintptr_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
@@ -337,11 +344,13 @@ static const char *by_verdict(uint8_t verdict, const char *translation, const ch
 static uint8_t verdict_of(const nls_index *index, long cell, const char *translation, const char *text, unsigned id)
 {
     uint32_t *slot = &index->checked[cell];
-    // (An id whose fingerprint is 1, which none is, keeps no verdict: its key is CLAIMING's.)
-    uint32_t key = id >> 16 ? id >> 16 : key_of_hash(nls_text_hash(text));
     uint32_t stored = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
-    // (No key serves NO_KEY; a key of 1, a bogus fingerprint, that meets
-    // CLAIMING reads a verdict of 0: the default.)
+    // (A header call's fingerprint of 1, which none is, is served by no key.)
+    unsigned fingerprint = id >> 16;
+    if (fingerprint && header_key_serves(stored, fingerprint))
+        return __atomic_load_n(&index->verdicts[cell], __ATOMIC_RELAXED);
+    // The text's own hash: read only where the fingerprint found no verdict.
+    uint32_t key = key_of_hash(nls_text_hash(text));
     if (key_serves(stored, key))
         return __atomic_load_n(&index->verdicts[cell], __ATOMIC_RELAXED);
     uint8_t verdict = judge_translation(translation, text);
@@ -349,7 +358,7 @@ static uint8_t verdict_of(const nls_index *index, long cell, const char *transla
     if (stored == NO_KEY &&
         __atomic_compare_exchange_n(slot, &expected, CLAIMING, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) {
         __atomic_store_n(&index->verdicts[cell], verdict, __ATOMIC_RELAXED);
-        __atomic_store_n(slot, key, __ATOMIC_RELEASE);
+        __atomic_store_n(slot, fingerprint ? key & ~BARE_BIT : key, __ATOMIC_RELEASE);
     }
     return verdict;
 }

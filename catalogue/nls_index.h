@@ -92,17 +92,38 @@ bool nls_stored_index_find(const unsigned char *block, uint32_t length, nls_stor
 // a block of length bytes, when the footer is this version's and its parts
 // fill the block; else 0xFFFFFFFF.
 uint32_t nls_stored_footer_zero(const unsigned char *footer, uint32_t length);
-// The sum of count 32-bit little-endian words at p: each word mixed in by
-// a multiply and a shift, so that no change of a few bytes cancels out (as
-// two changes 256 words apart did in the running sums of version 1).
+// The sum of count 32-bit little-endian words at p: each word mixed into
+// one of four lanes (word i into lane i % 4) by a multiply and a shift, the
+// lanes then into one, so that no change of a few bytes cancels out (as two
+// changes 256 words apart did in the running sums of version 1), at about
+// the cost of those sums: the four lanes are worked on side by side.
+inline uint32_t nls_stored_mix(uint32_t h, uint32_t word)
+{
+    h = (h ^ word) * 0x01000193u;
+    return h ^ (h >> 13);
+}
+inline uint32_t nls_stored_word(const unsigned char *p)
+{
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint32_t word;  // one load, wherever the block lies (the compiler's own copy, no library call)
+    __builtin_memcpy(&word, p, sizeof word);
+    return word;
+#else
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+#endif
+}
 inline uint32_t nls_stored_sum(const unsigned char *p, uint32_t count)
 {
-    uint32_t h = 0x811C9DC5u;
-    for (uint32_t i = 0; i < count; i++, p += 4) {
-        h = (h ^ ((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24)) * 0x01000193u;
-        h ^= h >> 13;
+    uint32_t a = 0x811C9DC5u, b = 0x9E3779B9u, c = 0x85EBCA6Bu, d = 0xC2B2AE35u, i = 0;
+    for (; i + 4 <= count; i += 4, p += 16) {
+        a = nls_stored_mix(a, nls_stored_word(p));
+        b = nls_stored_mix(b, nls_stored_word(p + 4));
+        c = nls_stored_mix(c, nls_stored_word(p + 8));
+        d = nls_stored_mix(d, nls_stored_word(p + 12));
     }
-    return h;
+    for (; i < count; i++, p += 4)
+        a = nls_stored_mix(a, nls_stored_word(p));
+    return nls_stored_mix(nls_stored_mix(nls_stored_mix(a, b), c), d);
 }
 // The bytes an index over a stored one takes in memory (its record, the
 // verdicts, the plural rule's code), and that index made at room, which
