@@ -459,6 +459,41 @@ TEST_F(Po, ImportRefusesWhatMsgfmtRefuses)
     }
 }
 
+// A range flag, however long the range, is judged over the numbers the
+// rule's window shows (two of its periods past its largest constant), not
+// one number at a time: the import and the checker answer at once, and as
+// for a short range (German: form 1 is n = 1 alone, form 2 every other n).
+TEST_F(Po, ALongRangeIsJudgedByTheRulesWindow)
+{
+    if (helper("timeout").empty())
+        GTEST_SKIP() << "needs timeout";
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                               "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n";
+    const struct {
+        const char *range, *singular, *plural;
+        int status;
+    } cases[] = {
+        {"1..1000000000000", "ein Byte", "%d Bytes", 0},
+        {"1..18446744073709551615", "ein Byte", "%d Bytes", 0},
+        {"1..1000000000000", "%d Byte", "Bytes", 1},
+        {"5..18446744073709551615", "%d Byte", "Bytes", 1},
+        {"2..1000000000000", "Byte", "%d Bytes", 0},
+    };
+    write_file("REF.EN", "# @plural BYTES\n1,8:%d byte\n1,9:%d bytes\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.range) + " " + c.singular + " / " + c.plural);
+        write_file("t.po", header + "#, c-format, range: " + c.range + "\nmsgctxt \"1,8\"\nmsgid \"%d byte\"\n" +
+                               "msgid_plural \"%d bytes\"\nmsgstr[0] \"" + c.singular + "\"\nmsgstr[1] \"" + c.plural +
+                               "\"\n");
+        Outcome r = run_program({helper("timeout"), "20", po_path(), "import", "-o", "T.DE", "t.po"});
+        EXPECT_EQ(r.status, c.status) << r.out;
+        write_file("T.DE", std::string("# @range ") + c.range + "\n1,8:" + c.singular + "\n1,9:" + c.plural + "\n" +
+                               "255,255:nplurals=2; plural=(n != 1);\n");
+        Outcome checked = run_program({helper("timeout"), "20", checker_path(), "REF.EN", "T.DE"});
+        EXPECT_EQ(checked.status, c.status) << checked.out;
+    }
+}
+
 // glibc's system-dependent segments come in as the platform spells them
 // (%<PRIdMAX> is %ld here, %jd or %lld elsewhere); an old catalogue's
 // singular translation of a plural msgid comes in as form 0, and says so.

@@ -578,9 +578,16 @@ static void check_short_forms(check_state *c, const char *path, const char *refe
         // Over 0 to 1,000, or the numbers a "# @range" mark above the message gives.
         bool ranged = c->range_marked[owner];
         const unsigned long range[2] = {c->range_min[owner], c->range_max[owner]};
-        if (rule_forms && form < rule_forms && rule_gives_form_seldom(c->rule_text, form, ranged ? range : nullptr))
+        bool unjudged = false;
+        if (rule_forms && form < rule_forms &&
+            rule_gives_form_seldom(c->rule_text, form, ranged ? range : nullptr, &unjudged))
             continue;
-        if (ranged)
+        if (unjudged)
+            snprintf(note, sizeof note, "form %d leaves out the defaults' last conversions (the reference: %s:%u), and the "
+                     "range %lu..%lu spans more than the %lu numbers a rule whose structure gives no window is judged "
+                     "over: name a shorter range", form + 1, reference, c->reference_line[compared], c->range_min[owner],
+                     c->range_max[owner], (unsigned long)RANGE_JUDGED_MAX + 1);
+        else if (ranged)
             snprintf(note, sizeof note, "form %d leaves out the defaults' last conversions (the reference: %s:%u), and the "
                      "rule gives it for two numbers or more of the range %lu..%lu: only a form for one may",
                      form + 1, reference, c->reference_line[compared], c->range_min[owner], c->range_max[owner]);

@@ -61,7 +61,7 @@ static unsigned long greatest_divisor(unsigned long a, unsigned long b)
     return a;
 }
 
-bool plural_rule_window(const nls_rule *compiled, unsigned long *last)
+bool plural_rule_window(const nls_rule *compiled, unsigned long *last, unsigned long *period_out)
 {
     const nls_rule_op *code = compiled->code;
     bool landing[NLS_RULE_OPS_MAX + 1] = {};
@@ -104,6 +104,8 @@ bool plural_rule_window(const nls_rule *compiled, unsigned long *last)
     if (threshold >= WINDOW_MAX || period > WINDOW_MAX - threshold)
         return false;
     *last = threshold + period;
+    if (period_out)
+        *period_out = period;
     return true;
 }
 
@@ -129,18 +131,39 @@ template <typename Visit> static void each_form(const nls_rule *compiled, rule_t
             return;
 }
 
-bool rule_gives_form_seldom(const char *rule, int form, const unsigned long *range)
+bool rule_gives_form_seldom(const char *rule, int form, const unsigned long *range, bool *unjudged)
 {
+    if (unjudged)
+        *unjudged = false;
     nls_rule compiled;
     if (!compiled_rule(rule, &compiled))
         return false;
     // Without a range, fewer than five of 0 to 1,000; within one, at most one of its numbers.
     unsigned long first = range ? range[0] : 0, last = range ? range[1] : 1000;
     unsigned enough = range ? 2 : 5, count = 0;
-    for (unsigned long n = first; count < enough; n++) {
-        count += nls_rule_run(&compiled, n) == form;
-        if (n == last)
-            break;
+    auto count_over = [&](unsigned long from, unsigned long to) {
+        for (unsigned long n = from; count < enough && from <= to; n++) {
+            count += nls_rule_run(&compiled, n) == form;
+            if (n == to)
+                break;
+        }
+    };
+    unsigned long window_last, period;
+    if (range && first <= last && plural_rule_window(&compiled, &window_last, &period)) {
+        // Past the threshold the rule repeats every period: two periods show
+        // each form it gives there twice, where the range holds them.
+        unsigned long threshold = window_last - period;
+        if (first <= threshold)
+            count_over(first, last < threshold ? last : threshold);
+        unsigned long start = first > threshold ? first : threshold + 1;
+        if (start <= last)
+            count_over(start, last - start >= 2 * period - 1 ? start + (2 * period - 1) : last);
+    } else if (range && last - first > RANGE_JUDGED_MAX) {
+        if (unjudged)
+            *unjudged = true;
+        return false;
+    } else {
+        count_over(first, last);
     }
     return count < enough;
 }
