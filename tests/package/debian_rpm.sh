@@ -199,6 +199,12 @@ if [ "$kind" = deb ]; then
   unpack "$root"
   speaks "$root/usr/bin/app" de "1 Paket gefunden"
 else
+  # A program whose name leads out of the build root fails the build, and
+  # the file it leads to stays as it was.
+  printf 'host bytes' > "$scratch/outside"
+  recipe "${attach_line/-p \/usr\/bin\/app/-p /usr/bin/../../../../../../../../../..$scratch/outside}"
+  fails "a program outside the build root" "is not in the build root (it leads to $scratch/outside)"
+  [ "$(cat "$scratch/outside")" = "host bytes" ] || fail "the build machine's file was changed"
   # The %morvelc_attach line forgotten: the last check fails the build.
   recipe ""
   fails "the %morvelc_attach line left out" "$never"

@@ -71,4 +71,19 @@ printf '%s' "$host" > "$project/debian/app/usr/lib/app/prog"
 printf '# one\nusr/bin/inside \\\n  --reference\n' > "$project/debian/app.morvelc"
 if (cd "$project" && dh_morvelc) >"$scratch/out" 2>&1; then fail "an option without its value was taken"; fi
 grep -q "debian/app.morvelc:2: --reference needs a value" "$scratch/out" || { cat "$scratch/out"; fail "not the entry's first line"; }
+
+# An option that takes a value, as morvelc-attach --help lists it, takes
+# the word behind it (--charset CP850); a comment within a continued entry
+# is none of its words; a quoted name keeps its blank.
+cp "$project/NLS/APP.DE" "$project/NLS/My App.DE"
+cat > "$project/debian/app.morvelc" <<'LIST'
+usr/bin/inside --charset CP850 --reference NLS/APP.EN \
+  # the German one, its name with a blank
+    "NLS/My App.DE" \
+    NLS/APP.FR
+LIST
+printf '%s' "$host" > "$project/debian/app/usr/lib/app/prog"
+(cd "$project" && dh_morvelc) >"$scratch/out" 2>&1 || { cat "$scratch/out"; fail "dh_morvelc refused --charset, a comment or a quoted name"; }
+[ "$(env -i "$prefix/bin/morvelc" "$project/debian/app/usr/lib/app/prog" info | grep -oE '^[A-Z]{2} ' | tr -d '\n')" = "DE FR " ] ||
+  fail "the entry did not attach its two sources"
 echo "dh_morvelc list passed"
