@@ -36,6 +36,12 @@ refused() {
   [ ! -e "$scratch/elsewhere" ] || fail "a copy was made elsewhere: $1"
 }
 refused "usr/bin/outside NLS/APP.DE" "usr/bin/outside leads out of the package"
+# A sibling package's tree (debian/app-extra beside debian/app) is not the package's own.
+mkdir -p "$project/debian/app-extra/usr/lib/app"
+printf '%s' "$host" > "$project/debian/app-extra/usr/lib/app/prog"
+ln -s ../../../app-extra/usr/lib/app/prog "$project/debian/app/usr/bin/sibling"
+refused "usr/bin/sibling NLS/APP.DE" "usr/bin/sibling leads out of the package"
+[ "$(cat "$project/debian/app-extra/usr/lib/app/prog")" = "$host" ] || fail "the sibling package's program was changed"
 for option in "--output=$scratch/elsewhere" "--output $scratch/elsewhere" "-o $scratch/elsewhere" "-o$scratch/elsewhere" \
               "--out=$scratch/elsewhere"; do
   refused "usr/bin/inside $option NLS/APP.DE" "would send the attached copy out of the package"
