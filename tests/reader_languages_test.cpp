@@ -177,6 +177,59 @@ TEST_F(Languages, EveryLanguageShowsWhatItsGettextTwinShows)
     EXPECT_EQ(run_program(check).status, 0);
 }
 
+// Which block a name picks, beside gettext: every set of the blocks sr,
+// sr_RS, sr@latin and sr_RS@latin a program can carry, under LANGUAGE
+// names with and without a territory, a modifier and a codeset. gettext
+// tries the name whole, then without the territory, then without the
+// modifier, then the language alone (sr@latin before sr_RS).
+TEST_F(Languages, EachNamePicksTheBlockGettextPicks)
+{
+    if (std::string(MORVELC_LOOKUP_GETTEXT_PATH).empty())
+        GTEST_SKIP() << "the C library has no gettext (libintl.h)";
+    if (shell("command -v msgfmt").status != 0)
+        GTEST_SKIP() << "gettext's msgfmt is not installed";
+    if (shell("mkdir -p locales && localedef -i en_US -f UTF-8 locales/en_US.UTF-8 2>/dev/null").status != 0)
+        GTEST_SKIP() << "localedef cannot make en_US.UTF-8 here";
+    std::ofstream("t.pot") << "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                              "msgid \"Open\"\nmsgstr \"\"\n";
+    std::system("mkdir -p po NLS");
+    const std::vector<std::string> languages = {"sr", "sr_RS", "sr@latin", "sr_RS@latin"};
+    ASSERT_EQ(run_program({po_path(), "--ids", "ids.txt", "reference", "-o", "NLS/P.EN", "t.pot"}).status, 0);
+    for (const std::string &language : languages) {
+        std::ofstream("po/" + language + ".po") << po_header(language, "nplurals=2; plural=(n != 1);")
+                                                << "msgid \"Open\"\nmsgstr \"Open (" << language << ")\"\n";
+        ASSERT_EQ(run_program({po_path(), "--reference", "NLS/P.EN", "import", "-o", "NLS/P." + language,
+                               "po/" + language + ".po"}).status, 0) << language;
+    }
+    const std::vector<std::string> names = {"sr_RS@latin", "sr_RS.UTF-8@latin", "sr@latin", "sr_RS", "sr_RS.UTF-8",
+                                            "sr", "sr_ME@latin", "sr_ME", "sr.UTF-8@latin", "sr@cyrillic"};
+    const std::vector<std::string> lookups = lookups_of("NLS/P.EN");
+    for (unsigned set = 1; set < 16; set++) {
+        std::string program = "prog" + std::to_string(set), locale = dir + "/locale" + std::to_string(set);
+        std::vector<std::string> attach = {MORVELC_ATTACH_PATH, "--reference", "NLS/P.EN", "-o", program,
+                                           MORVELC_LOOKUP_PATH};
+        std::string carried;
+        for (unsigned k = 0; k < languages.size(); k++) {
+            if (!(set >> k & 1))
+                continue;
+            attach.push_back("NLS/P." + languages[k]);
+            carried += languages[k] + " ";
+            std::string folder = locale + "/" + languages[k] + "/LC_MESSAGES";
+            ASSERT_EQ(shell("mkdir -p " + folder + " && msgfmt -o " + folder + "/p.mo po/" + languages[k] + ".po").status, 0);
+        }
+        Streams attached = run_apart(attach);
+        ASSERT_EQ(attached.status, 0) << attached.err;
+        std::vector<std::string> ours = {dir + "/" + program}, theirs = {MORVELC_LOOKUP_GETTEXT_PATH, locale, "p"};
+        ours.insert(ours.end(), lookups.begin(), lookups.end());
+        theirs.insert(theirs.end(), lookups.begin(), lookups.end());
+        for (const std::string &name : names) {
+            const std::vector<std::string> env = {"LOCPATH=" + dir + "/locales", "LC_ALL=en_US.UTF-8", "LANGUAGE=" + name};
+            EXPECT_EQ(run_program(ours, env).out, run_program(theirs, env).out)
+                << "LANGUAGE=" << name << " with the blocks " << carried;
+        }
+    }
+}
+
 // A block without a plural rule (a PO file without Plural-Forms) takes its
 // fallback's with the forms it takes: counted as gettext counts them in the
 // catalogue it falls back on. One with a rule keeps its own.
