@@ -155,6 +155,7 @@ TEST_F(Index, EveryOrderOfRecords)
         {"a page up to 255, then that set from 0 again", {0x01FE, 0x01FF, 0x0100, 0x0101}},
         {"a number below the set's first", {0x0105, 0x0106, 0x0102}},
         {"a set met again", {0x0001, 0x0100, 0x0002, 0x0101}},
+        {"a set met again, an id repeated: the first wins", {0x0001, 0x0100, 0x0002, 0x0101, 0x0001, 0x0100}},
         {"falling", {0x0305, 0x0304, 0x0203, 0x0102, 0x0001}},
         {"every number of two sets", {}},
         {"the rule first, then the sets", {NLS_PLURAL_RULE, 0x0000, 0x0001}},
