@@ -517,6 +517,22 @@ TEST_F(Checker, TheHeaderRuleNeverLeavesAStaleHeader)
     EXPECT_LT(std::stol(made.substr(at + 20)), 2000) << made.substr(at, 40);  // the reference's would be 2,400 and more
 }
 
+// Every number a plural message's forms take is room: a message at any of
+// them is refused with the form it stands for.
+TEST_F(Checker, EveryFormOfAPluralMessageHasItsRoom)
+{
+    for (unsigned k = 2; k < 6; k++) {
+        SCOPED_TRACE(k);
+        write_file("REF.EN", "# @plural FILES\n1,8:%d file\n1,9:%d files\n1," + std::to_string(8 + k) + ":taken\n");
+        Outcome r = run_program({checker_path(), "REF.EN"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "REF.EN:4: error: message 1," + std::to_string(8 + k) + ": this number is where form " +
+                             std::to_string(k + 1) + " of the plural message 1,8 goes: leave room for 6 forms\n");
+    }
+    write_file("REF.EN", "# @plural FILES\n1,8:%d file\n1,9:%d files\n1,14:free\n");
+    EXPECT_EQ(run_program({checker_path(), "REF.EN"}).status, 0) << "past the six forms, a number is free";
+}
+
 // A header (and a table of msgids) whose bytes would not change is left as
 // it stands, its time too, so that what includes it is not compiled again;
 // one whose bytes change is written anew.
