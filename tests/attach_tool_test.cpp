@@ -217,6 +217,23 @@ TEST_F(AttachCommand, StaleTranslationsAreLeftOut)
     EXPECT_EQ(to_hex(read_file("kept")), to_hex(attached_by_tool("host", {"T.DE"})));
 }
 
+// The fill of a regional block from its language leaves out what the
+// language's own block leaves out: its stale translation never reaches
+// pt_BR, which shows the new default there, as pt does.
+TEST_F(AttachCommand, AFilledBlockTakesNoStaleTranslation)
+{
+    write_file("REF.EN", "1,1:hello\n1,2:bye\n");
+    write_file("P.PT", "1,1:ola\n1,2:adeus\n");
+    write_file("P.pt_BR", "1,2:tchau\n");
+    ASSERT_EQ(run_program({checker_path(), "--mark", "REF.EN", "P.PT"}).status, 0);
+    write_file("REF.EN", "1,1:hello, world\n1,2:bye\n");
+    Streams r = attach({"--reference", "REF.EN", "-o", "prog", MORVELC_LOOKUP_PATH, "P.PT", "P.pt_BR"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lookups = {dir + "/prog", "t", "1,1", "hello, world", "t", "1,2", "bye"};
+    EXPECT_EQ(run_program(lookups, {"LANG=pt_PT.UTF-8"}).out, "hello, world\nadeus\n");
+    EXPECT_EQ(run_program(lookups, {"LANG=pt_BR.UTF-8"}).out, "hello, world\ntchau\n") << "the stale ola filled in";
+}
+
 // --leave-out-refused: a translation the check refuses is left out of its
 // block with a warning, the rest attached; without it the run fails.
 TEST_F(AttachCommand, RefusedTranslationsLeftOutWhenAsked)
