@@ -164,7 +164,12 @@ readelf -S "$root/usr/bin/app" | grep -q '\.debug_info' && fail "the packaged pr
 # The build dependency is checked: a database without morvelc fails it.
 empty=$scratch/empty-db
 mkdir -p "$empty"
-if [ "$kind" = deb ]; then cp /var/lib/dpkg/status "$empty/status"; ln -s /var/lib/dpkg/info "$empty/info";
+# (The machine's own packages but any morvelc it has installed: the build
+# tools stay known, and the test holds on a machine with morvelc installed.)
+if [ "$kind" = deb ]; then
+  awk -v RS= -v ORS='\n\n' '!/(^|\n)Package: morvelc/ && !/(^|\n)Provides:[^\n]*(morvelc|dh-sequence-morvelc)/' \
+    /var/lib/dpkg/status > "$empty/status"
+  ln -s /var/lib/dpkg/info "$empty/info";
 else rpm --dbpath "$empty" --initdb 2>/dev/null; fi
 database=$empty fails "a machine without morvelc" "$unmet"
 
