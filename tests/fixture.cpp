@@ -31,7 +31,9 @@ void TempDir::TearDown()
 {
     if (chdir(previous.c_str()) != 0)
         return;
-    if (HasFailure())
+    // A failed test's folder stays only where MORVELC_KEEP asks for it.
+    const char *keep = getenv("MORVELC_KEEP");
+    if (HasFailure() && keep && *keep)
         printf("kept %s for inspection\n", dir.c_str());
     else
         std::filesystem::remove_all(dir);

@@ -5,7 +5,7 @@ set -euo pipefail
 build=$1 here=$2
 root=$(cd "$here/../.." && pwd)
 scratch=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$scratch"' EXIT
+trap '[ -n "${MORVELC_KEEP:-}" ] || rm -rf "$scratch"' EXIT
 prefix=$scratch/prefix
 
 install_project() { cmake --install "$build" --prefix "$prefix" "$@" >/dev/null; }
