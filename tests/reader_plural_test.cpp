@@ -1,5 +1,6 @@
-// Plural forms: the rule evaluator against an independent one (Python's
-// gettext.c2py), hostile rules, and the lookup of forms.
+// Plural forms: the rule evaluator against the C library's own gettext and
+// Python's gettext.c2py (which gives && and || the value of an operand, so
+// it is no reference for them), hostile rules, and the lookup of forms.
 #include "fixture.h"
 
 #include "morvelc/nls_container.h"
@@ -34,6 +35,8 @@ std::vector<int> python_forms(const std::string &rule)
     return forms;
 }
 
+using PluralTwin = TempDir;
+
 }  // namespace
 
 TEST(Plural, RulesAgreeWithPython)
@@ -64,6 +67,58 @@ TEST(Plural, RulesAgreeWithPython)
             ASSERT_EQ(nls_plural_rule(r.rule, n, &forms), wanted[i]) << "n = " << n;
             ASSERT_EQ(forms, r.forms);
         }
+    }
+}
+
+// Every rule beside the C library's own gettext (ngettext on a catalogue
+// msgfmt made with the rule), for n = 0 to 1,000,000 and large n: the rules
+// of the languages, and rules made to catch each operator ("n != 0 && n % 3"
+// is 1 at n = 2, where an evaluator that keeps the operand gives 2).
+TEST_F(PluralTwin, RulesAgreeWithTheCLibrarysGettext)
+{
+    if (std::string(MORVELC_PLURAL_TWIN_PATH).empty())
+        GTEST_SKIP() << "the C library has no gettext (libintl.h)";
+    if (run_program({"/bin/sh", "-c", "command -v msgfmt"}).status != 0)
+        GTEST_SKIP() << "gettext's msgfmt is not installed";
+    if (run_program({"/bin/sh", "-c", "mkdir -p locales && localedef -i en_US -f UTF-8 locales/en_US.UTF-8 2>/dev/null"})
+            .status != 0)
+        GTEST_SKIP() << "localedef cannot make en_US.UTF-8 here";
+    const std::vector<std::string> rules = {
+        // The languages' rules (Japanese, English, French, Latvian, Romanian,
+        // Lithuanian, Russian and Ukrainian, Czech and Slovak, Polish,
+        // Slovenian, Irish, Arabic).
+        "nplurals=1; plural=0;", "nplurals=2; plural=(n != 1);", "nplurals=2; plural=(n > 1);",
+        "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n != 0 ? 1 : 2);",
+        "nplurals=3; plural=(n==1 ? 0 : (n==0 || (n%100 > 0 && n%100 < 20)) ? 1 : 2);",
+        "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && (n%100<10 || n%100>=20) ? 1 : 2);",
+        "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);",
+        "nplurals=3; plural=(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2;",
+        "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);",
+        "nplurals=4; plural=(n%100==1 ? 0 : n%100==2 ? 1 : n%100==3 || n%100==4 ? 2 : 3);",
+        "nplurals=5; plural=(n==1 ? 0 : n==2 ? 1 : (n>2 && n<7) ? 2 : (n>6 && n<11) ? 3 : 4);",
+        "nplurals=6; plural=(n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 ? 4 : 5);",
+        // Each operator, its value used as a number.
+        "nplurals=6; plural=n != 0 && n % 3;", "nplurals=6; plural=n % 3 || n == 7;", "nplurals=6; plural=!(n % 4);",
+        "nplurals=6; plural=(n == 1) + (n > 5) * 2;", "nplurals=6; plural=n / 3 % 3;", "nplurals=6; plural=n % 7 % 3;",
+        "nplurals=6; plural=5 - n % 6;", "nplurals=6; plural=(n - 1) % 4;", "nplurals=6; plural=n * 2 % 5;",
+        "nplurals=6; plural=n > 3 ? n % 2 : 2 + (n < 2);", "nplurals=6; plural=n <= 2 ? n >= 1 : n % 5;",
+        "nplurals=6; plural=(n % 10 == 1) == (n % 100 != 11);", "nplurals=6; plural=!!n + !n * 3;",
+    };
+    for (size_t k = 0; k < rules.size(); k++) {
+        SCOPED_TRACE(rules[k]);
+        int forms = 0;
+        nls_plural_rule(rules[k].c_str(), 0, &forms);
+        ASSERT_GT(forms, 0);
+        std::string po = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\"Plural-Forms: " +
+                         rules[k] + "\\n\"\n\nmsgid \"x\"\nmsgid_plural \"y\"\n";
+        for (int f = 0; f < forms; f++)
+            po += "msgstr[" + std::to_string(f) + "] \"" + std::to_string(f) + "\"\n";
+        write_file("r.po", po);
+        const std::string folder = "locale/xx/LC_MESSAGES";
+        ASSERT_EQ(run_program({"/bin/sh", "-c", "mkdir -p " + folder + " && msgfmt -o " + folder + "/r.mo r.po"}).status, 0);
+        Outcome r = run_program({MORVELC_PLURAL_TWIN_PATH, dir + "/locale", "r", rules[k]},
+                                {"LOCPATH=" + dir + "/locales", "LC_ALL=en_US.UTF-8", "LANGUAGE=xx"});
+        EXPECT_EQ(r.out, "agree\n");
     }
 }
 
