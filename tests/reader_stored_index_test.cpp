@@ -168,6 +168,31 @@ TEST_F(StoredIndex, OneThatDisagreesIsPutAside)
     }
 }
 
+// The sum is part of the stored index's format: an index written by one
+// build is read by another. Its definition, word by word: word i of each
+// whole group of four into lane i % 4, the words behind the last whole
+// group into the first lane, then the lanes into one.
+TEST(StoredSum, AsItsDefinitionHasIt)
+{
+    unsigned char words[4 * 11];
+    for (unsigned i = 0; i < sizeof words; i++)
+        words[i] = (unsigned char)(i * 37 + 11);
+    auto mix = [](uint32_t h, uint32_t w) {
+        h = (h ^ w) * 0x01000193u;
+        return h ^ (h >> 13);
+    };
+    for (uint32_t count = 0; count <= 11; count++) {
+        uint32_t lane[4] = {0x811C9DC5u, 0x9E3779B9u, 0x85EBCA6Bu, 0xC2B2AE35u};
+        const uint32_t whole = count / 4 * 4;
+        for (uint32_t i = 0; i < count; i++) {
+            const unsigned char *p = words + 4 * i;
+            uint32_t w = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+            lane[i < whole ? i % 4 : 0] = mix(lane[i < whole ? i % 4 : 0], w);
+        }
+        EXPECT_EQ(nls_stored_sum(words, count), mix(mix(mix(lane[0], lane[1]), lane[2]), lane[3])) << count << " words";
+    }
+}
+
 // One program file, its German block with a stored index and its French one
 // without: the mapped load gives every message the buffer load gives, the
 // same statuses where there is nothing to load, and a second load lets the

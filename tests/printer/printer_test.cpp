@@ -176,6 +176,11 @@ int main()
             printf("line %d: \"%%s: %%m!\" printed \"%s\", expected \"%s\"\n", __LINE__, line, expected.c_str());
         nls_snprintf(line, sizeof line, 2, "%Zu bytes", (size_t)5);
         same(__LINE__, "%Zu bytes", "%1$Zu B", line, "5 B");
+        // No buffer at all, as snprintf(NULL, 0, ...) is asked for the length alone.
+        const int length = nls_snprintf(NULL, 0, 2, "%Zu bytes", (size_t)5);
+        length == 3 ? passed++ : failed++;
+        if (length != 3)
+            printf("line %d: nls_snprintf(NULL, 0, ...) gave %d, expected 3\n", __LINE__, length);
         // glibc's %#m: errno's name, or its number where it has none.
         const struct {
             int error;
