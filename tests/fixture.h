@@ -93,3 +93,8 @@ int start_program(const std::vector<std::string> &argv, const std::vector<std::s
 const std::string &helper(const std::string &name);
 // The names in dir that a replacement's temporary file would have.
 std::vector<std::string> temporary_files(const std::string &dir);
+
+// The plural rules of the languages (Japanese, English, French, Latvian,
+// Romanian, Lithuanian, Russian and Ukrainian, Czech and Slovak, Polish,
+// Slovenian, Irish, Arabic), as their PO files' headers give them.
+const std::vector<std::string> &language_plural_rules();

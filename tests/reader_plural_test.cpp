@@ -83,27 +83,16 @@ TEST_F(PluralTwin, RulesAgreeWithTheCLibrarysGettext)
     if (run_program({"/bin/sh", "-c", "mkdir -p locales && localedef -i en_US -f UTF-8 locales/en_US.UTF-8 2>/dev/null"})
             .status != 0)
         GTEST_SKIP() << "localedef cannot make en_US.UTF-8 here";
-    const std::vector<std::string> rules = {
-        // The languages' rules (Japanese, English, French, Latvian, Romanian,
-        // Lithuanian, Russian and Ukrainian, Czech and Slovak, Polish,
-        // Slovenian, Irish, Arabic).
-        "nplurals=1; plural=0;", "nplurals=2; plural=(n != 1);", "nplurals=2; plural=(n > 1);",
-        "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n != 0 ? 1 : 2);",
-        "nplurals=3; plural=(n==1 ? 0 : (n==0 || (n%100 > 0 && n%100 < 20)) ? 1 : 2);",
-        "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && (n%100<10 || n%100>=20) ? 1 : 2);",
-        "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);",
-        "nplurals=3; plural=(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2;",
-        "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);",
-        "nplurals=4; plural=(n%100==1 ? 0 : n%100==2 ? 1 : n%100==3 || n%100==4 ? 2 : 3);",
-        "nplurals=5; plural=(n==1 ? 0 : n==2 ? 1 : (n>2 && n<7) ? 2 : (n>6 && n<11) ? 3 : 4);",
-        "nplurals=6; plural=(n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 ? 4 : 5);",
-        // Each operator, its value used as a number.
+    std::vector<std::string> rules = language_plural_rules();
+    // And rules made to catch each operator, its value used as a number.
+    const std::vector<std::string> operators = {
         "nplurals=6; plural=n != 0 && n % 3;", "nplurals=6; plural=n % 3 || n == 7;", "nplurals=6; plural=!(n % 4);",
         "nplurals=6; plural=(n == 1) + (n > 5) * 2;", "nplurals=6; plural=n / 3 % 3;", "nplurals=6; plural=n % 7 % 3;",
         "nplurals=6; plural=5 - n % 6;", "nplurals=6; plural=(n - 1) % 4;", "nplurals=6; plural=n * 2 % 5;",
         "nplurals=6; plural=n > 3 ? n % 2 : 2 + (n < 2);", "nplurals=6; plural=n <= 2 ? n >= 1 : n % 5;",
         "nplurals=6; plural=(n % 10 == 1) == (n % 100 != 11);", "nplurals=6; plural=!!n + !n * 3;",
     };
+    rules.insert(rules.end(), operators.begin(), operators.end());
     for (size_t k = 0; k < rules.size(); k++) {
         SCOPED_TRACE(rules[k]);
         int forms = 0;
