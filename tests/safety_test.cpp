@@ -245,6 +245,13 @@ TEST_F(Safety, TheNameGivenIsTheFileChanged)
     chmod("hidden/prog", 0666);
     r = run_unprivileged(dir, {"hidden/prog", "info"});
     EXPECT_EQ(r.out, banner + "HIDDEN/PROG: 1 languages supported\nDE 10 byte\n");
+    // A folder that may not be entered: the reason is that, not a missing file.
+    mkdir("locked", 0700);
+    write_file("locked/prog", catalogue);
+    chmod("locked", 0);
+    r = run_unprivileged(dir, {"locked/prog", "info"});
+    chmod("locked", 0700);
+    EXPECT_EQ(r.out, banner + "can't open LOCKED/PROG.EXE because<Permission denied>\n");
 }
 
 // Positions are signed 32-bit: a host of 2 GiB or more is refused, unchanged.
