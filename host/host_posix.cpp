@@ -532,15 +532,14 @@ int host_open_walked(const char *path, host_access access)
     if (end.descriptor >= 0)
         return host_open_native(path, access);  // a descriptor's name, opened as the kernel opens it
     // The file the walk reached, and only that: by its directory's handle,
-    // no link followed, and the same file as the name held a moment before.
-    struct stat seen, opened;
-    if (fstatat(end.directory, last, &seen, AT_SYMLINK_NOFOLLOW) != 0)
-        return fail_walk(end.directory, -1);
-    if (S_ISLNK(seen.st_mode)) {
+    // no link followed, and the very file the walk looked at.
+    if (!end.seen_exists) {
         close(end.directory);
-        errno = ESTALE;
-        return HOST_SWAPPED;
+        errno = ENOENT;
+        return -1;
     }
+    const struct stat seen = end.seen;
+    struct stat opened;
     int flags = (access == host_access::read_write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
     int fd = openat(end.directory, last, flags);
     int error = errno;
